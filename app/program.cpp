@@ -1,0 +1,97 @@
+#include "app/program.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/scenes.h"
+#include "engine/core/application.h"
+#include "engine/core/debug.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
+#include "engine/prefs/player_prefs.h"
+
+namespace app {
+
+Program::Program(Options o) : options(std::move(o)) {}
+
+Program::~Program() {
+    runtime.reset();
+    engine::PlayerPrefs::Close();
+    engine::Debug::SetLogFile({});
+}
+
+void Program::Setup() {
+    std::error_code ec;
+    engine::Application::SetDataRoot(options.dataDir);
+    for (auto& dir : {engine::Application::PersistentDataPath(), engine::Application::DataPath(),
+                      engine::Application::TemporaryCachePath(), engine::Application::StreamingAssetsPath()})
+        std::filesystem::create_directories(dir, ec);
+    engine::Debug::SetLogFile(options.dataDir / "engine.log");
+    if (!options.contentDir.empty()) engine::Application::SetContentPath(options.contentDir);
+    engine::Random::InitState(options.seedGiven ? options.seed
+                                                : static_cast<uint64_t>(std::chrono::steady_clock::now()
+                                                                            .time_since_epoch()
+                                                                            .count()));
+    engine::PlayerPrefs::Open(engine::Application::PersistentDataPath());
+
+    runtime = std::make_unique<engine::Runtime>();
+    // Headless runs are reproducible: every clock advances by the fixed frame time, the device
+    // clock from --start-time.
+    auto start = options.startTime.value_or(std::chrono::system_clock::now());
+    engine::Runtime* r = runtime.get();
+    runtime->SetDeviceClock([r, start] {
+        return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::duration<double>(r->GetTime().realtimeSinceStartup));
+    });
+
+    if (!options.inputFile.empty()) {
+        replay = LoadReplay(options.inputFile);
+        for (auto& e : replay.errors) engine::Debug::LogError("Input replay: " + e);
+    }
+}
+
+void Program::FeedReplay() {
+    auto* input = engine::InputSystem::Get();
+    double now = runtime->GetTime().realtimeSinceStartup;
+    const float height = static_cast<float>(engine::Screen::Height());
+    while (nextReplayEvent < replay.events.size() && replay.events[nextReplayEvent].seconds <= now) {
+        const ReplayEvent& e = replay.events[nextReplayEvent++];
+        engine::TouchPhase phase = engine::TouchPhase::Began;
+        switch (e.phase) {
+            case ReplayPhase::Began: phase = engine::TouchPhase::Began; break;
+            case ReplayPhase::Moved: phase = engine::TouchPhase::Moved; break;
+            case ReplayPhase::Stationary: phase = engine::TouchPhase::Stationary; break;
+            case ReplayPhase::Ended: phase = engine::TouchPhase::Ended; break;
+        }
+        // The file counts y from the top; the engine from the bottom.
+        input->QueueTouch(e.finger, phase, {e.x, height - e.y});
+    }
+}
+
+int Program::Run() {
+    Setup();
+    if (!options.headless) {
+        engine::Debug::LogWarning("This build has no desktop window; running headless");
+        options.headless = true;
+    }
+    engine::Application::RunLoadHooks(engine::LoadHook::AfterAssembliesLoaded);
+    RegisterScenes(runtime->Scenes());
+    engine::Application::RunLoadHooks(engine::LoadHook::BeforeSceneLoad);
+    runtime->Scenes().LoadScene(0);
+    bool firstSceneLoaded = false;
+    const float dt = static_cast<float>(options.dt);
+    for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (!replay.events.empty()) FeedReplay();
+        runtime->Step(dt);
+        if (!firstSceneLoaded) {
+            firstSceneLoaded = true;
+            engine::Application::RunLoadHooks(engine::LoadHook::AfterSceneLoad);
+        }
+        if (runtime->QuitRequested()) break;
+    }
+    engine::Debug::Log("Stopped after " + std::to_string(runtime->FrameCount()) + " frames");
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#pragma once
+// The program's wiring: storage, console, clocks, the frame loop and its stop condition.
+#include <memory>
+
+#include "app/input_replay.h"
+#include "app/options.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+class Program {
+public:
+    explicit Program(Options options);
+    ~Program();
+
+    // Runs until --frames is reached or the game quits; returns the exit code.
+    int Run();
+
+private:
+    void Setup();
+    void FeedReplay();
+
+    Options options;
+    std::unique_ptr<engine::Runtime> runtime;
+    ReplayScript replay;
+    size_t nextReplayEvent = 0;
+};
+
+}  // namespace app

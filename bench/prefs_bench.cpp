@@ -1,0 +1,57 @@
+// The cost of one write-through set: a committed SQLite transaction per call.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/prefs/prefs_store.h"
+
+namespace {
+
+class BenchDir {
+public:
+    BenchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "prefs-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+void BM_SetInt(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store(dir.path);
+    std::int32_t i = 0;
+    for (auto _ : state) store.SetInt("coins", i++);
+}
+BENCHMARK(BM_SetInt);
+
+void BM_SetString(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store(dir.path);
+    std::string value(static_cast<std::size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        value[0] = static_cast<char>('a' + state.iterations() % 26);
+        store.SetString("profile", value);
+    }
+}
+BENCHMARK(BM_SetString)->Arg(16)->Arg(1024);
+
+// Reads come from memory; shown for contrast with the writes.
+void BM_GetInt(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store(dir.path);
+    store.SetInt("coins", 7);
+    for (auto _ : state) benchmark::DoNotOptimize(store.GetInt("coins"));
+}
+BENCHMARK(BM_GetInt);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+// Paints where the game says it hit (a blade touching grass, a tap): HandleHit paints a disc at
+// the point into every enabled PaintableTexture under it. A hit within proximityRadius (in x/z)
+// of the previous one continues the stroke, painting the capsule between the two points (less
+// the previous hit's disc) so a drag leaves a continuous line of even strength; a farther hit,
+// or EndStroke, starts a new stroke.
+#include <optional>
+
+#include "engine/core/component.h"
+#include "engine/core/color.h"
+
+namespace engine {
+
+class PaintHitter : public Component {
+public:
+    float radius = 0.5f;
+    Color color = Colors::white;
+    float strength = 1.f;
+    float proximityRadius = 2.f;  // 0: never join
+
+    // Returns the number of texels painted.
+    int HandleHit(const Vector3& point);
+    void EndStroke() { last.reset(); }
+    bool InStroke() const { return last.has_value(); }
+
+    void OnDisable() override { last.reset(); }
+
+private:
+    std::optional<Vector3> last;
+};
+
+}  // namespace engine
