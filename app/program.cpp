@@ -8,8 +8,14 @@
 #include "engine/core/debug.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/anim/animator_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/render_system.h"
+#include "engine/tween/tween_manager.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
 
@@ -36,6 +42,14 @@ void Program::Setup() {
     engine::PlayerPrefs::Open(engine::Application::PersistentDataPath());
 
     runtime = std::make_unique<engine::Runtime>();
+    // Every engine facility exists from the first frame, before any game code asks for one.
+    engine::InputSystem::Get();
+    engine::ui::UiSystem::Get();
+    engine::Physics::World();
+    engine::TweenManager::Install();
+    engine::AnimatorSystem::Install();
+    engine::AudioSystem::Install();
+    engine::RenderSystem::Ensure();
     // Headless runs are reproducible: every clock advances by the fixed frame time, the device
     // clock from --start-time.
     auto start = options.startTime.value_or(std::chrono::system_clock::now());

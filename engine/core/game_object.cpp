@@ -102,7 +102,9 @@ bool GameObject::VisitImpl(bool includeInactive, const std::function<bool(const 
 
 bool GameObject::SendMessage(std::string_view method, const std::string& argument) {
     bool any = false;
-    for (size_t i = 0; i < components.size(); ++i) {
+    // A handler may destroy this object at once: hold its handle and stop when it is gone.
+    auto self = GetAnchor();
+    for (size_t i = 0; self->object && i < components.size(); ++i) {
         Component* c = components[i].get();
         if (c->IsDestroying()) continue;
         any |= c->HandleMessage(method, argument);

@@ -8,7 +8,7 @@
 #include "engine/audio/audio_clips.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "wav_writer.h"
 
 namespace engine {

@@ -391,3 +391,24 @@ TEST_F(ObjectsTest, ComponentLookupsInTheHierarchy) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+class SelfDestroyingReceiver : public engine::Component {
+public:
+    void Awake() override {
+        AddMessageHandler("Die", [this](const std::string&) { engine::DestroyImmediate(&gameObject()); });
+    }
+};
+
+TEST(MessagesToObjects, AHandlerMayDestroyItsOwnObjectAtOnce) {
+    engine::Runtime runtime;
+    auto* go = engine::GameObject::Create("receiver");
+    go->AddComponent<SelfDestroyingReceiver>();
+    go->AddComponent<SelfDestroyingReceiver>();
+    engine::Ref<engine::GameObject> ref(go);
+    EXPECT_TRUE(go->SendMessage("Die"));
+    EXPECT_FALSE(ref);
+}
+
+}  // namespace

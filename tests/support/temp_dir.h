@@ -1,4 +1,5 @@
 #pragma once
+// A temporary directory for tests that touch files.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace engine::testing {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "audio-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "mower-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TempDir() {

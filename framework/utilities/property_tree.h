@@ -1,0 +1,137 @@
+#pragma once
+// The in-memory form of configuration and of parsed JSON: text leaves (`SmartProperty<std::string>`)
+// and subtrees, each kept in insertion order. A key names either a leaf or a subtree at one level,
+// never both. Lookups take a key or a '/'-separated path: a key that exists literally at a level
+// wins, otherwise the first segment is taken as a subtree and the rest is resolved inside it.
+//
+// Trees and leaves are shared objects (`std::shared_ptr`): a caller that holds a leaf keeps seeing
+// its value change when the tree is updated, which is how watchers of a setting work. Copying a
+// tree copies its content deeply and none of its listeners.
+//
+// `ObjectChanged` is raised when a leaf or subtree is added, removed or replaced at this level, when
+// one of its leaves changes value, and when a subtree raises its own; not while `EventsDisabled`.
+// `Update` merges another tree in with events held back, then announces every changed leaf with
+// its old value.
+//
+// Errors (a duplicate key, a missing argument, the removed container members) go through
+// `Exceptions::Throw`: they raise when diagnostics say so, otherwise they are logged and the call
+// does nothing.
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "framework/utilities/smart_property.h"
+
+namespace Veldane {
+
+using PropertyLeaf = SmartProperty<std::string>;
+
+class PropertyTree {
+public:
+    struct PropertyEntry {
+        std::string key;
+        std::shared_ptr<PropertyLeaf> value;
+    };
+    struct TreeEntry {
+        std::string key;
+        std::shared_ptr<PropertyTree> value;
+    };
+
+    PropertyTree() = default;
+    explicit PropertyTree(bool sequentialLayout) : sequentialLayout(sequentialLayout) {}
+    PropertyTree(const PropertyTree& other);
+    PropertyTree& operator=(const PropertyTree& other);
+    PropertyTree(PropertyTree&& other) noexcept;
+    PropertyTree& operator=(PropertyTree&& other) noexcept;
+    ~PropertyTree() = default;
+
+    std::shared_ptr<PropertyTree> Clone() const { return std::make_shared<PropertyTree>(*this); }
+
+    // True for a tree read from a JSON array; its keys are "0", "1", ... in order.
+    bool HasSequentialLayout() const { return sequentialLayout; }
+    void SetSequentialLayout(bool value) { sequentialLayout = value; }
+
+    // Lookups. A path whose first segment is missing logs a warning; a missing single key is silent.
+    std::shared_ptr<PropertyLeaf> GetProperty(std::string_view key) const;
+    // With `create`, missing subtrees on the way and the leaf itself (empty) are created.
+    std::shared_ptr<PropertyLeaf> GetProperty(std::string_view key, bool create);
+    std::shared_ptr<PropertyTree> GetPropertyTree(std::string_view key) const;
+    // Literal keys at this level only.
+    bool ContainsKey(std::string_view key) const;
+    bool ContainsPropertyKey(std::string_view key) const;
+    bool ContainsPropertyTreeKey(std::string_view key) const;
+
+    // Literal keys at this level. Each returns what was added, or nothing when refused.
+    std::shared_ptr<PropertyLeaf> AddProperty(std::string key, std::string value);
+    std::shared_ptr<PropertyLeaf> AddProperty(std::string key, std::shared_ptr<PropertyLeaf> property);
+    // Sets the value of an existing leaf (raising its events) or adds one.
+    std::shared_ptr<PropertyLeaf> AddOrUpdateProperty(std::string key, std::string value);
+    bool RemoveProperty(std::string_view key);
+    std::shared_ptr<PropertyTree> AddPropertyTree(std::string key, std::shared_ptr<PropertyTree> tree);
+    std::shared_ptr<PropertyTree> AddPropertyTree(std::string key);
+    bool RemovePropertyTree(std::string_view key);
+
+    // Merges `other` into this tree: subtrees recursively, leaves by value. A leaf over a subtree
+    // replaces it only when its value is "null". `other` is copied, never shared.
+    void Update(const PropertyTree& other);
+
+    const std::vector<PropertyEntry>& Properties() const { return properties; }
+    const std::vector<TreeEntry>& PropertyTrees() const { return propertyTrees; }
+    size_t Count() const { return properties.size() + propertyTrees.size(); }
+    bool Empty() const { return Count() == 0; }
+
+    engine::Event<> ObjectChanged;
+    bool EventsDisabled() const { return disableEvents; }
+    void SetEventsDisabled(bool value) { disableEvents = value; }
+
+    // The container form of older versions is gone; these raise "not supported" and return nothing.
+    std::vector<std::shared_ptr<PropertyTree>> Containers() const;
+    std::shared_ptr<PropertyTree> GetContainer(std::string_view key) const;
+    bool ContainsContainerKey(std::string_view key) const;
+    bool RemoveContainer(std::string_view key);
+
+    static constexpr std::string_view kContainerRemovedMessage =
+        "This operation is no longer supported, due to Container being removed";
+
+private:
+    struct PendingEvent {
+        std::shared_ptr<PropertyLeaf> leaf;
+        std::string oldValue;
+    };
+    struct MergeState {
+        std::vector<PendingEvent> events;
+        std::vector<std::pair<PropertyTree*, bool>> held;  // trees whose events are held, and their old flag
+        std::vector<PropertyTree*> changed;                // trees whose membership changed
+        std::vector<std::shared_ptr<PropertyTree>> keepAlive;  // the subtrees above, while events are out
+    };
+
+    const PropertyTree* FindPropertyOwner(std::string_view key, std::string_view& leafKey) const;
+    std::shared_ptr<PropertyLeaf> LiteralProperty(std::string_view key) const;
+    std::shared_ptr<PropertyTree> LiteralTree(std::string_view key) const;
+    bool Reaches(const PropertyTree* target) const;
+
+    void InsertProperty(std::string key, std::shared_ptr<PropertyLeaf> leaf);
+    void InsertTree(std::string key, std::shared_ptr<PropertyTree> tree);
+    void EraseProperty(size_t index);
+    void EraseTree(size_t index);
+    void Resubscribe();
+    void CopyFrom(const PropertyTree& other);
+    void MergeFrom(const PropertyTree& other, MergeState& state);
+    void RaiseChanged();
+
+    std::vector<PropertyEntry> properties;
+    std::vector<TreeEntry> propertyTrees;
+    std::map<std::string, size_t, std::less<>> propertyIndex;
+    std::map<std::string, size_t, std::less<>> treeIndex;
+    // Parallel to `properties` and `propertyTrees`: our listeners on each member.
+    std::vector<engine::Subscription> propertyListeners;
+    std::vector<engine::Subscription> treeListeners;
+    bool sequentialLayout = false;
+    bool disableEvents = false;
+};
+
+}  // namespace Veldane
