@@ -1,11 +1,16 @@
 #include "app/program.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/scenes.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/localization.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/anim/animator_system.h"
@@ -40,6 +45,7 @@ void Program::Setup() {
                                                                             .time_since_epoch()
                                                                             .count()));
     engine::PlayerPrefs::Open(engine::Application::PersistentDataPath());
+    ApplyDeviceSettings();
 
     runtime = std::make_unique<engine::Runtime>();
     // Every engine facility exists from the first frame, before any game code asks for one.
@@ -62,6 +68,34 @@ void Program::Setup() {
     if (!options.inputFile.empty()) {
         replay = LoadReplay(options.inputFile);
         for (auto& e : replay.errors) engine::Debug::LogError("Input replay: " + e);
+    }
+}
+
+void Program::ApplyDeviceSettings() {
+    // The system language comes from the process locale, as a phone's comes from its settings.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value && std::string(value) != "C" && std::string(value) != "POSIX") {
+            engine::Application::SetSystemLanguage(engine::LocalizationSettings::LanguageForCode(value));
+            break;
+        }
+    }
+    // The simulated phone's settings; a missing or broken file leaves the defaults.
+    auto file = engine::Application::ContentPath() / "platform.json";
+    std::ifstream in(file);
+    if (!in) return;
+    auto json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        engine::Debug::LogError("platform.json is not a JSON object; using the default device settings");
+        return;
+    }
+    if (auto it = json.find("internetReachable"); it != json.end()) {
+        if (it->is_boolean())
+            engine::Application::SetInternetReachability(
+                it->get<bool>() ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
+                                : engine::NetworkReachability::NotReachable);
+        else
+            engine::Debug::LogError("platform.json: internetReachable must be true or false");
     }
 }
 

@@ -21,6 +21,7 @@ public:
 
 private:
     void Setup();
+    void ApplyDeviceSettings();
     void FeedReplay();
 
     Options options;

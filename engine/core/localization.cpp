@@ -107,14 +107,28 @@ std::string LocalizationSettings::GetLocalizedString(const std::string& table, c
     return key;
 }
 
-std::string LocalizationSettings::CodeForLanguage(const std::string& language) {
+namespace {
+const std::map<std::string, std::string>& LanguageCodes() {
     static const std::map<std::string, std::string> codes = {
         {"English", "en"},    {"French", "fr"},     {"German", "de"},   {"Spanish", "es"},  {"Italian", "it"},
         {"Portuguese", "pt"}, {"Russian", "ru"},    {"Japanese", "ja"}, {"Korean", "ko"},   {"Chinese", "zh"},
         {"Arabic", "ar"},     {"Turkish", "tr"},    {"Dutch", "nl"},    {"Polish", "pl"},   {"Hebrew", "he"},
         {"Indonesian", "id"}, {"Thai", "th"},       {"Vietnamese", "vi"}, {"Swedish", "sv"}, {"Ukrainian", "uk"}};
-    auto it = codes.find(language);
-    return it == codes.end() ? "en" : it->second;
+    return codes;
+}
+}  // namespace
+
+std::string LocalizationSettings::CodeForLanguage(const std::string& language) {
+    auto it = LanguageCodes().find(language);
+    return it == LanguageCodes().end() ? "en" : it->second;
+}
+
+std::string LocalizationSettings::LanguageForCode(const std::string& code) {
+    std::string lower;
+    for (char c : code.substr(0, 2)) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (auto& [language, known] : LanguageCodes())
+        if (known == lower) return language;
+    return "English";
 }
 
 Event<const std::string&>& LocalizationSettings::SelectedLocaleChanged() { return S().changed; }

@@ -27,6 +27,8 @@ public:
 
     // The locale code for an English language name ("French" -> "fr"); "en" when unknown.
     static std::string CodeForLanguage(const std::string& language);
+    // The English language name for a locale text such as "fr_FR.UTF-8"; "English" when unknown.
+    static std::string LanguageForCode(const std::string& code);
 
     static Event<const std::string&>& SelectedLocaleChanged();
 

@@ -262,3 +262,18 @@ TEST_F(LocalizationTest, LocalizedStringFollowsTheSelectedLocale) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+TEST(LocalizationLanguages, LocaleTextsMapToLanguageNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr_FR.UTF-8", "French"}, {"de", "German"}, {"EN_us", "English"}, {"he_IL", "Hebrew"},
+        {"xx_YY", "English"},      {"", "English"},
+    };
+    for (auto& [locale, language] : cases)
+        EXPECT_EQ(engine::LocalizationSettings::LanguageForCode(locale), language) << locale;
+    EXPECT_EQ(engine::LocalizationSettings::CodeForLanguage("French"), "fr");
+    EXPECT_EQ(engine::LocalizationSettings::CodeForLanguage("Klingon"), "en");
+}
+
+}  // namespace
