@@ -149,10 +149,11 @@ void Runtime::ForEachRunning(uint8_t callback, F&& f) {
 
 void Runtime::RunStarts() {
     while (!needStart.empty()) {
-        std::vector<Component*> batch;
+        std::vector<std::shared_ptr<detail::Anchor>> batch;
         batch.swap(needStart);
-        for (Component* c : batch) {
-            if (!c) continue;
+        for (auto& anchor : batch) {
+            auto* c = static_cast<Component*>(anchor->object);
+            if (!c) continue;  // destroyed before it started
             if (c->started || !c->enabledCalled || c->IsDestroying()) continue;
             c->started = true;
             Guarded(c, "Start", [&] { c->Start(); });
@@ -162,7 +163,7 @@ void Runtime::RunStarts() {
 
 void Runtime::OnComponentAdded(Component* c) {
     if (buildDepth > 0) {
-        buildQueue.push_back(c);
+        buildQueue.push_back(c->GetAnchor());
         return;
     }
     Activate(c);
@@ -171,11 +172,9 @@ void Runtime::OnComponentAdded(Component* c) {
 void Runtime::EndBuild() {
     if (--buildDepth > 0) return;
     // Awake every component of the finished tree only now, so each sees its siblings.
+    // Components destroyed during the build have empty anchors.
     std::vector<std::shared_ptr<detail::Anchor>> queued;
-    // Components destroyed during the build were nulled out by Unregister.
-    for (Component* c : buildQueue)
-        if (c) queued.push_back(c->GetAnchor());
-    buildQueue.clear();
+    queued.swap(buildQueue);
     for (auto& a : queued)
         if (a->object) Activate(static_cast<Component*>(a->object));
 }
@@ -197,7 +196,7 @@ void Runtime::Activate(Component* c) {
         auto anchor = c->GetAnchor();
         Guarded(c, "OnEnable", [&] { c->OnEnable(); });
         if (!anchor->object) return;
-        if (!c->started) needStart.push_back(c);
+        if (!c->started) needStart.push_back(anchor);
     }
 }
 
@@ -217,8 +216,6 @@ void Runtime::Unregister(Component* c) {
         --liveComponents;
     }
     c->registryIndex = -1;
-    std::replace(needStart.begin(), needStart.end(), c, static_cast<Component*>(nullptr));
-    std::replace(buildQueue.begin(), buildQueue.end(), c, static_cast<Component*>(nullptr));
 }
 
 void Runtime::Compact() {

@@ -149,8 +149,10 @@ private:
     std::vector<Component*> registry;
     size_t liveComponents = 0;
     bool registryHoles = false;
-    std::vector<Component*> needStart;
-    std::vector<Component*> buildQueue;
+    // Anchors, not pointers: a component destroyed while queued just reads empty, so destroying
+    // many unstarted components never scans these lists.
+    std::vector<std::shared_ptr<detail::Anchor>> needStart;
+    std::vector<std::shared_ptr<detail::Anchor>> buildQueue;
     int buildDepth = 0;
 
     struct DelayedDestroy {

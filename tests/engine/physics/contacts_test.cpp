@@ -248,7 +248,7 @@ TEST_F(ContactsTest, CollidersCreatedInsideAVolumeEnterAtTheNextStep) {
 TEST_F(ContactsTest, MowerDrivingAcrossAFieldEntersAndLeavesEachBlockOnce) {
     constexpr int kBlocks = 20;
     for (int i = 0; i < kBlocks; ++i)
-        Grass("grass" + std::to_string(i), Vector3(float(i), 0.f, 0.f), Vector3(0.9f));
+        Grass(testing::Named("grass", i), Vector3(float(i), 0.f, 0.f), Vector3(0.9f));
     // Body and pickup ride above the grass (tops at 0.45); only the blade reaches into it.
     GameObject* mower = MowerWithBlade(Vector3(-2.f, 0.f, 0.f), Vector3(0.4f, 0.2f, 0.4f));
     GameObject* hull = Object("hull", Vector3(0.f, 1.f, 0.f), &mower->transform());
@@ -265,7 +265,7 @@ TEST_F(ContactsTest, MowerDrivingAcrossAFieldEntersAndLeavesEachBlockOnce) {
     EXPECT_EQ(World().BulletObjectCount(), 3) << "the mower's body and its two triggers; no grass";
     size_t previous = 0;
     for (int i = 0; i < kBlocks; ++i) {
-        std::string g = "grass" + std::to_string(i);
+        std::string g = testing::Named("grass", i);
         EXPECT_EQ(contacts.Count(g + ".TriggerEnter(blade)"), 1) << g;
         EXPECT_EQ(contacts.Count(g + ".TriggerExit(blade)"), 1) << g;
         EXPECT_EQ(contacts.Count("blade.TriggerEnter(" + g + ")"), 1) << g;

@@ -77,7 +77,7 @@ std::set<std::string> Mow(float cellSize, bool bruteForce) {
     std::vector<GameObject*> blocks;
     for (int x = 0; x < 25; ++x)
         for (int z = 0; z < 25; ++z) {
-            GameObject* go = GameObject::Create("b" + std::to_string(x) + "_" + std::to_string(z));
+            GameObject* go = GameObject::Create(testing::Named("b", x, z));
             go->transform().SetPosition(Vector3(x * 0.8f, 0.f, z * 0.8f));
             go->transform().SetRotation(Quat::Euler(0.f, unit(random) * 90.f, 0.f));
             go->AddComponent<testing::ContactProbe>(log);
@@ -123,7 +123,7 @@ TEST(GridCellSizes, EveryCellSizeFindsWhatTestingEveryBlockFinds) {
 
 TEST_F(PhysicsTest, AutomaticCellSizeFollowsTheTriggersTypicalSize) {
     for (int i = 0; i < 300; ++i)
-        Grass("g" + std::to_string(i), Vector3(float(i % 20), 0.f, float(i / 20)), Vector3(0.5f));
+        Grass(testing::Named("g", i), Vector3(float(i % 20), 0.f, float(i / 20)), Vector3(0.5f));
     EXPECT_FALSE(Physics::Raycast(Vector3(0.f, 5.f, 0.5f), Vec3::down));  // places them
     float cell = World().StaticTriggerCellSize();
     EXPECT_GE(cell, 0.5f);
@@ -134,7 +134,7 @@ TEST_F(PhysicsTest, AutomaticCellSizeFollowsTheTriggersTypicalSize) {
 }
 
 TEST_F(PhysicsTest, LargeZonesAmongSmallBlocksAreFound) {
-    for (int i = 0; i < 50; ++i) Grass("g" + std::to_string(i), Vector3(float(i), 0.f, 0.f), Vector3(0.5f));
+    for (int i = 0; i < 50; ++i) Grass(testing::Named("g", i), Vector3(float(i), 0.f, 0.f), Vector3(0.5f));
     GameObject* zone = Grass("zone", Vector3(0.f, 0.f, 200.f), Vector3(300.f, 2.f, 300.f));
     (void)zone;
     Mover("mover", Vector3(100.f, 0.f, 100.f));
@@ -183,7 +183,7 @@ TEST_F(PhysicsTest, TriggersMoveBetweenTheGridAndABodyAsRigidbodiesComeAndGo) {
 TEST_F(PhysicsTest, ManyTriggersDisabledAndEnabledAgainStayConsistent) {
     std::vector<GameObject*> field;
     for (int i = 0; i < 400; ++i)
-        field.push_back(Grass("g" + std::to_string(i), Vector3(float(i % 20), 0.f, float(i / 20))));
+        field.push_back(Grass(testing::Named("g", i), Vector3(float(i % 20), 0.f, float(i / 20))));
     Step();
     for (int round = 0; round < 3; ++round) {
         for (size_t i = round; i < field.size(); i += 3) field[i]->SetActive(false);
@@ -196,7 +196,7 @@ TEST_F(PhysicsTest, ManyTriggersDisabledAndEnabledAgainStayConsistent) {
         RaycastHit hit;
         Vector3 above(float(i % 20), 5.f, float(i / 20));
         ASSERT_TRUE(Physics::Raycast(above, Vec3::down, hit)) << i;
-        EXPECT_EQ(hit.collider->gameObject().GetName(), "g" + std::to_string(i));
+        EXPECT_EQ(hit.collider->gameObject().GetName(), testing::Named("g", i));
     }
 }
 

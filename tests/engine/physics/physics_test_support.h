@@ -17,6 +17,18 @@
 
 namespace engine::testing {
 
+// "prefix12", or "prefix3_4" with a second number. Built by appending: GCC 12 warns, wrongly,
+// about "literal" + std::to_string(...) in optimised builds.
+inline std::string Named(const char* prefix, int a, int b = -1) {
+    std::string s(prefix);
+    s += std::to_string(a);
+    if (b >= 0) {
+        s += '_';
+        s += std::to_string(b);
+    }
+    return s;
+}
+
 struct ContactLog {
     std::vector<std::string> lines;
     int Count(const std::string& line) const {

@@ -183,7 +183,7 @@ TEST_F(QueriesTest, RaycastAllReportsEveryColliderCrossedOnce) {
 class GridRays : public QueriesTest, public ::testing::WithParamInterface<float> {};
 
 INSTANTIATE_TEST_SUITE_P(CellSizes, GridRays, ::testing::Values(0.f, 0.3f, 1.f, 7.f),
-                         [](const auto& info) { return "Cell" + std::to_string(int(info.param * 10)); });
+                         [](const auto& info) { return testing::Named("Cell", int(info.param * 10)); });
 
 TEST_P(GridRays, FindTheSameClosestHitAsTestingEveryTrigger) {
     World().SetStaticTriggerCellSize(GetParam());
@@ -192,8 +192,8 @@ TEST_P(GridRays, FindTheSameClosestHitAsTestingEveryTrigger) {
     std::vector<GameObject*> field;
     for (int x = 0; x < 30; ++x)
         for (int z = 0; z < 30; ++z) {
-            GameObject* go = Object("g" + std::to_string(x) + "_" + std::to_string(z),
-                                    Vector3(x * 1.1f, unit(random) * 0.5f, z * 1.1f));
+            GameObject* go =
+                Object(testing::Named("g", x, z), Vector3(x * 1.1f, unit(random) * 0.5f, z * 1.1f));
             go->transform().SetRotation(Quat::Euler(unit(random) * 90.f, unit(random) * 90.f, 0.f));
             if ((x + z) % 5 == 0)
                 Sphere(go, 0.3f + 0.2f * unit(random), true);
