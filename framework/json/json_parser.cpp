@@ -1,0 +1,410 @@
+#include "framework/json/json_parser.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "framework/json/invalid_json_format_exception.h"
+#include "framework/json/json_object_type.h"
+#include "framework/json/json_property.h"
+#include "framework/logging/log.h"
+#include "framework/utilities/utf8.h"
+
+namespace Veldane::Serialization::Json {
+
+namespace Utf8 = Utility::Utf8;
+
+namespace {
+
+constexpr std::string_view kNoKeyBeforeColon =
+    "JSON error at '{0}' '{1}': Read a ':' character, but there is no key before it.";
+constexpr std::string_view kNotAllowed =
+    "JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing neither key, nor value, "
+    "this is not allowed.";
+constexpr std::string_view kQuoteInUnquoted =
+    "JSON error at '{0}' '{1}': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!";
+constexpr std::string_view kEndedEarly = "JSON error at '{0}' '{1}': The text ended before the JSON value was complete.";
+constexpr std::string_view kTooDeep = "JSON error at '{0}' '{1}': The JSON value nests deeper than 256 levels.";
+constexpr std::string_view kControlInQuotes =
+    "JSON error at '{0}' '{1}': Read an unescaped control character inside a quoted text, this is not allowed.";
+constexpr std::string_view kBadEscape = "The incoming character '{0}' ({1}) is not a valid escaped character!";
+constexpr std::string_view kBadUnicode = "The incoming unicode sequence '0x{0}' can not be parsed to an integer!";
+constexpr std::string_view kUnquotedToken =
+    "The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates";
+
+// "{0}", "{1}", "{2}" replaced by the arguments; nothing else is special.
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 48);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
+            static_cast<size_t>(pattern[i + 1] - '0') < args.size()) {
+            out += *(args.begin() + (pattern[i + 1] - '0'));
+            i += 2;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+// Bytes as valid UTF-8, each malformed byte as U+FFFD.
+std::string Sanitized(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t from = pos;
+        char32_t cp;
+        if (Utf8::Decode(bytes, pos, cp)) {
+            out.append(bytes.substr(from, pos - from));
+        } else {
+            Utf8::Append(out, 0xFFFD);
+            pos = from + 1;
+        }
+    }
+    return out;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool EndsUnquoted(char c) {
+    switch (c) {
+        case ' ': case '\t': case '\n': case '\r':
+        case ',': case ':': case '[': case ']': case '{': case '}': case '"':
+            return true;
+        default:
+            return false;
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of four hexadecimal digits at `at`, or -1.
+int HexUnit(std::string_view text, size_t at) {
+    if (at + 4 > text.size()) return -1;
+    int unit = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const int d = HexDigit(text[at + i]);
+        if (d < 0) return -1;
+        unit = unit * 16 + d;
+    }
+    return unit;
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, bool validating) : text(text), validating(validating) {}
+
+    // The one value at `start`: a container into `tree`, or a scalar into `value`.
+    void ReadTop(size_t start, std::shared_ptr<PropertyTree>& tree, std::shared_ptr<PropertyLeaf>& value) {
+        pos = start;
+        if (pos == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+        SkipSpace();
+        if (pos >= text.size()) EndedEarly();
+        const char c = text[pos];
+        if (c == '{' || c == '[') {
+            tree = ReadContainer(1);
+        } else {
+            value = ReadScalar();
+        }
+    }
+
+    void SkipSpace() {
+        while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    }
+
+    size_t Position() const { return pos; }
+    bool SawUnquotedToken() const { return sawUnquoted; }
+
+    [[noreturn]] void Fail(std::string_view pattern, size_t at) const {
+        const size_t from = at > 10 ? at - 10 : 0;
+        const std::string context = Sanitized(text.substr(from, 30));
+        const std::string position = std::to_string(at);
+        if (pattern == kNotAllowed) {
+            throw InvalidJsonFormatException(Format(pattern, {position, CharacterAt(at), context}));
+        }
+        throw InvalidJsonFormatException(Format(pattern, {position, context}));
+    }
+
+private:
+    [[noreturn]] void EndedEarly() const { Fail(kEndedEarly, text.size()); }
+
+    // The character at `at` as UTF-8 text (U+FFFD for a malformed byte).
+    std::string CharacterAt(size_t at) const {
+        if (at >= text.size()) return {};
+        size_t next = at;
+        char32_t cp;
+        if (!Utf8::Decode(text, next, cp)) return "\xEF\xBF\xBD";
+        return std::string(text.substr(at, next - at));
+    }
+
+    // Punctuation where a value should start.
+    [[noreturn]] void FailAtValueStart() const {
+        if (text[pos] == ':') Fail(kNoKeyBeforeColon, pos);
+        Fail(kNotAllowed, pos);
+    }
+
+    std::shared_ptr<PropertyTree> ReadContainer(int depth) {
+        if (depth > JsonParser::MaxDepth) Fail(kTooDeep, pos);
+        return text[pos] == '{' ? ReadObject(depth) : ReadArray(depth);
+    }
+
+    std::shared_ptr<PropertyTree> ReadObject(int depth) {
+        auto tree = std::make_shared<PropertyTree>();
+        ++pos;  // '{'
+        SkipSpace();
+        if (pos >= text.size()) EndedEarly();
+        if (text[pos] == '}') {
+            ++pos;
+            return tree;
+        }
+        while (true) {
+            SkipSpace();
+            if (pos >= text.size()) EndedEarly();
+            if (text[pos] != '"') FailAtValueStart();
+            std::string key = ReadQuoted();
+            SkipSpace();
+            if (pos >= text.size()) EndedEarly();
+            if (text[pos] != ':') Fail(kNotAllowed, pos);
+            ++pos;
+            ReadMember(*tree, std::move(key), depth, true);
+            SkipSpace();
+            if (pos >= text.size()) EndedEarly();
+            const char c = text[pos++];
+            if (c == ',') continue;
+            if (c == '}') return tree;
+            --pos;
+            if (c == ':') Fail(kNoKeyBeforeColon, pos);
+            Fail(kNotAllowed, pos);
+        }
+    }
+
+    std::shared_ptr<PropertyTree> ReadArray(int depth) {
+        auto tree = std::make_shared<PropertyTree>(true);
+        ++pos;  // '['
+        SkipSpace();
+        if (pos >= text.size()) EndedEarly();
+        if (text[pos] == ']') {
+            ++pos;
+            return tree;
+        }
+        size_t index = 0;
+        while (true) {
+            ReadMember(*tree, std::to_string(index++), depth, false);
+            SkipSpace();
+            if (pos >= text.size()) EndedEarly();
+            const char c = text[pos++];
+            if (c == ',') continue;
+            if (c == ']') return tree;
+            --pos;
+            if (c == ':') Fail(kNoKeyBeforeColon, pos);
+            Fail(kNotAllowed, pos);
+        }
+    }
+
+    // One member's value, added to `tree` only once it is complete, so no tree announces changes
+    // while it is being read.
+    void ReadMember(PropertyTree& tree, std::string key, int depth, bool mayRepeat) {
+        SkipSpace();
+        if (pos >= text.size()) EndedEarly();
+        const char c = text[pos];
+        if (mayRepeat && tree.ContainsKey(key)) {
+            if (!tree.RemoveProperty(key)) tree.RemovePropertyTree(key);
+        }
+        if (c == '{' || c == '[') {
+            tree.AddPropertyTree(std::move(key), ReadContainer(depth + 1));
+        } else {
+            tree.AddProperty(std::move(key), ReadScalar());
+        }
+    }
+
+    std::shared_ptr<PropertyLeaf> ReadScalar() {
+        const char c = text[pos];
+        if (c == '"') return std::make_shared<JsonProperty>(ReadQuoted(), JsonObjectType::String);
+        if (EndsUnquoted(c)) FailAtValueStart();
+        return ReadUnquoted();
+    }
+
+    std::shared_ptr<PropertyLeaf> ReadUnquoted() {
+        const size_t start = pos;
+        while (pos < text.size() && !EndsUnquoted(text[pos])) ++pos;
+        if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
+        const std::string_view token = text.substr(start, pos - start);
+        if (token == "true" || token == "false")
+            return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Boolean);
+        if (token == "null") return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Null);
+        if (JsonParser::IsJsonNumber(token))
+            return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Number);
+        std::string kept = Sanitized(token);
+        sawUnquoted = true;
+        if (!validating) Log::ErrorFormat(kUnquotedToken, kept);
+        return std::make_shared<JsonProperty>(std::move(kept), JsonObjectType::String);
+    }
+
+    // A quoted text; `pos` is at the opening quote and ends past the closing one.
+    std::string ReadQuoted() {
+        std::string out;
+        ++pos;
+        while (true) {
+            const size_t run = pos;
+            while (pos < text.size()) {
+                const auto c = static_cast<unsigned char>(text[pos]);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++pos;
+            }
+            out.append(text.substr(run, pos - run));
+            if (pos >= text.size()) EndedEarly();
+            const auto c = static_cast<unsigned char>(text[pos]);
+            if (c == '"') {
+                ++pos;
+                return out;
+            }
+            if (c == '\\') {
+                ReadEscape(out);
+            } else if (c < 0x20) {
+                Fail(kControlInQuotes, pos);
+            } else {
+                const size_t from = pos;
+                char32_t cp;
+                if (Utf8::Decode(text, pos, cp)) {
+                    out.append(text.substr(from, pos - from));
+                } else {
+                    Utf8::Append(out, 0xFFFD);
+                    pos = from + 1;
+                }
+            }
+        }
+    }
+
+    // `pos` is at the backslash.
+    void ReadEscape(std::string& out) {
+        if (pos + 1 >= text.size()) EndedEarly();
+        const char c = text[pos + 1];
+        switch (c) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': ReadUnicodeEscape(out); return;
+            default: {
+                std::string shown = CharacterAt(pos + 1);
+                size_t next = pos + 1;
+                char32_t cp;
+                const uint32_t code = Utf8::Decode(text, next, cp) ? static_cast<uint32_t>(cp)
+                                                                   : static_cast<unsigned char>(c);
+                throw InvalidJsonFormatException(Format(kBadEscape, {shown, std::to_string(code)}));
+            }
+        }
+        pos += 2;
+    }
+
+    // `pos` is at the backslash of "\uXXXX".
+    void ReadUnicodeEscape(std::string& out) {
+        if (pos + 6 > text.size()) EndedEarly();
+        const int unit = HexUnit(text, pos + 2);
+        if (unit < 0) throw InvalidJsonFormatException(Format(kBadUnicode, {Sanitized(text.substr(pos + 2, 4))}));
+        pos += 6;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            // A high surrogate pairs only with a low one escaped right after it.
+            if (pos + 1 < text.size() && text[pos] == '\\' && text[pos + 1] == 'u') {
+                const int low = HexUnit(text, pos + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    pos += 6;
+                    Utf8::Append(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                          (static_cast<char32_t>(low) - 0xDC00));
+                    return;
+                }
+            }
+            Utf8::Append(out, 0xFFFD);
+            return;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            Utf8::Append(out, 0xFFFD);
+            return;
+        }
+        Utf8::Append(out, static_cast<char32_t>(unit));
+    }
+
+    std::string_view text;
+    size_t pos = 0;
+    bool validating;
+    bool sawUnquoted = false;
+};
+
+}  // namespace
+
+bool JsonParser::IsJsonNumber(std::string_view s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    auto digit = [&](size_t at) { return at < n && s[at] >= '0' && s[at] <= '9'; };
+    if (i < n && s[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (s[i] == '0') {
+        ++i;
+    } else {
+        while (digit(i)) ++i;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == n;
+}
+
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text, size_t start, size_t& end) {
+    end = start;
+    if (text.empty() || start >= text.size()) return std::make_shared<PropertyTree>();
+    Reader reader(text, false);
+    std::shared_ptr<PropertyTree> tree;
+    std::shared_ptr<PropertyLeaf> value;
+    reader.ReadTop(start, tree, value);
+    end = reader.Position();
+    if (!tree) {
+        tree = std::make_shared<PropertyTree>();
+        tree->AddProperty("", std::move(value));
+    }
+    return tree;
+}
+
+JsonParser::Document JsonParser::Parse(std::string_view text) {
+    Document document;
+    if (text.empty()) return document;
+    Reader reader(text, false);
+    reader.ReadTop(0, document.tree, document.value);
+    reader.SkipSpace();
+    if (reader.Position() < text.size()) reader.Fail(kNotAllowed, reader.Position());
+    return document;
+}
+
+bool JsonParser::IsValidJson(std::string_view text) {
+    if (text.empty()) return false;
+    Reader reader(text, true);
+    try {
+        std::shared_ptr<PropertyTree> tree;
+        std::shared_ptr<PropertyLeaf> value;
+        reader.ReadTop(0, tree, value);
+        reader.SkipSpace();
+        return reader.Position() == text.size() && !reader.SawUnquotedToken();
+    } catch (const InvalidJsonFormatException&) {
+        return false;
+    }
+}
+
+}  // namespace Veldane::Serialization::Json

@@ -1,0 +1,250 @@
+// Reading JSON text: kinds and texts as written, the lenient path for unquoted tokens, the exact
+// error messages, escapes and surrogates, and text that ends early, goes on after the value or
+// nests too deep.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/json/invalid_json_format_exception.h"
+#include "framework/json/json.h"
+#include "framework/json/json_parser.h"
+#include "tests/framework/json/json_test_support.h"
+
+namespace Veldane::Serialization::Json {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kUnquotedSuffix = " is not a proper unescaped value in JSON. This will throw exceptions in future updates";
+
+class JsonParserTest : public Veldane::testing::JsonTest {
+protected:
+    // The error text a parse raises, or "" when it does not raise.
+    static std::string ErrorOf(std::string_view text) {
+        try {
+            JsonParser::Parse(text);
+        } catch (const InvalidJsonFormatException& e) {
+            return e.Message();
+        }
+        return "";
+    }
+
+    static JsonObjectType TypeOf(const PropertyTree& tree, std::string_view key) {
+        return JsonProperty::ObjectTypeOf(*tree.GetProperty(key));
+    }
+};
+
+TEST_F(JsonParserTest, ScalarsKeepTheirTextAndKind) {
+    auto tree = Json::GetPropertyTreeFromJson(
+        R"({"s":"x y","n":-1.50e+3,"t":true,"f":false,"z":null,"q":"null","a":[10,"2"],"o":{}})");
+    EXPECT_EQ(tree->GetProperty("s")->Value(), "x y");
+    EXPECT_EQ(TypeOf(*tree, "s"), JsonObjectType::String);
+    EXPECT_EQ(tree->GetProperty("n")->Value(), "-1.50e+3");
+    EXPECT_EQ(TypeOf(*tree, "n"), JsonObjectType::Number);
+    EXPECT_EQ(TypeOf(*tree, "t"), JsonObjectType::Boolean);
+    EXPECT_EQ(TypeOf(*tree, "f"), JsonObjectType::Boolean);
+    EXPECT_EQ(TypeOf(*tree, "z"), JsonObjectType::Null);
+    EXPECT_EQ(tree->GetProperty("z")->Value(), "null");
+    EXPECT_EQ(TypeOf(*tree, "q"), JsonObjectType::String);
+    EXPECT_TRUE(JsonProperty::IsNull(*tree->GetProperty("z")));
+    EXPECT_FALSE(JsonProperty::IsNull(*tree->GetProperty("q")));
+
+    auto array = tree->GetPropertyTree("a");
+    ASSERT_TRUE(array);
+    EXPECT_TRUE(array->HasSequentialLayout());
+    EXPECT_EQ(array->GetProperty("0")->Value(), "10");
+    EXPECT_EQ(TypeOf(*array, "1"), JsonObjectType::String);
+    EXPECT_FALSE(tree->GetPropertyTree("o")->HasSequentialLayout());
+    EXPECT_TRUE(tree->GetPropertyTree("o")->Empty());
+
+    EXPECT_TRUE(Json::GetPropertyTreeFromJson("[]")->HasSequentialLayout());
+    auto empty = Json::GetPropertyTreeFromJson("");
+    EXPECT_TRUE(empty->Empty());
+    EXPECT_FALSE(empty->HasSequentialLayout());
+}
+
+TEST_F(JsonParserTest, UnquotedTokensThatAreNotJsonAreKeptAsTextWithAnError) {
+    // Literal and number grammar: anything off by one character takes the lenient path.
+    const std::vector<std::string> tokens = {"yes", "01",  "-",   "1.",  ".5",   "+1",   "1e",  "1e+",
+                                             "-01", "0x1", "Inf", "NaN", "True", "nul", "1.2.3", "1_0"};
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token);
+        log.Clear();
+        auto tree = Json::GetPropertyTreeFromJson("{\"v\":" + token + "}");
+        ASSERT_TRUE(tree->GetProperty("v"));
+        EXPECT_EQ(tree->GetProperty("v")->Value(), token);
+        EXPECT_EQ(TypeOf(*tree, "v"), JsonObjectType::String);
+        EXPECT_THAT(ErrorTexts(), ElementsAre("The value " + token + kUnquotedSuffix));
+    }
+    // The boundaries of the grammar that are valid.
+    log.Clear();
+    for (const std::string number : {"0", "-0", "0.5", "-0.0e-0", "10E+2", "123456789012345678901234567890"}) {
+        SCOPED_TRACE(number);
+        auto tree = Json::GetPropertyTreeFromJson("[" + number + "]");
+        EXPECT_EQ(TypeOf(*tree, "0"), JsonObjectType::Number);
+    }
+    EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(JsonParserTest, SyntaxErrorsCarryPositionContextAndTheExactText) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a" 1})", R"(JSON error at '5' '{"a" 1}': Read a '1' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {"[1:2]", "JSON error at '2' '[1:2]': Read a ':' character, but there is no key before it."},
+        {"{:1}", "JSON error at '1' '{:1}': Read a ':' character, but there is no key before it."},
+        {R"({"a"::1})", R"(JSON error at '5' '{"a"::1}': Read a ':' character, but there is no key before it.)"},
+        {R"([ab"c"])", R"(JSON error at '3' '[ab"c"]': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
+        {"[1,]", "JSON error at '3' '[1,]': Read a ']' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {"[,1]", "JSON error at '1' '[,1]': Read a ',' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {R"({"a":1,})", R"(JSON error at '7' '{"a":1,}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {"[1}", "JSON error at '2' '[1}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {"{a:1}", "JSON error at '1' '{a:1}': Read a 'a' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {R"(["a" "b"])", R"(JSON error at '5' '["a" "b"]': Read a '"' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        // Text after the value.
+        {"[1] x", "JSON error at '4' '[1] x': Read a 'x' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {"{}}", "JSON error at '2' '{}}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {"[1]\xC3\xA9", "JSON error at '3' '[1]\xC3\xA9': Read a '\xC3\xA9' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        // Text that ends early.
+        {R"({"a":[1,2)", R"(JSON error at '9' '{"a":[1,2': The text ended before the JSON value was complete.)"},
+        {R"(["ab)", R"(JSON error at '4' '["ab': The text ended before the JSON value was complete.)"},
+        {" ", "JSON error at '1' ' ': The text ended before the JSON value was complete."},
+        {"\xEF\xBB\xBF", "JSON error at '3' '\xEF\xBB\xBF': The text ended before the JSON value was complete."},
+        // Control characters must be escaped inside quotes.
+        {"[\"a\tb\"]", "JSON error at '3' '[\"a\tb\"]': Read an unescaped control character inside a quoted text, this is not allowed."},
+        // The context is 30 characters from 10 before the position.
+        {"[1111111111,2222222222 3333333333,4444444444]",
+         "JSON error at '23' '222222222 3333333333,444444444': Read a '3' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        // Escapes.
+        {R"(["\x"])", "The incoming character 'x' (120) is not a valid escaped character!"},
+        {"[\"\\\xC3\xA9\"]", "The incoming character '\xC3\xA9' (233) is not a valid escaped character!"},
+        {R"(["\u12G4"])", "The incoming unicode sequence '0x12G4' can not be parsed to an integer!"},
+        {R"(["\u 12 "])", "The incoming unicode sequence '0x 12 ' can not be parsed to an integer!"},
+        {R"(["\u12"])", "The incoming unicode sequence '0x12\"]' can not be parsed to an integer!"},
+        {R"(["\u12)", R"(JSON error at '6' '["\u12': The text ended before the JSON value was complete.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ErrorOf(c.text), c.message);
+    }
+}
+
+TEST_F(JsonParserTest, EveryProperPrefixOfADocumentRaisesWithoutReadingPastIt) {
+    const std::string document =
+        R"({"a":[1,-2.5e3,true,false,null,"x\u00e9\ud83d\ude00\n"],"b":{"c":{}},"d":[[]],"e":"\\"})";
+    ASSERT_NO_THROW(JsonParser::Parse(document));
+    for (size_t length = 1; length < document.size(); ++length) {
+        SCOPED_TRACE(document.substr(0, length));
+        // An exactly sized buffer: one byte read past the end is a sanitizer report.
+        auto bytes = std::make_unique<char[]>(length);
+        std::memcpy(bytes.get(), document.data(), length);
+        EXPECT_THROW(JsonParser::Parse(std::string_view(bytes.get(), length)), InvalidJsonFormatException);
+    }
+}
+
+TEST_F(JsonParserTest, NestingStopsAt256Levels) {
+    auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    auto tree = Json::GetPropertyTreeFromJson(nested(256));
+    int levels = 1;
+    for (auto t = tree; (t = t->GetPropertyTree("0"));) ++levels;
+    EXPECT_EQ(levels, 256);
+
+    EXPECT_EQ(ErrorOf(nested(257)), "JSON error at '256' '" + std::string(11, '[') + std::string(19, ']') +
+                                        "': The JSON value nests deeper than 256 levels.");
+    // Far deeper text is refused at the limit, not by running out of stack.
+    EXPECT_THROW(JsonParser::Parse(std::string(200000, '[')), InvalidJsonFormatException);
+    EXPECT_THROW(JsonParser::Parse(std::string(100000, '{')), InvalidJsonFormatException);
+    std::string objects;
+    for (int i = 0; i < 300; ++i) objects += "{\"k\":";
+    EXPECT_THROW(JsonParser::Parse(objects + "1" + std::string(300, '}')), InvalidJsonFormatException);
+}
+
+TEST_F(JsonParserTest, EscapesAndSurrogatesBecomeUtf8) {
+    struct Case {
+        std::string escaped;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
+        {R"(\u00e9)", "\xC3\xA9"},
+        {R"(\u00E9\u0041)", "\xC3\xA9" "A"},
+        {R"(\u0000)", std::string(1, '\0')},
+        {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+        {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},
+        // Unpaired surrogates.
+        {R"(\ud800)", "\xEF\xBF\xBD"},
+        {R"(\udc00)", "\xEF\xBF\xBD"},
+        {R"(\ud800\u0041)", "\xEF\xBF\xBD" "A"},
+        {R"(\ud800\ud800\udc00)", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+        {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"(\ud800\n)", "\xEF\xBF\xBD\n"},
+        // Raw UTF-8 stays; malformed bytes become U+FFFD one by one.
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"a\xFF" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\x7F", "\x7F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        auto tree = Json::GetPropertyTreeFromJson("[\"" + c.escaped + "\"]");
+        EXPECT_EQ(tree->GetProperty("0")->Value(), c.text);
+    }
+    // Keys are read the same way.
+    auto tree = Json::GetPropertyTreeFromJson(R"({"\u00e9\ud800":1})");
+    EXPECT_TRUE(tree->ContainsKey("\xC3\xA9\xEF\xBF\xBD"));
+}
+
+TEST_F(JsonParserTest, ARepeatedKeyKeepsItsLastValue) {
+    auto tree = Json::GetPropertyTreeFromJson(R"({"a":1,"b":{"x":1},"a":{"y":2},"b":"s","c":1,"c":2})");
+    EXPECT_TRUE(tree->ContainsPropertyTreeKey("a"));
+    EXPECT_EQ(tree->GetProperty("a/y")->Value(), "2");
+    EXPECT_EQ(tree->GetProperty("b")->Value(), "s");
+    EXPECT_EQ(tree->GetProperty("c")->Value(), "2");
+    EXPECT_EQ(tree->Count(), 3u);
+    EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(JsonParserTest, ReadsOneValueFromAnOffsetAndReportsWhereItEnded) {
+    const std::string text = R"(xx {"a":[1]}  tail)";
+    size_t end = 0;
+    auto tree = JsonParser::ParseJsonToPropertyTree(text, 3, end);
+    EXPECT_EQ(end, 12u);
+    EXPECT_EQ(tree->GetProperty("a/0")->Value(), "1");
+
+    auto scalar = JsonParser::ParseJsonToPropertyTree(" 42 ", 0, end);
+    EXPECT_EQ(end, 3u);
+    EXPECT_EQ(scalar->GetProperty("")->Value(), "42");
+
+    EXPECT_TRUE(JsonParser::ParseJsonToPropertyTree("", 0, end)->Empty());
+    EXPECT_EQ(end, 0u);
+}
+
+TEST_F(JsonParserTest, BareValuesAndTheByteOrderMark) {
+    auto document = JsonParser::Parse(" \"x\" ");
+    ASSERT_TRUE(document.value);
+    EXPECT_FALSE(document.tree);
+    EXPECT_EQ(document.value->Value(), "x");
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(*document.value), JsonObjectType::String);
+
+    EXPECT_EQ(Json::GetPropertyTreeFromJson("-1e2")->GetProperty("")->Value(), "-1e2");
+    EXPECT_EQ(Json::GetPropertyTreeFromJson("\xEF\xBB\xBF{\"a\":1}")->GetProperty("a")->Value(), "1");
+    // Only at the very start: elsewhere it is an unquoted token.
+    EXPECT_EQ(Json::GetPropertyTreeFromJson("[\xEF\xBB\xBF]")->GetProperty("0")->Value(), "\xEF\xBB\xBF");
+    EXPECT_EQ(Errors(), 1);
+}
+
+TEST_F(JsonParserTest, ValidatesStrictJsonWithoutLogging) {
+    EXPECT_TRUE(JsonParser::IsValidJson(R"({"a":[1,true,null,"x"]})"));
+    EXPECT_TRUE(JsonParser::IsValidJson(" 1 "));
+    EXPECT_FALSE(JsonParser::IsValidJson("[yes]"));
+    EXPECT_FALSE(JsonParser::IsValidJson("[1] 2"));
+    EXPECT_FALSE(JsonParser::IsValidJson(""));
+    EXPECT_FALSE(JsonParser::IsValidJson("{"));
+    EXPECT_EQ(Errors(), 0);
+}
+
+}  // namespace
+}  // namespace Veldane::Serialization::Json
