@@ -131,23 +131,38 @@ void JsonWriter::WriteLeaf(const PropertyLeaf& leaf, std::string& out) {
 }
 
 void JsonWriter::Write(const PropertyTree& tree, std::string& out) {
-    const bool sequence = tree.HasSequentialLayout();
-    out += sequence ? '[' : '{';
     bool first = true;
-    for (const TreeMember& member : MembersInOrder(tree, sequence)) {
+    if (!tree.HasSequentialLayout()) {
+        // Objects need no reordering: walk the two lists as they are.
+        out += '{';
+        for (const auto& p : tree.Properties()) {
+            if (!first) out += ',';
+            first = false;
+            AppendQuoted(out, p.key);
+            out += ':';
+            WriteLeaf(*p.value, out);
+        }
+        for (const auto& t : tree.PropertyTrees()) {
+            if (!first) out += ',';
+            first = false;
+            AppendQuoted(out, t.key);
+            out += ':';
+            Write(*t.value, out);
+        }
+        out += '}';
+        return;
+    }
+    out += '[';
+    for (const TreeMember& member : MembersInOrder(tree, true)) {
         if (!first) out += ',';
         first = false;
-        if (!sequence) {
-            AppendQuoted(out, *member.key);
-            out += ':';
-        }
         if (member.leaf) {
             WriteLeaf(**member.leaf, out);
         } else {
             Write(**member.tree, out);
         }
     }
-    out += sequence ? ']' : '}';
+    out += ']';
 }
 
 std::string JsonWriter::Write(const PropertyTree& tree, bool prettyPrint) {

@@ -177,6 +177,18 @@ void CallBackOnMainThread(FileUtility::WriteCallback callback, bool written) {
 
 }  // namespace
 
+namespace {
+// The full path of a file or directory the framework may change; empty, after logging why, when
+// it may not.
+std::string ModifiablePath(std::string_view path, TargetDirectory target) {
+    if (target == TargetDirectory::StreamingAssets) {
+        Log::Error(kModifyStreamingAssets);
+        return {};
+    }
+    return FileUtility::GetGlobalPathToFile(path, target);
+}
+}  // namespace
+
 std::string FileUtility::GetGlobalPathToFile(std::string_view path, TargetDirectory target) {
     if (!IsValidTarget(target)) {
         Exceptions::Throw(ArgumentOutOfRangeException("targetDirectory"));
@@ -276,11 +288,7 @@ void FileUtility::WriteBinaryFileAsync(std::string path, std::vector<uint8_t> by
 }
 
 bool FileUtility::DeleteFile(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyStreamingAssets);
-        return false;
-    }
-    const std::string full = GetGlobalPathToFile(path, target);
+    const std::string full = ModifiablePath(path, target);
     if (full.empty()) return false;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return true;
@@ -292,11 +300,7 @@ bool FileUtility::DeleteFile(std::string_view path, TargetDirectory target) {
 }
 
 bool FileUtility::CreateDirectory(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyStreamingAssets);
-        return false;
-    }
-    const std::string full = GetGlobalPathToFile(path, target);
+    const std::string full = ModifiablePath(path, target);
     if (full.empty()) return false;
     std::error_code ec;
     if (fs::is_directory(full, ec)) return true;
@@ -309,11 +313,7 @@ bool FileUtility::CreateDirectory(std::string_view path, TargetDirectory target)
 }
 
 bool FileUtility::DeleteDirectory(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyStreamingAssets);
-        return false;
-    }
-    const std::string full = GetGlobalPathToFile(path, target);
+    const std::string full = ModifiablePath(path, target);
     if (full.empty()) return false;
     std::error_code ec;
     if (!fs::is_directory(full, ec)) return true;
@@ -326,11 +326,7 @@ bool FileUtility::DeleteDirectory(std::string_view path, TargetDirectory target)
 }
 
 bool FileUtility::DirectoryExists(std::string_view path, TargetDirectory target) {
-    if (target == TargetDirectory::StreamingAssets) {
-        Log::Error(kModifyStreamingAssets);
-        return false;
-    }
-    const std::string full = GetGlobalPathToFile(path, target);
+    const std::string full = ModifiablePath(path, target);
     if (full.empty()) return false;
     std::error_code ec;
     return fs::is_directory(full, ec);
