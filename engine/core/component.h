@@ -38,7 +38,8 @@ public:
     virtual void Start() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // Per frame; a component that does not override one is never called for it again.
+    // Per frame; a component that does not override one is never called for it again (so an
+    // override must not call these base versions).
     virtual void FixedUpdate() { unused |= kFixedUpdate; }
     virtual void Update() { unused |= kUpdate; }
     virtual void LateUpdate() { unused |= kLateUpdate; }
@@ -83,7 +84,7 @@ private:
     bool started = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not
     uint8_t unused = 0;
-    int registryIndex = -1;
+    int listSlots[4] = {-1, -1, -1, -1};  // positions in the frame loop's lists
     std::map<std::string, MessageHandler, std::less<>> messageHandlers;
 };
 

@@ -35,6 +35,7 @@ bool IsMainThread() {
 }
 
 Runtime::Runtime() {
+    for (int i = 0; i < kListCount; ++i) lists[i].slot = i;
     previous = current;
     current = this;
     mainThreadId = std::this_thread::get_id();
@@ -137,12 +138,47 @@ void Runtime::ForEachSystem(F&& f) {
     }
 }
 
+void Runtime::ComponentList::Add(Component* c) {
+    c->listSlots[slot] = static_cast<int>(items.size());
+    items.push_back(c);
+}
+
+void Runtime::ComponentList::Remove(Component* c) {
+    int i = c->listSlots[slot];
+    if (i >= 0 && i < static_cast<int>(items.size()) && items[i] == c) {
+        items[i] = nullptr;
+        holes = true;
+    }
+    c->listSlots[slot] = -1;
+}
+
+void Runtime::ComponentList::Compact() {
+    if (!holes) return;
+    holes = false;
+    size_t w = 0;
+    for (size_t r = 0; r < items.size(); ++r) {
+        if (!items[r]) continue;
+        items[r]->listSlots[slot] = static_cast<int>(w);
+        items[w++] = items[r];
+    }
+    items.resize(w);
+}
+
 template <typename F>
 void Runtime::ForEachRunning(uint8_t callback, F&& f) {
-    size_t n = registry.size();
+    ComponentList& list = lists[callback == Component::kFixedUpdate ? kFixedList
+                                : callback == Component::kUpdate    ? kUpdateList
+                                : callback == Component::kLateUpdate ? kLateList
+                                                                     : kAllList];
+    size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = registry[i];
-        if (!c || !c->started || !c->enabledCalled || !c->Uses(callback) || c->IsDestroying()) continue;
+        Component* c = list.items[i];
+        if (!c) continue;
+        if (callback != 0 && !c->Uses(callback)) {
+            list.Remove(c);
+            continue;
+        }
+        if (!c->started || !c->enabledCalled || c->IsDestroying()) continue;
         Guarded(c, "A frame callback", [&] { f(c); });
     }
 }
@@ -183,8 +219,7 @@ void Runtime::Activate(Component* c) {
     if (!c->owner || !c->owner->ActiveInHierarchy() || c->IsDestroying()) return;
     if (!c->awoken) {
         c->awoken = true;
-        c->registryIndex = static_cast<int>(registry.size());
-        registry.push_back(c);
+        for (auto& list : lists) list.Add(c);
         ++liveComponents;
         auto anchor = c->GetAnchor();
         Guarded(c, "Awake", [&] { c->Awake(); });
@@ -209,25 +244,12 @@ void Runtime::Deactivate(Component* c) {
 }
 
 void Runtime::Unregister(Component* c) {
-    if (c->registryIndex >= 0 && c->registryIndex < static_cast<int>(registry.size()) &&
-        registry[c->registryIndex] == c) {
-        registry[c->registryIndex] = nullptr;
-        registryHoles = true;
-        --liveComponents;
-    }
-    c->registryIndex = -1;
+    if (c->listSlots[kAllList] >= 0) --liveComponents;
+    for (auto& list : lists) list.Remove(c);
 }
 
 void Runtime::Compact() {
-    if (!registryHoles) return;
-    registryHoles = false;
-    size_t w = 0;
-    for (size_t r = 0; r < registry.size(); ++r) {
-        if (!registry[r]) continue;
-        registry[r]->registryIndex = static_cast<int>(w);
-        registry[w++] = registry[r];
-    }
-    registry.resize(w);
+    for (auto& list : lists) list.Compact();
 }
 
 void Runtime::Destroy(Object* object, float delay) {

@@ -146,9 +146,20 @@ private:
     std::vector<std::unique_ptr<RuntimeSystem>> systems;
     std::unordered_map<std::type_index, RuntimeSystem*> systemsByType;
 
-    std::vector<Component*> registry;
+    // Every awoken component (for application events), and one list per frame callback. A
+    // component leaves a callback's list the first time it turns out not to override it, so
+    // thousands of components without an Update cost nothing per frame.
+    struct ComponentList {
+        std::vector<Component*> items;
+        bool holes = false;
+        int slot = 0;
+        void Add(Component* c);
+        void Remove(Component* c);
+        void Compact();
+    };
+    enum ListIndex { kAllList = 0, kFixedList = 1, kUpdateList = 2, kLateList = 3, kListCount = 4 };
+    ComponentList lists[kListCount];
     size_t liveComponents = 0;
-    bool registryHoles = false;
     // Anchors, not pointers: a component destroyed while queued just reads empty, so destroying
     // many unstarted components never scans these lists.
     std::vector<std::shared_ptr<detail::Anchor>> needStart;

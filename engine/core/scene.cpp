@@ -113,7 +113,9 @@ AsyncOperationPtr SceneManager::LoadSceneAsync(const std::string& name, LoadScen
 }
 
 AsyncOperationPtr SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
-    return QueueLoad(Find(buildIndex), mode, "#" + std::to_string(buildIndex));
+    std::string what = "#";  // built in two steps: GCC 12 warns falsely on "#" + std::to_string at -O2
+    what += std::to_string(buildIndex);
+    return QueueLoad(Find(buildIndex), mode, what);
 }
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {

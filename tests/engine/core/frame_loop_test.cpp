@@ -258,3 +258,35 @@ TEST_F(FrameLoopTest, DeviceClockIsInjectable) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+class CountingUpdate : public engine::Component {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+class NoUpdate : public engine::Component {};
+
+// Components leave a callback's list once they turn out not to override it, and the lists are
+// compacted after destroys: the ones that do update keep being called exactly once a frame.
+TEST(FrameLoopLists, UpdatersKeepRunningWhileIdleOnesAndDestroyedOnesLeave) {
+    engine::Runtime runtime;
+    std::vector<CountingUpdate*> updaters;
+    std::vector<engine::GameObject*> idle;
+    for (int i = 0; i < 50; ++i) {
+        idle.push_back(engine::GameObject::Create("idle"));
+        idle.back()->AddComponent<NoUpdate>();
+        updaters.push_back(engine::GameObject::Create("updater")->AddComponent<CountingUpdate>());
+    }
+    runtime.Step(0.01f);
+    for (int i = 0; i < 50; i += 2) engine::Destroy(idle[i]);
+    engine::Destroy(&updaters[0]->gameObject());
+    runtime.Step(0.01f);
+    for (int frame = 0; frame < 3; ++frame) runtime.Step(0.01f);
+    for (size_t i = 1; i < updaters.size(); ++i) EXPECT_EQ(updaters[i]->updates, 5) << i;
+    EXPECT_EQ(runtime.ComponentCount(), 25u + 49u);
+}
+
+}  // namespace
