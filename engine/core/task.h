@@ -317,9 +317,18 @@ Task<void> WhenAll(std::vector<Task<void>> tasks);
 template <typename T>
     requires(!std::is_void_v<T>)
 Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
+    // Waits for every task, then raises the first error, as the void form does.
     std::vector<T> results;
     results.reserve(tasks.size());
-    for (auto& t : tasks) results.push_back(co_await t);
+    std::exception_ptr first;
+    for (auto& t : tasks) {
+        try {
+            results.push_back(co_await t);
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    if (first) std::rethrow_exception(first);
     co_return results;
 }
 

@@ -304,3 +304,19 @@ TEST_F(TasksTest, ShutdownSurvivesAFrameWhoseDestructionResumesAnother) {
 
 }  // namespace
 }  // namespace engine
+
+namespace {
+
+TEST(TasksWhenAll, TypedFormWaitsForEveryTaskThenRethrowsTheFirstError) {
+    engine::Runtime runtime;
+    engine::TaskCompletionSource<int> failing, slow;
+    auto all = engine::WhenAll(std::vector{failing.GetTask(), slow.GetTask()});
+    failing.TrySetException(std::make_exception_ptr(std::runtime_error("first")));
+    EXPECT_FALSE(all.IsDone());
+    slow.SetResult(2);
+    ASSERT_TRUE(all.IsDone());
+    EXPECT_TRUE(all.IsFaulted());
+    EXPECT_THROW(all.Result(), std::runtime_error);
+}
+
+}  // namespace
