@@ -1,0 +1,67 @@
+#pragma once
+// One file download on a worker thread, with progress, a stall rule and main-thread events.
+//
+// The body goes to a temporary file beside the destination that is renamed over it only on
+// success, so a failed or cancelled download never leaves part of a file at the destination.
+// The worker polls every `PollInterval`; when no progress comes for `StallTimeout` (60 s) the
+// download is cancelled with status Timeout. The engine's HTTP client answers whole, so progress
+// is reported once, at 1, when the body has arrived.
+//
+// Events run on the worker thread, or through ThreadUtility::ExecuteOnMainThread when
+// `DispatchEventsInMainThread` is set. The request may be destroyed while it runs: the worker keeps
+// what it needs alive and still raises the events.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/native/file_downloader_status_code.h"
+#include "framework/utilities/file_utility.h"
+
+namespace Veldane::Web {
+
+class FileDownloadRequest {
+public:
+    static constexpr std::chrono::milliseconds kClientTimeout{60000};
+    static constexpr std::chrono::milliseconds kPollInterval{500};
+
+    // When `destinationPath` names an existing directory or ends with '/', the file keeps the
+    // URL's file name inside it.
+    FileDownloadRequest(std::string fileUrl, std::string destinationPath,
+                        Utility::TargetDirectory target = Utility::TargetDirectory::Global);
+    ~FileDownloadRequest();
+    FileDownloadRequest(const FileDownloadRequest&) = delete;
+    FileDownloadRequest& operator=(const FileDownloadRequest&) = delete;
+
+    static bool DispatchEventsToMainThreadByDefault;
+
+    void StartDownload();
+    void CancelDownload();
+
+    const std::string& FileUrl() const;
+    const std::string& DestinationPath() const;
+
+    float DownloadProgress() const;
+    bool Completed() const;
+    std::string Error() const;
+    int StatusCode() const;
+
+    bool OverwriteIfExists = false;
+    bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;
+    // For tests: how often the worker polls and how long it waits without progress.
+    std::chrono::milliseconds PollInterval = kPollInterval;
+    std::chrono::milliseconds StallTimeout = kClientTimeout;
+
+    // Set before StartDownload; raised on the thread described above.
+    std::function<void(float)> DownloadProgressChangedTo;
+    std::function<void()> DownloadProgressChanged;
+    std::function<void()> Succeded;
+    std::function<void()> Failed;
+    std::function<void()> Executed;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+}  // namespace Veldane::Web
