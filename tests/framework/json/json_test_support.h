@@ -18,35 +18,19 @@
 #include "framework/json/json_property.h"
 #include "framework/utilities/exceptions.h"
 #include "framework/utilities/property_tree.h"
+#include "tests/framework/utilities/utilities_test_support.h"
 
 namespace Veldane::testing {
 
-class JsonTest : public ::testing::Test {
+// The utilities fixture (console quiet, diagnostics reset, log captured) plus error texts.
+class JsonTest : public UtilitiesTest {
 protected:
-    JsonTest() {
-        engine::Debug::SetEchoToStderr(false);
-        Exceptions::Deinitialize();
-    }
-    ~JsonTest() override {
-        Exceptions::Deinitialize();
-        engine::Debug::SetEchoToStderr(true);
-    }
-
-    void ThrowErrors() {
-        auto diagnostics = std::make_shared<PropertyTree>();
-        diagnostics->AddProperty("throwExceptions", "true");
-        Exceptions::Initialize(diagnostics);
-    }
-
-    int Errors() const { return log.Count(engine::LogType::Error); }
     std::vector<std::string> ErrorTexts() const {
         std::vector<std::string> out;
         for (const auto& m : log.Messages())
             if (m.type == engine::LogType::Error) out.push_back(m.text);
         return out;
     }
-
-    engine::LogCapture log;
 };
 
 inline nlohmann::json LeafToNlohmann(const PropertyLeaf& leaf) {
