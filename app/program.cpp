@@ -14,6 +14,10 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/anim/animator_system.h"
+#include "framework/core/core.h"
+#include "framework/core/register_core_types.h"
+#include "framework/threading/thread_utility.h"
+#include "framework/utilities/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics.h"
@@ -123,6 +127,14 @@ int Program::Run() {
         engine::Debug::LogWarning("This build has no desktop window; running headless");
         options.headless = true;
     }
+    // The framework: its types, the path cache before the first scene, and after it the main
+    // thread and `Core`, which loads its configuration and starts its services.
+    Veldane::RegisterCoreTypes();
+    Veldane::Orvin::Application::InstallLoadHook();
+    engine::Application::AddLoadHook(engine::LoadHook::AfterSceneLoad, [] {
+        Veldane::Utility::ThreadUtility::SetMainThreadId();
+        Core::Create();
+    });
     engine::Application::RunLoadHooks(engine::LoadHook::AfterAssembliesLoaded);
     RegisterScenes(runtime->Scenes());
     engine::Application::RunLoadHooks(engine::LoadHook::BeforeSceneLoad);
