@@ -10,6 +10,7 @@
 #include "framework/core/logger_configurator_config_node.h"
 #include "framework/core/logger_configurator_output_loader.h"
 #include "framework/core/logger_configurator_service.h"
+#include "framework/core/plugins_remote_config_handler.h"
 #include "framework/core/service_interfaces.h"
 #include "framework/core/services_facade_config_node.h"
 #include "framework/core/strovel_host_service.h"
@@ -85,6 +86,9 @@ void RegisterBuiltInServices() {
     TypeRegistry::Register<ActivityService>("Veldane.ActivityService")
         .Base<AsyncCoreService>()
         .Implements<IActivityService>();
+    TypeRegistry::Register<Initialization::PluginsRemoteConfigHandler>(
+        "Veldane.Initialization.PluginsRemoteConfigHandler")
+        .Implements<Config::IRemoteConfigHandler>();
 }
 
 void RegisterNodes() {

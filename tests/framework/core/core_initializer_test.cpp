@@ -19,6 +19,7 @@
 #include "framework/core/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/core_initializer.h"
+#include "framework/core/plugins_remote_config_handler.h"
 #include "framework/core/register_core_types.h"
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/service_attributes.h"
@@ -492,6 +493,19 @@ TEST_F(CoreTest, RoutineCompletionCallbackRunsAfterTheRoutineEnds) {
     EXPECT_FALSE(done);
     runtime->Step(0.02f);
     EXPECT_TRUE(done);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreTest, TheDefaultRemoteConfigHandlerIsCreatedBeforeTheServicesAndListensForTheStart) {
+    Start("");
+    EXPECT_EQ(result, 1);
+    auto handler = std::dynamic_pointer_cast<Initialization::PluginsRemoteConfigHandler>(Core::RemoteConfigHandler());
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->CoreDiffKey(), "CORE_CONFIG_DIFF");
+    EXPECT_TRUE(handler->IsListening());
 }
 
 }  // namespace
