@@ -136,33 +136,29 @@ bool Animator::HasState(std::string_view state) const {
     return controller && controller->StateIndex(state) >= 0;
 }
 
-void Animator::Play(std::string_view state, float normalizedTime) {
+int Animator::FindStateToEnter(std::string_view state, const char* caller) const {
     if (!controller) {
         Warn("#controller", "Animator is not playing an AnimatorController");
-        return;
+        return -1;
     }
     const int i = controller->StateIndex(state);
-    if (i < 0) {
+    if (i < 0)
         Warn("state:" + std::string(state),
-             "Animator.Play: state '" + std::string(state) + "' could not be found");
-        return;
-    }
+             std::string("Animator.") + caller + ": state '" + std::string(state) + "' could not be found");
+    return i;
+}
+
+void Animator::Play(std::string_view state, float normalizedTime) {
+    const int i = FindStateToEnter(state, "Play");
+    if (i < 0) return;
     ++generation;
     const float nt = std::isfinite(normalizedTime) ? std::max(normalizedTime, 0.f) : 0.f;
     Enter(i, static_cast<double>(nt) * controller->States()[static_cast<size_t>(i)].length, 0.0);
 }
 
 void Animator::CrossFade(std::string_view state, float seconds) {
-    if (!controller) {
-        Warn("#controller", "Animator is not playing an AnimatorController");
-        return;
-    }
-    const int i = controller->StateIndex(state);
-    if (i < 0) {
-        Warn("state:" + std::string(state),
-             "Animator.CrossFade: state '" + std::string(state) + "' could not be found");
-        return;
-    }
+    const int i = FindStateToEnter(state, "CrossFade");
+    if (i < 0) return;
     ++generation;
     if (current.state < 0) {
         Enter(i, 0.0, 0.0);

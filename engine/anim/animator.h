@@ -113,6 +113,8 @@ private:
 
     Value* Find(std::string_view name, AnimatorControllerParameterType type, const char* what) const;
     void Warn(const std::string& key, const std::string& text) const;
+    // The state's index, or -1 after warning (no controller, unknown state).
+    int FindStateToEnter(std::string_view state, const char* caller) const;
     void Reset();
     void SyncParameters() const;
     bool Holds(const AnimatorStateTransition& t) const;

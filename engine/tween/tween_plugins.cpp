@@ -46,37 +46,6 @@ float PunchShape(float t, int vibrato, float elasticity) {
     return s * (1.f - t);
 }
 
-PunchPlugin::PunchPlugin(Getter getter, Setter setter, Vector3 punchValue, int vibratoValue,
-                         float elasticityValue, TargetGuard guardValue)
-    : get(std::move(getter)),
-      set(std::move(setter)),
-      punch(punchValue),
-      vibrato(std::max(vibratoValue, 1)),
-      elasticity(Mathf::Clamp01(elasticityValue)),
-      guard(std::move(guardValue)) {}
-
-void PunchPlugin::Apply(float e, int) {
-    if (e <= 0.f || e >= 1.f)
-        set(start);
-    else
-        set(start + punch * PunchShape(e, vibrato, elasticity));
-}
-
-PunchRotationPlugin::PunchRotationPlugin(Getter getter, Setter setter, Vector3 punchValue, int vibratoValue,
-                                         float elasticityValue, TargetGuard guardValue)
-    : get(std::move(getter)),
-      set(std::move(setter)),
-      punch(punchValue),
-      vibrato(std::max(vibratoValue, 1)),
-      elasticity(Mathf::Clamp01(elasticityValue)),
-      guard(std::move(guardValue)) {}
-
-void PunchRotationPlugin::Apply(float e, int) {
-    if (e <= 0.f || e >= 1.f)
-        set(start);
-    else
-        set(start * Quat::Euler(punch * PunchShape(e, vibrato, elasticity)));
-}
 
 JumpPlugin::JumpPlugin(Getter getter, Setter setter, Vector3 endValue, float powerValue, int jumpsValue,
                        TargetGuard guardValue)

@@ -2,8 +2,10 @@
 // The value writers behind the creators: each holds a getter and a setter of the animated
 // value and knows how the value moves from its start to its end. A plugin made for a scene
 // object holds that object's anchor and neither reads nor writes once the object is gone.
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/math.h"
@@ -103,18 +105,35 @@ private:
 // elasticity below 1 shortens the swings to the other side.
 float PunchShape(float t, int vibrato, float elasticity);
 
-// Shakes a vector about its start and comes back to it exactly.
-class PunchPlugin final : public TweenPlugin {
+// Shakes a value about its start and comes back to it exactly: a position or scale offset by the
+// punch, or a rotation turned by the punch's euler degrees in its own frame.
+template <typename T>
+class BasicPunchPlugin final : public TweenPlugin {
 public:
-    using Getter = std::function<Vector3()>;
-    using Setter = std::function<void(const Vector3&)>;
-    PunchPlugin(Getter getter, Setter setter, Vector3 punch, int vibrato, float elasticity,
-                TargetGuard guard);
+    using Getter = std::function<T()>;
+    using Setter = std::function<void(const T&)>;
+    BasicPunchPlugin(Getter getter, Setter setter, Vector3 punch, int vibrato, float elasticity, TargetGuard guard)
+        : get(std::move(getter)),
+          set(std::move(setter)),
+          punch(punch),
+          vibrato(std::max(vibrato, 1)),
+          elasticity(Mathf::Clamp01(elasticity)),
+          guard(std::move(guard)) {}
 
     bool TargetAlive() const override { return guard.Alive(); }
     void Capture(bool) override { start = get(); }
     void CaptureFrom(bool) override { start = get(); }
-    void Apply(float e, int cycle) override;
+    void Apply(float e, int) override {
+        if (e <= 0.f || e >= 1.f) {
+            set(start);
+            return;
+        }
+        const Vector3 offset = punch * PunchShape(e, vibrato, elasticity);
+        if constexpr (std::is_same_v<T, Quaternion>)
+            set(start * Quat::Euler(offset));
+        else
+            set(start + offset);
+    }
 
 private:
     Getter get;
@@ -122,32 +141,12 @@ private:
     Vector3 punch;
     int vibrato;
     float elasticity;
-    Vector3 start{0.f};
+    T start{};
     TargetGuard guard;
 };
 
-// Punches a rotation by euler degrees in its own frame; ends on the start rotation exactly.
-class PunchRotationPlugin final : public TweenPlugin {
-public:
-    using Getter = std::function<Quaternion()>;
-    using Setter = std::function<void(const Quaternion&)>;
-    PunchRotationPlugin(Getter getter, Setter setter, Vector3 punch, int vibrato, float elasticity,
-                        TargetGuard guard);
-
-    bool TargetAlive() const override { return guard.Alive(); }
-    void Capture(bool) override { start = get(); }
-    void CaptureFrom(bool) override { start = get(); }
-    void Apply(float e, int cycle) override;
-
-private:
-    Getter get;
-    Setter set;
-    Vector3 punch;
-    int vibrato;
-    float elasticity;
-    Quaternion start{1.f, 0.f, 0.f, 0.f};
-    TargetGuard guard;
-};
+using PunchPlugin = BasicPunchPlugin<Vector3>;
+using PunchRotationPlugin = BasicPunchPlugin<Quaternion>;
 
 // A straight move with `jumps` arcs on top, each rising `power` above the line at its middle.
 class JumpPlugin final : public TweenPlugin {

@@ -82,6 +82,12 @@ public:
 
     // Former full name -> current full name.
     static void AddFormerName(std::string formerName, std::string currentName);
+    // Keeps a type's former name in its record, as an attribute, and in the name map.
+    static void RecordFormerName(TypeInfo& info, std::string previousName) {
+        info.formerNames.push_back(previousName);
+        info.attributes.emplace_back(FormerlyKnownAsAttribute{previousName});
+        AddFormerName(std::move(previousName), info.fullName);
+    }
     static std::optional<std::string> CurrentName(std::string_view formerName);
 
     // What registration left unresolved: bases and interfaces, and the types of fields, that were
@@ -128,10 +134,7 @@ public:
     TypeBuilder& DataAsset() { return SetFlag(TypeInfo::kDataAsset); }
     TypeBuilder& ValueType() { return SetFlag(TypeInfo::kValueType); }
     TypeBuilder& FormerlyKnownAs(std::string previousName) {
-        if (!info) return *this;
-        info->formerNames.push_back(previousName);
-        info->attributes.emplace_back(FormerlyKnownAsAttribute{previousName});
-        TypeRegistry::AddFormerName(std::move(previousName), info->fullName);
+        if (info) TypeRegistry::RecordFormerName(*info, std::move(previousName));
         return *this;
     }
     template <typename A>
@@ -215,10 +218,7 @@ public:
         return *this;
     }
     EnumBuilder& FormerlyKnownAs(std::string previousName) {
-        if (!info) return *this;
-        info->formerNames.push_back(previousName);
-        info->attributes.emplace_back(FormerlyKnownAsAttribute{previousName});
-        TypeRegistry::AddFormerName(std::move(previousName), info->fullName);
+        if (info) TypeRegistry::RecordFormerName(*info, std::move(previousName));
         return *this;
     }
     template <typename A>
