@@ -68,7 +68,7 @@ void Runtime::AddSystem(std::type_index type, std::unique_ptr<RuntimeSystem> sys
     RemoveSystem(type);
     systemsByType[type] = system.get();
     systems.push_back(std::move(system));
-    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
+    systemsChanged = true;
 }
 
 void Runtime::RemoveSystem(std::type_index type) {
@@ -76,8 +76,17 @@ void Runtime::RemoveSystem(std::type_index type) {
     if (it == systemsByType.end()) return;
     RuntimeSystem* s = it->second;
     systemsByType.erase(it);
-    systems.erase(std::remove_if(systems.begin(), systems.end(), [s](auto& p) { return p.get() == s; }),
-                  systems.end());
+    for (auto& p : systems)
+        if (p.get() == s) p.reset();
+    systemsChanged = true;
+}
+
+void Runtime::OrderSystems() {
+    // Systems added or removed during a phase take their place here, between frames.
+    if (!systemsChanged) return;
+    systemsChanged = false;
+    systems.erase(std::remove(systems.begin(), systems.end(), nullptr), systems.end());
+    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
 }
 
 void Runtime::Step(float dt) {
@@ -90,6 +99,7 @@ void Runtime::Step(float dt) {
     float scaled = std::min(dt, t.maximumDeltaTime) * std::max(t.timeScale, 0.f);
     t.time += scaled;
     t.frameDeltaTime = scaled;
+    OrderSystems();
     t.deltaTime = scaled;
 
     ForEachSystem([&](RuntimeSystem& s) { s.BeginFrame(); });
@@ -127,15 +137,10 @@ void Runtime::Step(float dt) {
 template <typename F>
 void Runtime::ForEachSystem(F&& f) {
     // A system may be added while a phase runs (the first sound played from a callback creates
-    // the audio system): walk a snapshot, and skip systems removed meanwhile.
-    std::vector<RuntimeSystem*> snapshot;
-    snapshot.reserve(systems.size());
-    for (auto& s : systems) snapshot.push_back(s.get());
-    for (RuntimeSystem* s : snapshot) {
-        bool present = false;
-        for (auto& p : systems) present |= p.get() == s;
-        if (present) f(*s);
-    }
+    // the audio system): it is appended, so walking by index reaches it in this same phase, and a
+    // removed one leaves an empty slot until OrderSystems.
+    for (size_t i = 0; i < systems.size(); ++i)
+        if (RuntimeSystem* s = systems[i].get()) f(*s);
 }
 
 void Runtime::ComponentList::Add(Component* c) {

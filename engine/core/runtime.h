@@ -132,6 +132,7 @@ private:
     void ForEachRunning(uint8_t callback, F&& f);
     template <typename F>
     void ForEachSystem(F&& f);
+    void OrderSystems();
     void DeliverMessages();
     void RunTimersAndPolls();
     void FlushDestroys();
@@ -145,6 +146,7 @@ private:
     RoutineScheduler routines;
     std::vector<std::unique_ptr<RuntimeSystem>> systems;
     std::unordered_map<std::type_index, RuntimeSystem*> systemsByType;
+    bool systemsChanged = false;
 
     // Every awoken component (for application events), and one list per frame callback. A
     // component leaves a callback's list the first time it turns out not to override it, so

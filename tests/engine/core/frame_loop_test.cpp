@@ -290,3 +290,37 @@ TEST(FrameLoopLists, UpdatersKeepRunningWhileIdleOnesAndDestroyedOnesLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : engine::RuntimeSystem {
+    int updates = 0;
+    void Update() override { ++updates; }
+    int Order() const override { return -5; }
+};
+
+struct SpawningSystem : engine::RuntimeSystem {
+    bool spawned = false;
+    void Update() override {
+        if (!spawned) engine::Runtime::Current()->AddSystem<LateSystem>();
+        spawned = true;
+    }
+};
+
+// A system created from inside another system's phase (a first sound played from a tween's
+// callback) is safe: it runs from that phase on and takes its sorted place at the next frame.
+TEST(FrameLoopSystems, ASystemAddedDuringAPhaseRunsAndIsSortedNextFrame) {
+    engine::Runtime runtime;
+    runtime.AddSystem<SpawningSystem>();
+    runtime.Step(0.01f);
+    auto* late = runtime.GetSystem<LateSystem>();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->updates, 1);
+    runtime.Step(0.01f);
+    EXPECT_EQ(late->updates, 2);
+    runtime.RemoveSystem(typeid(LateSystem));
+    runtime.Step(0.01f);
+    EXPECT_EQ(runtime.GetSystem<LateSystem>(), nullptr);
+}
+
+}  // namespace
