@@ -86,6 +86,7 @@ private:
     static void SetNull(const ValueRef& target) {
         switch (target.Kind()) {
             case ValueKind::String: target.Set(std::string()); break;
+            case ValueKind::DateTime: *target.As<Veldane::Timestamp>() = Veldane::Timestamp{}; break;
             case ValueKind::Bool: target.Set(false); break;
             case ValueKind::Float:
             case ValueKind::Double: target.Set(0.0); break;

@@ -50,6 +50,7 @@ public:
         }
         switch (value.Kind()) {
             case ValueKind::String:
+            case ValueKind::DateTime:
                 JsonWriter::AppendQuoted(out, std::get<std::string>(value.Get()));
                 return;
             case ValueKind::Bool:

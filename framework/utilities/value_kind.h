@@ -22,6 +22,7 @@ enum class ValueKind {
     Float,
     Double,
     String,
+    DateTime,      // Veldane::Timestamp, carried as its sortable text
     Enum,          // a registered enumeration: integer value plus member names
     Object,        // a registered object held by value
     ObjectPtr,     // a registered object held by std::shared_ptr, possibly of a derived type

@@ -37,6 +37,8 @@ std::string_view ToString(ValueKind kind) {
             return "Double";
         case ValueKind::String:
             return "String";
+        case ValueKind::DateTime:
+            return "DateTime";
         case ValueKind::Enum:
             return "Enum";
         case ValueKind::Object:
@@ -263,6 +265,7 @@ std::string ValueRef::ToText() const {
         case ValueKind::Double:
             return Veldane::FormatInvariant(std::get<double>(value), false);
         case ValueKind::String:
+        case ValueKind::DateTime:
             return std::get<std::string>(value);
         default:
             break;
@@ -292,6 +295,8 @@ bool ValueRef::FromText(std::string_view text) const {
             return number && Set(*number);
         }
         case ValueKind::String:
+            return Set(std::string(text));
+        case ValueKind::DateTime:
             return Set(std::string(text));
         case ValueKind::Enum: {
             auto value = ParseEnum(DeclaredType(), text);

@@ -4,7 +4,7 @@
 // untyped address, so readers and writers handle fields by kind alone.
 //
 // Supported C++ types: bool, char, the signed and unsigned 8- to 64-bit integers, float, double,
-// std::string, registered enumerations, registered classes (by value, or by std::shared_ptr when
+// std::string, Veldane::Timestamp, registered enumerations, registered classes (by value, or by std::shared_ptr when
 // the object may be of a derived type), std::vector and std::array of any of these,
 // std::map keyed by std::string, an enumeration, an integer, bool or char, and Veldane::PropertyTree
 // (by value or std::shared_ptr). Anything else fails to compile at registration.
@@ -20,6 +20,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "framework/utilities/invariant_date_time.h"
 #include "framework/utilities/property_tree.h"
 #include "framework/utilities/type_info.h"
 #include "framework/utilities/value_kind.h"
@@ -221,6 +222,23 @@ public:
             return true;
         }
         return false;
+    }
+};
+
+class DateTimeType final : public ValueType {
+public:
+    DateTimeType() : ValueType(ValueKind::DateTime, typeid(Veldane::Timestamp)) {}
+    std::string Name() const override { return "DateTime"; }
+    Scalar Get(const void* a, size_t) const override {
+        return Veldane::FormatSortableDateTime(*static_cast<const Veldane::Timestamp*>(a));
+    }
+    bool Set(void* a, size_t, const Scalar& v) const override {
+        const std::string* text = std::get_if<std::string>(&v);
+        if (!text) return false;
+        auto parsed = Veldane::ParseInvariantDateTime(*text);
+        if (!parsed) return false;
+        *static_cast<Veldane::Timestamp*>(a) = *parsed;
+        return true;
     }
 };
 
@@ -442,6 +460,9 @@ const ValueType& ValueTypeOf() {
         return type;
     } else if constexpr (std::is_same_v<U, std::string>) {
         static const detail::StringType type;
+        return type;
+    } else if constexpr (std::is_same_v<U, Veldane::Timestamp>) {
+        static const detail::DateTimeType type;
         return type;
     } else if constexpr (std::is_enum_v<U>) {
         static const detail::EnumType<U> type;

@@ -256,6 +256,31 @@ TEST_F(JsonObjectTest, TheJsonNullClearsAField) {
     EXPECT_EQ(Errors(), 0);
 }
 
+TEST_F(JsonObjectTest, DatesAreWrittenSortableAndReadInTheInvariantCulture) {
+    using namespace std::chrono;
+    Stamped s;
+    s.at = sys_days{2026y / December / 26} + hours{7} + minutes{5} + seconds{9} + milliseconds{250};
+    s.history = {sys_days{1999y / January / 1}};
+    EXPECT_EQ(Json::SerializeToString(s),
+              R"({"at":"2026-12-26T07:05:09","history":["1999-01-01T00:00:00"],"after":0})");
+
+    Stamped read = Json::DeserializeFromString<Stamped>(
+        R"({"at":"12/26/2026 07:05:09","history":["2026-12-26T07:05:09.5+01:00","2026-12-26"],"after":1})");
+    EXPECT_EQ(read.at, sys_days{2026y / December / 26} + hours{7} + minutes{5} + seconds{9});
+    ASSERT_EQ(read.history.size(), 2u);
+    EXPECT_EQ(read.history[0], sys_days{2026y / December / 26} + hours{6} + minutes{5} + seconds{9} + milliseconds{500});
+    EXPECT_EQ(read.history[1], Veldane::Timestamp{sys_days{2026y / December / 26}});
+    EXPECT_EQ(read.after, 1);
+    EXPECT_EQ(Errors(), 0);
+
+    Stamped kept = s;
+    JsonDeserializer::DeserializeObject(Reflection::ObjectRef::Of(kept),
+                                        *Json::GetPropertyTreeFromJson(R"({"at":"2026-02-30T00:00:00"})"));
+    EXPECT_EQ(kept.at, s.at);
+    EXPECT_THAT(ErrorTexts(),
+                ElementsAre("Can't parse and match type for field: at with value '2026-02-30T00:00:00'"));
+}
+
 TEST_F(JsonObjectTest, InstanceTypeIsUsedOnlyWhenRegisteredAndAssignable) {
     auto shapeOf = [](const std::string& type) {
         return Json::DeserializeFromString<Sample>(R"({"shape":{"core_InstanceType":")" + type +

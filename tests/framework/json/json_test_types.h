@@ -11,6 +11,7 @@
 
 #include "framework/json/custom_json_serialization.h"
 #include "framework/json/json_attributes.h"
+#include "framework/utilities/invariant_date_time.h"
 #include "framework/utilities/property_tree.h"
 #include "framework/utilities/reflection_attributes.h"
 #include "framework/utilities/type_registry.h"
@@ -126,6 +127,12 @@ struct GenericHolder {
     std::shared_ptr<IShape> plain;  // not generic, for contrast
 };
 
+struct Stamped {
+    Veldane::Timestamp at;
+    std::vector<Veldane::Timestamp> history;
+    int after = 0;
+};
+
 // Shared objects can form a cycle.
 struct Link {
     int id = 0;
@@ -208,6 +215,10 @@ inline void RegisterTypes() {
             .Field("table", &GenericHolder::table, GenericObjectAttribute{})
             .Field("number", &GenericHolder::number, GenericObjectAttribute{})
             .Field("plain", &GenericHolder::plain);
+        TypeRegistry::Register<Stamped>("Tests.Json.Stamped")
+            .Field("at", &Stamped::at)
+            .Field("history", &Stamped::history)
+            .Field("after", &Stamped::after);
         TypeRegistry::Register<Link>("Tests.Json.Link").Field("id", &Link::id).Field("next", &Link::next);
     });
 }
