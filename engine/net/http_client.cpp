@@ -122,6 +122,8 @@ struct Sink {
     HttpResponse* response = nullptr;
     std::size_t maxBody = 0;
     std::string tooLarge;  // set when a callback stopped the transfer for size
+    const std::function<void(std::size_t, std::size_t)>* progress = nullptr;
+    CURL* easy = nullptr;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -133,6 +135,11 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         return length == 0 ? 1 : 0;
     }
     body.append(data, length);
+    if (sink->progress && *sink->progress) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        (*sink->progress)(body.size(), announced > 0 ? static_cast<std::size_t>(announced) : 0);
+    }
     return length;
 }
 
@@ -240,7 +247,7 @@ std::string Configure(CURL* easy, const HttpRequest& request, Sink& sink, Header
 HttpResponse Exchange(CURL* easy, CURLM* multi, const HttpRequest& request,
                       const std::atomic<bool>& cancelled) {
     HttpResponse response;
-    Sink sink{&response, request.maxResponseBytes, {}};
+    Sink sink{&response, request.maxResponseBytes, {}, &request.onBodyProgress, easy};
     HeaderList headerList;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_reset(easy);

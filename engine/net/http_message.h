@@ -2,6 +2,7 @@
 // One HTTP exchange as plain data: what is asked and what came back. Bodies are byte strings;
 // nothing here interprets them.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,10 @@ struct HttpRequest {
     bool followRedirects = true;
     // A reply body past this size aborts the exchange rather than filling memory.
     std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
+    // Called on the client's worker thread after each piece of the reply body arrives, with the
+    // bytes so far and the announced length (0 when the server gave none). It must not block and
+    // must not touch scene objects.
+    std::function<void(std::size_t received, std::size_t total)> onBodyProgress;
 
     static constexpr int kMaxRedirects = 10;
     static constexpr std::size_t kDefaultMaxResponseBytes = 32u << 20;

@@ -47,6 +47,9 @@ struct FileDownloadRequest::State {
     std::string destination;
 
     std::atomic<float> progress{0};
+    // Written by the HTTP client's worker as body bytes arrive, read by the polling worker.
+    std::atomic<std::size_t> received{0};
+    std::atomic<std::size_t> announced{0};
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool cancelRequested = false;
@@ -137,10 +140,14 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
         engine::HttpRequest request;
         request.url = self->url;
         request.maxResponseBytes = kMaxDownloadBytes;
+        request.onBodyProgress = [self](std::size_t bytes, std::size_t total) {
+            self->announced.store(total, std::memory_order_relaxed);
+            self->received.store(bytes, std::memory_order_release);
+        };
         const auto id = client.Send(std::move(request), [&](engine::HttpResponse r) { response = std::move(r); });
-        // The client answers whole, so no progress arrives before the end and the counter only grows.
         const long limit = interval.count() > 0 ? timeout.count() / interval.count() : 0;
         long stalls = 0;
+        std::size_t seen = 0;
         bool cancelSent = false;
         for (;;) {
             answers.Drain();
@@ -159,6 +166,17 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
             if (cancel) {
                 cancelSent = true;
                 client.Cancel(id);
+                continue;
+            }
+            if (const std::size_t bytes = self->received.load(std::memory_order_acquire); bytes != seen) {
+                seen = bytes;
+                stalls = 0;
+                if (const std::size_t total = self->announced.load(std::memory_order_relaxed); total > 0) {
+                    const float value = static_cast<float>(std::min<std::size_t>(bytes, total) * 100 / total) / 100.0f;
+                    self->progress = value;
+                    self->Raise(self->progressChanged);
+                    if (self->progressTo) self->Raise([f = self->progressTo, value] { f(value); });
+                }
                 continue;
             }
             if (++stalls > limit) {

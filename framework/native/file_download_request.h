@@ -4,8 +4,9 @@
 // The body goes to a temporary file beside the destination that is renamed over it only on
 // success, so a failed or cancelled download never leaves part of a file at the destination.
 // The worker polls every `PollInterval`; when no progress comes for `StallTimeout` (60 s) the
-// download is cancelled with status Timeout. The engine's HTTP client answers whole, so progress
-// is reported once, at 1, when the body has arrived.
+// download is cancelled with status Timeout. Each poll that finds new body bytes counts as
+// progress: it resets the stall counter and, when the server announced the length, reports the
+// whole percentage received.
 //
 // Events run on the worker thread, or through ThreadUtility::ExecuteOnMainThread when
 // `DispatchEventsInMainThread` is set. The request may be destroyed while it runs: the worker keeps

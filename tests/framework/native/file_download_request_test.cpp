@@ -42,6 +42,17 @@ protected:
             released.wait_for(lock, 10s, [this] { return release; });
             res.set_content("late", "text/plain");
         });
+        // Half the body, then the rest once the test has seen the half reported (or is tearing down).
+        server.Get("/halves", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(10, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) return sink.write("01234", 5);
+                                         std::unique_lock lock(mutex);
+                                         released.wait_for(lock, 10s, [this] { return release || halfSeen; });
+                                         if (!halfSeen) return false;
+                                         return sink.write("56789", 5);
+                                     });
+        });
         port = server.bind_to_any_port("127.0.0.1");
         serverThread = std::thread([this] { server.listen_after_bind(); });
         const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -76,6 +87,7 @@ protected:
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
+    bool halfSeen = false;
 };
 
 TEST(FileDownloaderStatusCodeTest, MessagesAreTheFixedTexts) {
@@ -159,6 +171,37 @@ TEST_F(FileDownloadRequestTest, StalledServerTimesOutWithStatus2) {
     EXPECT_EQ(request.StatusCode(), 2);
     EXPECT_EQ(request.Error(), "Request timed out.");
     EXPECT_FALSE(fs::exists(dir / "late.txt"));
+}
+
+TEST_F(FileDownloadRequestTest, BodyBytesReportProgressAndKeepTheStallCounterAtZero) {
+    FileDownloadRequest request(Url("/halves"), (dir / "halves.bin").string());
+    request.PollInterval = 5ms;
+    request.StallTimeout = 10s;
+    std::vector<float> reported;
+    request.DownloadProgressChangedTo = [&](float value) {
+        reported.push_back(value);
+        if (value == 0.5f) {
+            std::lock_guard lock(mutex);
+            halfSeen = true;
+            released.notify_all();
+        }
+    };
+    Run(request);
+    EXPECT_EQ(request.StatusCode(), 0);
+    EXPECT_EQ(ReadAll(dir / "halves.bin"), "0123456789");
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.front(), 0.5f);
+    EXPECT_EQ(reported.back(), 1.0f);
+}
+
+TEST_F(FileDownloadRequestTest, AStallAfterPartOfTheBodyStillTimesOut) {
+    FileDownloadRequest request(Url("/halves"), (dir / "halves.bin").string());
+    request.PollInterval = 5ms;
+    request.StallTimeout = 200ms;
+    Run(request);
+    EXPECT_EQ(request.StatusCode(), 2);
+    EXPECT_EQ(request.DownloadProgress(), 0.5f);
+    EXPECT_FALSE(fs::exists(dir / "halves.bin"));
 }
 
 TEST_F(FileDownloadRequestTest, MainThreadDispatchQueuesEventsUntilDrained) {
