@@ -15,7 +15,11 @@
 #include "engine/core/runtime.h"
 #include "engine/anim/animator_system.h"
 #include "framework/core/core.h"
+#include "framework/advertisements/register_advertisements_types.h"
 #include "framework/core/register_core_types.h"
+#include "framework/metadata/register_metadata_types.h"
+#include "framework/metadata/system_locale_provider.h"
+#include "framework/privacy/register_privacy_types.h"
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/application.h"
 #include "engine/audio/audio_system.h"
@@ -25,6 +29,11 @@
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
+#include "platform/advertisements/native_advertisements_plugin.h"
+#include "platform/java/player_activity.h"
+#include "platform/java/plugin_thread.h"
+#include "platform/locale/locale_plugin.h"
+#include "platform/privacy/privacy_popup_plugin.h"
 
 namespace app {
 
@@ -93,6 +102,7 @@ void Program::ApplyDeviceSettings() {
         engine::Debug::LogError("platform.json is not a JSON object; using the default device settings");
         return;
     }
+    platformSettings = json;
     if (auto it = json.find("internetReachable"); it != json.end()) {
         if (it->is_boolean())
             engine::Application::SetInternetReachability(
@@ -101,6 +111,18 @@ void Program::ApplyDeviceSettings() {
         else
             engine::Debug::LogError("platform.json: internetReachable must be true or false");
     }
+}
+
+// The simulated phone's plugins, each from its own section of platform.json (absent: defaults).
+void Program::InstallPlatform() {
+    auto section = [this](const char* name) {
+        auto it = platformSettings.find(name);
+        return it != platformSettings.end() ? *it : nlohmann::json::object();
+    };
+    platform::java::InstallPlayerActivity(section("activity"));
+    platform::InstallLocale(section("locale"));
+    platform::InstallNativeAdvertisements(section("advertisingIdentifier"));
+    platform::InstallPrivacyPopup(section("privacyPopup"), options.headless);
 }
 
 void Program::FeedReplay() {
@@ -130,7 +152,12 @@ int Program::Run() {
     // The framework: its types, the path cache before the first scene, and after it the main
     // thread and `Core`, which loads its configuration and starts its services.
     Veldane::RegisterCoreTypes();
+    Veldane::RegisterMetadataTypes();
+    Veldane::RegisterAdvertisementsTypes();
+    Veldane::RegisterPrivacyTypes();
+    InstallPlatform();
     Veldane::Orvin::Application::InstallLoadHook();
+    Veldane::Metadata::SystemLocaleProvider::InstallLoadHook();
     engine::Application::AddLoadHook(engine::LoadHook::AfterSceneLoad, [] {
         Veldane::Utility::ThreadUtility::SetMainThreadId();
         Core::Create();
@@ -143,6 +170,9 @@ int Program::Run() {
     const float dt = static_cast<float>(options.dt);
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
         if (!replay.events.empty()) FeedReplay();
+        // Plugin answers that are due land before the frame that should see them, so headless
+        // runs repeat exactly.
+        platform::java::PluginThread::WaitUntilAllIdle();
         runtime->Step(dt);
         if (!firstSceneLoaded) {
             firstSceneLoaded = true;

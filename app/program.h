@@ -1,4 +1,5 @@
 #pragma once
+#include <nlohmann/json.hpp>
 // The program's wiring: storage, console, clocks, the frame loop and its stop condition.
 #include <memory>
 
@@ -23,10 +24,13 @@ private:
     void Setup();
     void ApplyDeviceSettings();
     void FeedReplay();
+    void InstallPlatform();
 
     Options options;
     std::unique_ptr<engine::Runtime> runtime;
     ReplayScript replay;
+    // content/platform.json, an object (empty when missing or broken).
+    nlohmann::json platformSettings = nlohmann::json::object();
     size_t nextReplayEvent = 0;
 };
 

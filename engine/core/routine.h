@@ -11,6 +11,11 @@
 //   anything with IsDone() (an async operation, a task, a tween), or a shared_ptr to one
 // A routine stops when it ends, when it is stopped, or when its owner's object is destroyed or
 // deactivated; an exception thrown inside it is logged and stops it.
+//
+// GCC 12 destroys a braced temporary that owns something (a Ref, a shared_ptr, a lambda capturing
+// one by value) twice when it is written directly as the operand of `co_await`, a use-after-free.
+// Name such an awaitable first: `engine::Until until{[ref] {...}}; co_await std::move(until);`.
+// Lambdas capturing only by reference are unaffected.
 #include <concepts>
 #include <coroutine>
 #include <cstdint>

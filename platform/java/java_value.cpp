@@ -5,10 +5,22 @@ namespace platform::java {
 struct JavaObject::Impl {
     std::string className;
     std::map<std::string, JavaMethod> methods;
+    // The handle is shared as const; fields stay writable, as Java's are.
+    mutable std::mutex fieldMutex;
+    mutable std::map<std::string, JavaValue> fields;
 };
 
 JavaObject::JavaObject(std::string className, std::map<std::string, JavaMethod> methods)
-    : impl(std::make_shared<const Impl>(Impl{std::move(className), std::move(methods)})) {}
+    : JavaObject(std::move(className), std::move(methods), {}) {}
+
+JavaObject::JavaObject(std::string className, std::map<std::string, JavaMethod> methods,
+                       std::map<std::string, JavaValue> fields) {
+    auto made = std::make_shared<Impl>();
+    made->className = std::move(className);
+    made->methods = std::move(methods);
+    made->fields = std::move(fields);
+    impl = std::move(made);
+}
 
 const std::string& JavaObject::ClassName() const {
     static const std::string none;
@@ -28,6 +40,34 @@ JavaValue JavaObject::Call(const std::string& method, JavaArgs args) const {
         throw JavaException("java.lang.NoSuchMethodError: no method \"" + method + "\" in class \"" +
                             impl->className + "\"");
     return it->second(args);
+}
+
+namespace {
+
+[[noreturn]] void NoSuchField(const std::string& field, const std::string& className) {
+    throw JavaException("java.lang.NoSuchFieldError: no field \"" + field + "\" in class \"" + className + "\"");
+}
+
+}  // namespace
+
+JavaValue JavaObject::GetField(const std::string& field) const {
+    if (!impl)
+        throw JavaException("java.lang.NullPointerException: Attempt to read field '" + field +
+                            "' on a null object reference");
+    std::lock_guard lock(impl->fieldMutex);
+    auto it = impl->fields.find(field);
+    if (it == impl->fields.end()) NoSuchField(field, impl->className);
+    return it->second;
+}
+
+void JavaObject::SetField(const std::string& field, JavaValue value) const {
+    if (!impl)
+        throw JavaException("java.lang.NullPointerException: Attempt to write field '" + field +
+                            "' on a null object reference");
+    std::lock_guard lock(impl->fieldMutex);
+    auto it = impl->fields.find(field);
+    if (it == impl->fields.end()) NoSuchField(field, impl->className);
+    it->second = std::move(value);
 }
 
 JavaValue::JavaValue(JavaBytes v) : data(std::move(v)) {}

@@ -29,16 +29,23 @@ using JavaBytes = std::shared_ptr<std::vector<uint8_t>>;
 using JavaMethod = std::function<JavaValue(JavaArgs& args)>;
 
 // A handle to a Java object; copies share the object. A default handle is Java's null.
+// Instance fields (e.g. DisplayMetrics.xdpi) are declared when the object is made; reading or
+// writing one is safe from any thread.
 class JavaObject {
 public:
     JavaObject() = default;
     JavaObject(std::string className, std::map<std::string, JavaMethod> methods);
+    JavaObject(std::string className, std::map<std::string, JavaMethod> methods,
+               std::map<std::string, JavaValue> fields);
 
     bool IsNull() const { return !impl; }
     const std::string& ClassName() const;
     bool HasMethod(const std::string& method) const;
     // Raises JavaException on a null handle or a method the class lacks.
     JavaValue Call(const std::string& method, JavaArgs args = {}) const;
+    // Raise JavaException on a null handle or a field the class lacks.
+    JavaValue GetField(const std::string& field) const;
+    void SetField(const std::string& field, JavaValue value) const;
 
     bool operator==(const JavaObject& other) const { return impl == other.impl; }
 
