@@ -43,7 +43,48 @@ void AddTyped(std::map<std::string, JavaMethod>& methods, const EntriesPtr& entr
     };
 }
 
+// An Object[] as the bridge hands it out: read through java.lang.reflect.Array.
+JavaObject NewObjectArray(std::vector<JavaValue> values) {
+    auto items = std::make_shared<const std::vector<JavaValue>>(std::move(values));
+    std::map<std::string, JavaMethod> methods;
+    methods["length"] = [items](JavaArgs&) -> JavaValue { return static_cast<int32_t>(items->size()); };
+    methods["get"] = [items](JavaArgs& args) -> JavaValue {
+        Arity(args, 1, "get");
+        const int32_t index = args[0].AsInt();
+        if (index < 0 || static_cast<size_t>(index) >= items->size())
+            throw JavaException("java.lang.ArrayIndexOutOfBoundsException: " + std::to_string(index));
+        return (*items)[static_cast<size_t>(index)];
+    };
+    return JavaObject("java.lang.Object[]", std::move(methods));
+}
+
+JavaObject ArrayArgument(const JavaArgs& args, const std::string& method) {
+    if (args.empty() || !args[0].Is<JavaObject>() || args[0].IsNull() ||
+        args[0].AsObject().ClassName() != "java.lang.Object[]")
+        throw JavaException("java.lang.IllegalArgumentException: Array." + method + " takes an array");
+    return args[0].AsObject();
+}
+
 void AddCommon(std::map<std::string, JavaMethod>& methods, const EntriesPtr& entries) {
+    methods["get"] = [entries](JavaArgs& args) -> JavaValue {
+        Arity(args, 1, "get");
+        std::lock_guard lock(entries->mutex);
+        auto it = entries->values.find(args[0].AsString());
+        return it == entries->values.end() ? JavaValue{} : it->second;
+    };
+    // A snapshot of the keys, in key order.
+    methods["keySet"] = [entries](JavaArgs&) -> JavaValue {
+        std::vector<JavaValue> keys;
+        {
+            std::lock_guard lock(entries->mutex);
+            for (const auto& entry : entries->values) keys.emplace_back(entry.first);
+        }
+        auto snapshot = std::make_shared<const std::vector<JavaValue>>(std::move(keys));
+        std::map<std::string, JavaMethod> set;
+        set["size"] = [snapshot](JavaArgs&) -> JavaValue { return static_cast<int32_t>(snapshot->size()); };
+        set["toArray"] = [snapshot](JavaArgs&) -> JavaValue { return NewObjectArray(*snapshot); };
+        return JavaObject("java.util.Set", std::move(set));
+    };
     methods["containsKey"] = [entries](JavaArgs& args) -> JavaValue {
         Arity(args, 1, "containsKey");
         std::lock_guard lock(entries->mutex);
@@ -98,12 +139,6 @@ JavaObject NewHashMap(JavaArgs&) {
         slot = args[1];
         return old;
     };
-    methods["get"] = [entries](JavaArgs& args) -> JavaValue {
-        Arity(args, 1, "get");
-        std::lock_guard lock(entries->mutex);
-        auto it = entries->values.find(args[0].AsString());
-        return it == entries->values.end() ? JavaValue{} : it->second;
-    };
     AddCommon(methods, entries);
     return JavaObject("java.util.HashMap", std::move(methods));
 }
@@ -114,6 +149,16 @@ std::vector<JavaClassDefinition> CollectionClasses() {
     std::vector<JavaClassDefinition> classes;
     classes.push_back({"android.os.Bundle", &NewBundle, {}, {}});
     classes.push_back({"java.util.HashMap", &NewHashMap, {}, {}});
+    JavaClassDefinition array{"java.lang.reflect.Array", {}, {}, {}};
+    array.staticMethods["getLength"] = [](JavaArgs& args) -> JavaValue {
+        return ArrayArgument(args, "getLength").Call("length");
+    };
+    array.staticMethods["get"] = [](JavaArgs& args) -> JavaValue {
+        Arity(args, 2, "Array.get");
+        JavaArgs index{args[1]};
+        return ArrayArgument(args, "get").Call("get", index);
+    };
+    classes.push_back(std::move(array));
     return classes;
 }
 

@@ -90,6 +90,20 @@ TEST_F(JavaBridgeTest, HashMapPutReturnsThePreviousValue) {
     EXPECT_TRUE(map.Call("isEmpty").AsBool());
 }
 
+TEST_F(JavaBridgeTest, BundleKeysAreASnapshotReadThroughReflectArray) {
+    JavaObject bundle = JavaBridge::NewObject("android.os.Bundle");
+    bundle.Call("putString", {"b", "x"});
+    bundle.Call("putInt", {"a", 1});
+    JavaValue keys = bundle.Call("keySet").AsObject().Call("toArray");
+    bundle.Call("putInt", {"c", 2});
+    ASSERT_EQ(JavaBridge::CallStatic("java.lang.reflect.Array", "getLength", {keys}).AsInt(), 2);
+    EXPECT_EQ(JavaBridge::CallStatic("java.lang.reflect.Array", "get", {keys, 0}).AsString(), "a");
+    EXPECT_EQ(JavaBridge::CallStatic("java.lang.reflect.Array", "get", {keys, 1}).AsString(), "b");
+    EXPECT_EQ(bundle.Call("get", {"b"}).AsString(), "x");
+    EXPECT_THROW(JavaBridge::CallStatic("java.lang.reflect.Array", "get", {keys, 2}), JavaException);
+    EXPECT_THROW(JavaBridge::CallStatic("java.lang.reflect.Array", "getLength", {bundle}), JavaException);
+}
+
 TEST_F(JavaBridgeTest, PluginCallsProxyFromItsOwnThread) {
     auto listener = std::make_shared<JavaProxy>("com.example.Listener");
     std::string received;

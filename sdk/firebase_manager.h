@@ -1,0 +1,31 @@
+#pragma once
+// The object "FirebaseManager" under the facade, which the analytics plugin answers: the app
+// instance id and the installation token arrive here as engine messages.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+
+namespace Quorvel::HyperCasual {
+
+class FirebaseManager : public engine::Component {
+public:
+    static constexpr const char* kObjectName = "FirebaseManager";
+
+    FirebaseManager();
+
+    static std::string AppInstanceId;
+    static std::string FirebaseInstallationAuthToken;
+    static engine::Event<const std::string&> FirebaseAuthTokenReceived;
+
+    // Asks the plugin for the installation token.
+    static void RequestFirebaseAuthToken();
+
+    static void ResetForTesting();
+
+private:
+    void AppInstanceIdReceived(const std::string& id);
+    void FirebaseInstallationAuthTokenReceived(const std::string& token);
+};
+
+}  // namespace Quorvel::HyperCasual

@@ -1,0 +1,54 @@
+#pragma once
+// Chooses, for every interstitial the game asks for, between the network provider's interstitial
+// and a cross-promotion one, and turns both kinds' outcomes into one set of events. The remote
+// interval "ZeltInterstitialInterval" sets how often cross-promotion takes the turn (-1 never,
+// 0 only as a fallback, N every N-th show). Cross-promotion interstitials come from the
+// framework's cross-promotion service, which this build does not have, so the network decides
+// alone: the interval is kept for when the service arrives. Main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "sdk/ads_provider.h"
+
+namespace Quorvel::HyperCasual {
+
+class InterstitialMechanism : public engine::Component {
+public:
+    static constexpr const char* kObjectName = "InterstitialMechanism";
+
+    // Reads the interval now and after every successful remote fetch.
+    void Initialize();
+
+    // Only the first provider given is taken.
+    void SetAdsProvider(IAdsProvider* provider);
+    IAdsProvider* AdsProvider() const { return adsProvider; }
+
+    bool IsInterstitialReady(const std::string& placement);
+    // Shows the network's or the cross-promotion interstitial; with neither, InterstitialFailEvent
+    // comes at the end of the frame.
+    void ShowInterstitial(const std::string& placement);
+    void StartCachingInterstitial();
+    bool IsCpInterstitalReady();
+
+    int CpInterstitialInterval() const { return cpInterstitialInterval; }
+    int NormalAdsCounter() const { return normalAdsCounter; }
+
+    engine::Event<> InterstitialCloseEvent;
+    engine::Event<const Placement&> InterstitialDisplayEvent;
+    engine::Event<> InterstitialClickEvent;
+    engine::Event<> InterstitialFailEvent;
+
+private:
+    void GetConfiguration();
+    engine::Routine WaitBeforeFail();
+
+    int cpInterstitialInterval = -1;
+    int normalAdsCounter = 0;
+    std::string lastPlacement;
+    IAdsProvider* adsProvider = nullptr;
+    std::vector<engine::Subscription> subscriptions;
+};
+
+}  // namespace Quorvel::HyperCasual
