@@ -23,6 +23,8 @@ std::string Usage() {
            DefaultDataDir().string() +
            ")\n"
            "  --seed N              seed of the random generator\n"
+           "  --screenshot FILE     write a PNG of the last frame (needs --frames)\n"
+           "  --remote-config FILE remote configuration values (a JSON object of key to text)\n"
            "  --input FILE          replay timed touches: one line per event,\n"
            "                        'seconds finger phase x y' (phase began, moved, stationary\n"
            "                        or ended; x, y in pixels of the 1080x1920 screen, from the top)\n"
@@ -72,6 +74,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 else
                     o.seedGiven = true;
             }
+        } else if (a == "--screenshot") {
+            if (auto v = value(i, a)) {
+                if (v->empty())
+                    result.error = "--screenshot needs a file name";
+                else
+                    o.screenshotFile = *v;
+            }
+        } else if (a == "--remote-config") {
+            if (auto v = value(i, a)) {
+                if (v->empty())
+                    result.error = "--remote-config needs a file name";
+                else
+                    o.remoteConfigFile = *v;
+            }
         } else if (a == "--input") {
             if (auto v = value(i, a)) o.inputFile = *v;
         } else if (a == "--dt") {
@@ -92,6 +108,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             result.error = "unknown option '" + a + "'";
         }
     }
+    if (result.error.empty() && !o.screenshotFile.empty() && (!o.frames || *o.frames == 0))
+        result.error = "--screenshot needs --frames N (N of at least 1): the PNG is of frame N";
     if (o.dataDir.empty()) o.dataDir = DefaultDataDir();
     return result;
 }

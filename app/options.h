@@ -19,6 +19,10 @@ struct Options {
     double dt = 1.0 / 60.0;  // frame time of headless runs
     std::optional<std::chrono::system_clock::time_point> startTime;
     std::filesystem::path contentDir;
+    // A PNG of the last frame (--frames N); headless runs draw it off screen.
+    std::filesystem::path screenshotFile;
+    // Remote configuration values served by the simulated plugin, in place of platform.json's.
+    std::filesystem::path remoteConfigFile;
     bool help = false;
 };
 

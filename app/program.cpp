@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/anim/animator_system.h"
+#include "engine/backend/desktop_backend.h"
 #include "framework/core/core.h"
 #include "framework/advertisements/register_advertisements_types.h"
 #include "framework/core/register_core_types.h"
@@ -30,16 +32,26 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "platform/advertisements/native_advertisements_plugin.h"
+#include "platform/analytics/analytics_plugin.h"
+#include "platform/attribution/attribution_sdk.h"
+#include "platform/device/device_plugin.h"
+#include "platform/haptics/haptics.h"
+#include "platform/haptics/haptics_settings.h"
 #include "platform/java/player_activity.h"
 #include "platform/java/plugin_thread.h"
 #include "platform/locale/locale_plugin.h"
 #include "platform/privacy/privacy_popup_plugin.h"
+#include "platform/remoteconfig/remote_config_plugin.h"
+#include "platform/remoteconfig/remote_config_settings.h"
+#include "platform/social/social_sdk.h"
+#include "sdk/register_sdk_types.h"
 
 namespace app {
 
 Program::Program(Options o) : options(std::move(o)) {}
 
 Program::~Program() {
+    backend.reset();
     runtime.reset();
     engine::PlayerPrefs::Close();
     engine::Debug::SetLogFile({});
@@ -123,12 +135,24 @@ void Program::InstallPlatform() {
     platform::InstallLocale(section("locale"));
     platform::InstallNativeAdvertisements(section("advertisingIdentifier"));
     platform::InstallPrivacyPopup(section("privacyPopup"), options.headless);
+    auto remote = platform::remoteconfig::RemoteConfigSettings::FromJson(section("remoteConfig"));
+    if (!options.remoteConfigFile.empty()) remote.valuesFile = options.remoteConfigFile;
+    platform::remoteconfig::RemoteConfigPlugin::Install(remote);
+    platform::analytics::AnalyticsPlugin::Install(platform::analytics::AnalyticsSettings::FromJson(section("analytics")));
+    platform::attribution::AttributionSdk::Install(
+        platform::attribution::AttributionSettings::FromJson(section("attribution")));
+    platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
+    platform::device::DevicePlugin::Install(platform::device::DeviceSettings::FromJson(section("device")));
+    platform::haptics::Haptics::Configure(platform::haptics::HapticsSettings::FromJson(section("haptics")));
 }
 
 void Program::FeedReplay() {
     auto* input = engine::InputSystem::Get();
     double now = runtime->GetTime().realtimeSinceStartup;
+    // The file speaks in pixels of a 1080 x 1920 phone; the screen may be another size.
     const float height = static_cast<float>(engine::Screen::Height());
+    const float scaleX = static_cast<float>(engine::Screen::Width()) / 1080.0f;
+    const float scaleY = height / 1920.0f;
     while (nextReplayEvent < replay.events.size() && replay.events[nextReplayEvent].seconds <= now) {
         const ReplayEvent& e = replay.events[nextReplayEvent++];
         engine::TouchPhase phase = engine::TouchPhase::Began;
@@ -139,15 +163,25 @@ void Program::FeedReplay() {
             case ReplayPhase::Ended: phase = engine::TouchPhase::Ended; break;
         }
         // The file counts y from the top; the engine from the bottom.
-        input->QueueTouch(e.finger, phase, {e.x, height - e.y});
+        input->QueueTouch(e.finger, phase, {e.x * scaleX, height - e.y * scaleY});
     }
 }
 
 int Program::Run() {
     Setup();
-    if (!options.headless) {
-        engine::Debug::LogWarning("This build has no desktop window; running headless");
-        options.headless = true;
+    // A window unless headless; headless runs draw off screen only for a screenshot.
+    if (!options.headless || !options.screenshotFile.empty()) {
+        engine::backend::DesktopOptions desktop;
+        desktop.offscreen = options.headless;
+        desktop.audio = !options.headless;
+        desktop.vsync = true;
+        backend = engine::backend::DesktopBackend::Create(desktop);
+        if (!backend && !options.headless) {
+            engine::Debug::LogWarning("No window could be opened; running headless");
+            options.headless = true;
+        }
+        if (backend && !options.screenshotFile.empty() && options.frames)
+            backend->ScreenshotAtFrame(options.screenshotFile, *options.frames);
     }
     // The framework: its types, the path cache before the first scene, and after it the main
     // thread and `Core`, which loads its configuration and starts its services.
@@ -155,6 +189,7 @@ int Program::Run() {
     Veldane::RegisterMetadataTypes();
     Veldane::RegisterAdvertisementsTypes();
     Veldane::RegisterPrivacyTypes();
+    Quorvel::HyperCasual::RegisterSdkTypes();
     InstallPlatform();
     Veldane::Orvin::Application::InstallLoadHook();
     Veldane::Metadata::SystemLocaleProvider::InstallLoadHook();
@@ -167,13 +202,24 @@ int Program::Run() {
     engine::Application::RunLoadHooks(engine::LoadHook::BeforeSceneLoad);
     runtime->Scenes().LoadScene(0);
     bool firstSceneLoaded = false;
-    const float dt = static_cast<float>(options.dt);
+    const bool realTime = !options.headless;
+    auto last = std::chrono::steady_clock::now();
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (backend) backend->PollEvents();
         if (!replay.events.empty()) FeedReplay();
         // Plugin answers that are due land before the frame that should see them, so headless
         // runs repeat exactly.
         platform::java::PluginThread::WaitUntilAllIdle();
+        float dt = static_cast<float>(options.dt);
+        if (realTime) {
+            // A window runs on the wall clock; a long stall (a dragged window) counts as one
+            // tenth of a second so the game does not jump.
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
+            last = now;
+        }
         runtime->Step(dt);
+        if (backend) backend->EndFrame();
         if (!firstSceneLoaded) {
             firstSceneLoaded = true;
             engine::Application::RunLoadHooks(engine::LoadHook::AfterSceneLoad);
@@ -181,6 +227,10 @@ int Program::Run() {
         if (runtime->QuitRequested()) break;
     }
     engine::Debug::Log("Stopped after " + std::to_string(runtime->FrameCount()) + " frames");
+    if (!options.screenshotFile.empty() && !(backend && backend->ScreenshotTaken())) {
+        engine::Debug::LogError("The screenshot " + options.screenshotFile.string() + " was not written");
+        return 1;
+    }
     return 0;
 }
 

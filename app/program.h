@@ -1,13 +1,17 @@
 #pragma once
-#include <nlohmann/json.hpp>
 // The program's wiring: storage, console, clocks, the frame loop and its stop condition.
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "app/input_replay.h"
 #include "app/options.h"
 
 namespace engine {
 class Runtime;
+namespace backend {
+class DesktopBackend;
+}
 }
 
 namespace app {
@@ -28,6 +32,7 @@ private:
 
     Options options;
     std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::backend::DesktopBackend> backend;
     ReplayScript replay;
     // content/platform.json, an object (empty when missing or broken).
     nlohmann::json platformSettings = nlohmann::json::object();

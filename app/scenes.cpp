@@ -1,13 +1,11 @@
 #include "app/scenes.h"
 
-#include "engine/core/game_object.h"
-#include "engine/core/scene.h"
+#include "game/world/world_scenes.h"
 
 namespace app {
 
 void RegisterScenes(engine::SceneManager& scenes) {
-    // The boot scene opens first; it holds nothing until the game's own scenes are built.
-    scenes.RegisterScene("boot", 0, [](engine::Scene&) {});
+    game::RegisterWorldScenes(scenes);
 }
 
 }  // namespace app

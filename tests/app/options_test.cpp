@@ -19,7 +19,8 @@ TEST(Options, Defaults) {
 
 TEST(Options, EveryOption) {
     auto r = ParseOptions({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42", "--input",
-                           "touches.txt", "--dt", "0.02", "--start-time", "2026-01-02T03:04:05Z"});
+                           "touches.txt", "--dt", "0.02", "--start-time", "2026-01-02T03:04:05Z", "--screenshot",
+                           "frame.png", "--remote-config", "values.json"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(*r.options.frames, 120);
@@ -30,6 +31,8 @@ TEST(Options, EveryOption) {
     EXPECT_DOUBLE_EQ(r.options.dt, 0.02);
     ASSERT_TRUE(r.options.startTime);
     EXPECT_EQ(std::chrono::system_clock::to_time_t(*r.options.startTime), 1767323045);
+    EXPECT_EQ(r.options.screenshotFile, "frame.png");
+    EXPECT_EQ(r.options.remoteConfigFile, "values.json");
 }
 
 TEST(Options, BadInputIsAnError) {
@@ -37,6 +40,7 @@ TEST(Options, BadInputIsAnError) {
         {"--frames"},           {"--frames", "-1"},   {"--frames", "ten"},       {"--seed", "x"},
         {"--dt", "0"},          {"--dt", "abc"},      {"--dt", "5"},             {"--start-time", "yesterday"},
         {"--start-time", "2026-13-01"}, {"--bogus"},  {"--data-dir", ""},
+        {"--screenshot", "a.png"}, {"--screenshot", "a.png", "--frames", "0"}, {"--remote-config", ""},
     };
     for (auto& args : cases) EXPECT_FALSE(ParseOptions(args).error.empty()) << args[0];
 }

@@ -1,0 +1,3 @@
+#include "game/progression/ui_canvas_element.h"
+
+UICanvasElement::~UICanvasElement() = default;

@@ -1,0 +1,3 @@
+#include "game/world/drone_target_zone_controller.h"
+
+DroneTargetZoneController::~DroneTargetZoneController() = default;

@@ -1,0 +1,39 @@
+#pragma once
+// The mid-level snapshot of the island in play, kept in the preference store so that a restart
+// does not lose the cut grass. Saving is off until remote configuration switches it on.
+//
+// What is here: the switch, the save's gates (switch, bonus island, the 5 s throttle, an island
+// with its grass renderer and grass field), reading whether a usable snapshot exists, and
+// deleting it when the ship leaves. Writing the uncut blocks and the carried rolls' value needs
+// the grass field's blocks and the mower's trailer, and arrives with them: until an island has
+// a grass field, `DoesLevelExist` is false and a save stops at that gate.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+class GameSaveManager : public engine::Component {
+public:
+    static engine::Ref<GameSaveManager> Instance;
+    static bool IsSavingEnabled;
+
+    ~GameSaveManager() override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    void SaveGame();
+    // A complete snapshot of the island in play exists and may be used.
+    bool HasSave() const;
+    // Removes the snapshot; it only touches the preference store, so it needs no manager object.
+    static void DeleteSave();
+
+    // "LevelSave_" and the island index in five digits.
+    static std::string LevelSaveName();
+    // The island's grass renderer and grass field both exist.
+    static bool DoesLevelExist();
+
+    double LastSaveTime() const { return lastSaveTime; }
+
+private:
+    double lastSaveTime = 0.0;
+};

@@ -1,0 +1,372 @@
+#include "game/world/world_scenes.h"
+
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_clips.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/application.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_brain.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
+#include "game/progression/ad_manager.h"
+#include "game/progression/audio_manager.h"
+#include "game/progression/haptic_manager.h"
+#include "game/progression/resource_manager.h"
+#include "game/progression/transition_ui_element.h"
+#include "game/progression/ui_canvas_manager.h"
+#include "game/world/application_fps60.h"
+#include "game/world/camera_control.h"
+#include "game/world/character_movement_handler.h"
+#include "game/world/game_manager.h"
+#include "game/world/game_save_manager.h"
+#include "game/world/island_catalog.h"
+#include "game/world/load_screen_control.h"
+#include "game/world/player_controller.h"
+#include "game/world/player_ship_control.h"
+#include "game/world/rocket_ship_controller.h"
+#include "game/world/scene_load_manager.h"
+#include "game/world/ship_camera_adjustment.h"
+#include "game/world/world_environment_manager.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector3;
+using State = CameraControl::CameraState;
+
+constexpr const char* kPlayerTemplate = "Player";
+constexpr const char* kAdManagerTemplate = "ADManager";
+constexpr int kBootBuildIndex = 0;
+constexpr int kGameBuildIndex = 1;
+
+// The ship's authored place: only its x changes while it sails.
+constexpr float kShipY = 0.f;
+constexpr float kShipZ = -70.f;
+const Vector3 kDeckSize{60.f, 20.f, 100.f};
+const Vector3 kSpawnOnDeck{0.f, 3.f, -20.f};
+
+GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
+    GameObject* child = GameObject::Create(name, parent.scene());
+    child->transform().SetParent(&parent.transform(), false);
+    child->transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+void AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
+    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<engine::Material>("Standard"));
+}
+
+// The ship's bridge: lowered while "BridgeActive" is on.
+std::shared_ptr<const engine::RuntimeAnimatorController> BridgeController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Bridge");
+        c->AddParameter("BridgeActive", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Raised", 0.5f);
+        c->AddState("Lowered", 0.5f);
+        c->AddTransition("Raised", "Lowered")
+            .When("BridgeActive", engine::AnimatorConditionMode::If)
+            .Duration(0.25f);
+        c->AddTransition("Lowered", "Raised")
+            .When("BridgeActive", engine::AnimatorConditionMode::IfNot)
+            .Duration(0.25f);
+        return c;
+    }();
+    return controller;
+}
+
+// The rocket: every step ends with the animation event its flight waits for.
+std::shared_ptr<const engine::RuntimeAnimatorController> RocketController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Rocket");
+        c->AddParameter("Glass Open", engine::AnimatorControllerParameterType::Bool);
+        c->AddParameter("Take Off", engine::AnimatorControllerParameterType::Trigger);
+        c->AddParameter("Landing", engine::AnimatorControllerParameterType::Trigger);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("GlassOpen", 0.5f).AddEvent(0.5f, "OnGlassAnimationCompleted");
+        c->AddState("GlassClose", 0.5f).AddEvent(0.5f, "OnGlassAnimationCompleted");
+        c->AddState("TakeOff", 1.5f).AddEvent(1.5f, "OnTakeOffAnimationCompleted");
+        c->AddState("Landing", 1.5f).AddEvent(1.5f, "OnTakeOffAnimationCompleted");
+        c->AddTransition("Idle", "GlassOpen").When("Glass Open", engine::AnimatorConditionMode::If);
+        c->AddTransition("GlassOpen", "GlassClose").When("Glass Open", engine::AnimatorConditionMode::IfNot);
+        c->AddTransition("GlassClose", "Idle").ExitTime(1.f);
+        c->AddTransition("Landing", "Idle").ExitTime(1.f);
+        c->AddAnyStateTransition("TakeOff").When("Take Off", engine::AnimatorConditionMode::If);
+        c->AddAnyStateTransition("Landing").When("Landing", engine::AnimatorConditionMode::If);
+        return c;
+    }();
+    return controller;
+}
+
+// The full-screen transition: the screen is covered half-way through, when the event fires.
+std::shared_ptr<const engine::RuntimeAnimatorController> TransitionController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Transition");
+        c->AddParameter("Transition", engine::AnimatorControllerParameterType::Trigger);
+        c->AddState("Hidden", 1.f, true);
+        c->AddState("Cover", 1.f).AddEvent(0.5f, "OnTransitionCompleted");
+        c->AddTransition("Hidden", "Cover").When("Transition", engine::AnimatorConditionMode::If);
+        c->AddTransition("Cover", "Hidden").ExitTime(1.f);
+        return c;
+    }();
+    return controller;
+}
+
+engine::ui::RectTransform& Stretch(GameObject& object) {
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
+    rect.SetSizeDelta({0.f, 0.f});
+    return rect;
+}
+
+void BuildLoadScreen(engine::Scene& scene) {
+    GameObject* root = GameObject::Create("LoadScreen", &scene);
+    auto* canvas = root->AddComponent<engine::ui::Canvas>();
+    canvas->SetSortingOrder(100);
+    root->AddComponent<engine::ui::CanvasScaler>();
+    Stretch(*root);
+
+    GameObject* background = Child(*root, "Background");
+    Stretch(*background);
+    background->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(120, 190, 90));
+
+    GameObject* bar = Child(*root, "LoadBar");
+    auto& barRect = engine::ui::RectTransform::Of(*bar);
+    barRect.SetAnchors({0.1f, 0.1f}, {0.9f, 0.1f});
+    barRect.SetSizeDelta({0.f, 60.f});
+    bar->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(60, 120, 40));
+
+    // The uncut grass over the bar shrinks from the right as the load proceeds.
+    GameObject* fill = Child(*bar, "GrassFill");
+    Stretch(*fill);
+    auto* fillImage = fill->AddComponent<engine::ui::Image>();
+    fillImage->SetColor(engine::ColorFromBytes(40, 160, 60));
+    fillImage->SetType(engine::ui::Image::Type::Filled);
+    fillImage->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
+    fillImage->SetFillOrigin(engine::ui::Image::Right);
+
+    // The mower's marker rides the scroll bar's handle along the bar.
+    GameObject* track = Child(*bar, "Scrollbar");
+    Stretch(*track);
+    GameObject* handle = Child(*track, "Handle");
+    Stretch(*handle);
+    handle->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(230, 60, 40));
+    auto* scrollbar = track->AddComponent<engine::ui::Scrollbar>();
+    scrollbar->SetHandleRect(&engine::ui::RectTransform::Of(*handle));
+    scrollbar->SetSize(0.08f);
+
+    auto* control = root->AddComponent<LoadScreenControl>();
+    control->grassFillImage = fillImage;
+    control->scrollBar = scrollbar;
+}
+
+void BuildBootScene(engine::Scene& scene) {
+    GameObject* loader = GameObject::Create("SceneLoadManager", &scene);
+    loader->AddComponent<SceneLoadManager>()->singleLoadSceneObjects = {kAdManagerTemplate};
+    GameObject::Create("ApplicationFPS60", &scene)->AddComponent<ApplicationFPS60>();
+    BuildLoadScreen(scene);
+}
+
+engine::VirtualCamera* AddVirtualCamera(GameObject& rig, CameraControl& control, State state,
+                                        const Vector3& position, const Vector3& lookAt) {
+    GameObject* object = Child(rig, ("CM " + CameraControl::StateName(state)).c_str(), position);
+    object->transform().LookAt(lookAt);
+    auto* vc = object->AddComponent<engine::VirtualCamera>();
+    vc->followSpace = engine::FollowSpace::World;
+    vc->SetEnabled(false);
+    control.allDetails.push_back({state, engine::Ref<engine::VirtualCamera>(vc)});
+    return vc;
+}
+
+void BuildCameraRig(engine::Scene& scene) {
+    GameObject* rig = GameObject::Create("CameraControl", &scene);
+    GameObject* mainCamera = Child(*rig, "Main Camera");
+    mainCamera->SetTag("MainCamera");
+    auto* camera = mainCamera->AddComponent<engine::Camera>();
+    camera->farClipPlane = 5000.f;
+    auto* brain = mainCamera->AddComponent<engine::CameraBrain>();
+    brain->defaultBlend = {engine::CameraBlendStyle::EaseInOut, 1.f};
+    auto* control = rig->AddComponent<CameraControl>();
+
+    // The mower-following cameras take their targets when the mower starts.
+    auto* near = AddVirtualCamera(*rig, *control, State::InGame, {0.f, 70.f, -60.f}, {0.f, 0.f, 0.f});
+    near->followOffset = {0.f, 70.f, -60.f};
+    near->positionDamping = 0.3f;
+    auto* far = AddVirtualCamera(*rig, *control, State::InGameFar, {0.f, 130.f, -120.f}, {0.f, 0.f, 0.f});
+    far->followOffset = {0.f, 130.f, -120.f};
+    far->positionDamping = 0.3f;
+    AddVirtualCamera(*rig, *control, State::FullIsland, {0.f, 700.f, -350.f}, {0.f, 0.f, 450.f});
+    AddVirtualCamera(*rig, *control, State::LeaveIsland, {0.f, 450.f, 700.f}, {0.f, 0.f, 1000.f});
+    AddVirtualCamera(*rig, *control, State::Rocket, {120.f, 60.f, kShipZ - 120.f}, {0.f, 40.f, kShipZ});
+    // Entered as the wide view at start, before the first state switch.
+    control->GetCamera(State::FullIsland)->SetEnabled(true);
+}
+
+void BuildEnvironments(engine::Scene& scene, GameManager& game, const IslandCatalog& catalog) {
+    GameObject* lightObject = GameObject::Create("Directional Light", &scene);
+    lightObject->transform().SetEulerAngles({50.f, -30.f, 0.f});
+    auto* light = lightObject->AddComponent<engine::Light>();
+
+    GameObject* root = GameObject::Create("WorldEnvironment", &scene);
+    auto* environments = root->AddComponent<WorldEnvironmentManager>();
+    environments->mainLight = light;
+    for (const EnvironmentDefinition& theme : catalog.environments) {
+        WorldEnvironmentManager::WorldEnvironment record;
+        record.environment = theme.environment;
+        record.ambientColor = theme.ambientColor;
+        record.lightColor = theme.lightColor;
+        record.lightIntensity = theme.lightIntensity;
+        if (!theme.music.empty()) record.gameMusic = engine::AudioClips::Get(theme.music);
+        for (const EnvironmentObjectDefinition& def : theme.objects) {
+            GameObject* object = Child(*root, def.name.c_str(), def.position);
+            AddMesh(*object,
+                    engine::MeshBuilder().AddPlane(def.size.x, def.size.y, def.color).Build(def.name));
+            object->SetActive(false);
+            record.objects.emplace_back(object);
+        }
+        environments->allEnvironments.push_back(std::move(record));
+    }
+    game.worldEnvironmentManager = environments;
+}
+
+void BuildShip(engine::Scene& scene) {
+    GameObject* shipObject = GameObject::Create("PlayerShip", &scene);
+    shipObject->transform().SetPosition({PlayerShipControl::kStartPositionX, kShipY, kShipZ});
+    // Kinematic, so the deck's trigger rides along as the ship sails.
+    shipObject->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    auto* ship = shipObject->AddComponent<PlayerShipControl>();
+    ship->playerTemplate = kPlayerTemplate;
+
+    GameObject* hull = Child(*shipObject, "Hull", {0.f, -8.f, 0.f});
+    AddMesh(*hull, engine::MeshBuilder()
+                       .AddBox({70.f, 14.f, 120.f}, engine::ColorFromBytes(150, 90, 50))
+                       .AddBox({60.f, 2.f, 110.f}, engine::ColorFromBytes(200, 160, 110),
+                               engine::MeshBuilder::Place({0.f, 8.f, 0.f}))
+                       .Build("Ship"));
+
+    GameObject* bridge = Child(*shipObject, "Bridge", {0.f, 0.f, 65.f});
+    AddMesh(*bridge, engine::MeshBuilder()
+                         .AddBox({24.f, 1.f, 20.f}, engine::ColorFromBytes(170, 120, 70))
+                         .Build("Bridge"));
+    ship->anim = bridge->AddComponent<engine::Animator>(BridgeController());
+
+    GameObject* deck = Child(*shipObject, "Deck", {0.f, kDeckSize.y / 2.f, 0.f});
+    auto* deckTrigger = deck->AddComponent<engine::BoxCollider>(kDeckSize);
+    deckTrigger->SetIsTrigger(true);
+    deck->AddComponent<ShipCameraAdjustment>();
+
+    ship->playerSpawnTransform = Child(*shipObject, "PlayerSpawn", kSpawnOnDeck);
+    ship->upgradeArrowTargetTransform = Child(*shipObject, "UpgradeArrowTarget", {-20.f, 5.f, 20.f});
+    ship->leaveIslandArrowTargetTransform = Child(*shipObject, "LeaveIslandArrowTarget", {0.f, 5.f, 60.f});
+    ship->sellRollsArrowTargetTransform = Child(*shipObject, "SellRollsArrowTarget", {20.f, 5.f, 20.f});
+
+    for (float x : {-25.f, 25.f}) {
+        GameObject* confetti = Child(*shipObject, "Confetti", {x, 10.f, 40.f});
+        auto* particles = confetti->AddComponent<engine::ParticleSystem>();
+        particles->main.playOnAwake = false;
+        particles->main.loop = false;
+        particles->main.duration = 2.f;
+        particles->main.startLifetime = 2.f;
+        particles->emission.rateOverTime = 0.f;
+        particles->emission.bursts = {{0.f, 60}};
+        ship->confettiSystems.emplace_back(particles);
+    }
+
+    GameObject* rocketObject = Child(*shipObject, "Rocket", {-45.f, 0.f, -40.f});
+    AddMesh(*rocketObject, engine::MeshBuilder()
+                               .AddCylinder(8.f, 30.f, 12, engine::ColorFromBytes(230, 230, 235))
+                               .AddCone(8.f, 12.f, 12, engine::ColorFromBytes(220, 50, 40),
+                                        engine::MeshBuilder::Place({0.f, 21.f, 0.f}))
+                               .Build("Rocket"));
+    auto* rocket = rocketObject->AddComponent<RocketShipController>();
+    rocket->anim = rocketObject->AddComponent<engine::Animator>(RocketController());
+    rocket->playerVehicleTarget = Child(*rocketObject, "Seat", {0.f, 2.f, 0.f});
+    ship->rocketShip = rocket;
+}
+
+void BuildInterface(engine::Scene& scene) {
+    GameObject* root = GameObject::Create("UICanvasManager", &scene);
+    auto* screens = root->AddComponent<UICanvasManager>();
+
+    GameObject* transitionObject = Child(*root, "TransitionCanvas");
+    transitionObject->AddComponent<engine::ui::Canvas>()->SetSortingOrder(90);
+    Stretch(*transitionObject);
+    auto* transition = transitionObject->AddComponent<TransitionUIElement>();
+    transition->anim = transitionObject->AddComponent<engine::Animator>(TransitionController());
+    screens->transitionCanvas = transition;
+
+    GameObject::Create("ResourceManager", &scene)->AddComponent<ResourceManager>();
+
+    GameObject* audioObject = GameObject::Create("AudioManager", &scene);
+    auto* effects = audioObject->AddComponent<engine::AudioSource>();
+    audioObject->AddComponent<AudioManager>()->source = effects;
+    GameObject::Create("HapticManager", &scene)->AddComponent<HapticManager>();
+}
+
+void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
+    GameObject* gameObject = GameObject::Create("GameManager", &scene);
+    auto* game = gameObject->AddComponent<GameManager>();
+    game->allLevels = catalog.Levels();
+    game->bonusLevels = catalog.BonusLevels();
+    game->LevelsBetweenBonusLevels = catalog.levelsBetweenBonusLevels;
+    game->FirstBonusLevel = catalog.firstBonusLevel;
+
+    BuildEnvironments(scene, *game, catalog);
+    BuildCameraRig(scene);
+    GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>();
+    BuildInterface(scene);
+    BuildShip(scene);
+}
+
+void BuildPlayer(GameObject& root) {
+    // Kinematic: the mower is placed, never pushed, and its colliders find the deck's trigger.
+    root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    root.AddComponent<engine::BoxCollider>(Vector3{8.f, 6.f, 12.f})->SetCenter({0.f, 3.f, 0.f});
+    AddMesh(root, engine::MeshBuilder()
+                      .AddBox({8.f, 4.f, 10.f}, engine::ColorFromBytes(220, 40, 40),
+                              engine::MeshBuilder::Place({0.f, 3.f, 0.f}))
+                      .AddBox({6.f, 3.f, 4.f}, engine::ColorFromBytes(40, 40, 40),
+                              engine::MeshBuilder::Place({0.f, 6.f, -2.f}))
+                      .Build("Mower"));
+    auto* movement = root.AddComponent<CharacterMovementHandler>();
+    movement->cameraFocusTransform = Child(root, "CameraFocus");
+    GameObject* blade = Child(root, "Blade", {0.f, 1.f, 6.f});
+    auto* player = root.AddComponent<PlayerController>();
+    player->bladeScaler = blade;
+}
+
+}  // namespace
+
+void RegisterWorldScenes(engine::SceneManager& scenes) {
+    auto catalog =
+        std::make_shared<IslandCatalog>(IslandCatalog::Load(engine::Application::ContentPath() / "islands"));
+    catalog->RegisterTemplates();
+    engine::Templates::Register(kPlayerTemplate, BuildPlayer);
+    engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
+    scenes.RegisterScene("boot", kBootBuildIndex, BuildBootScene);
+    scenes.RegisterScene(SceneLoadManager::kGameScene, kGameBuildIndex,
+                         [catalog](engine::Scene& scene) { BuildGameScene(scene, *catalog); });
+}
+
+}  // namespace game

@@ -1,0 +1,72 @@
+// The game's own scenes on the shipped islands: a first launch boots through the load screen to
+// the first island, the ship docks, the mower is created and the level start goes to analytics.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/application.h"
+#include "game/world/camera_control.h"
+#include "game/world/island_catalog.h"
+#include "game/world/world_scenes.h"
+#include "tests/game/world/world_test_support.h"
+
+namespace world_testing {
+namespace {
+
+class WorldScenesTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        std::filesystem::copy(previousContent / "islands", dir.path() / "content" / "islands",
+                              std::filesystem::copy_options::recursive);
+        game::RegisterWorldScenes(runtime->Scenes());
+    }
+
+    bool RunUntil(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames && !done(); ++i) Step();
+        return done();
+    }
+};
+
+TEST_F(WorldScenesTest, AFirstLaunchBootsToTheFirstIslandWithTheShipDocked) {
+    StartFrameworkGranted();
+    runtime->Scenes().LoadScene(0);
+    ASSERT_TRUE(RunUntil(
+        [] { return SceneLoadManager::Instance && SceneLoadManager::Instance->HasInitialized; }, 10));
+    ASSERT_NE(ADManager::Instance.Get(), nullptr);  // made once per process, kept across scenes
+    EXPECT_EQ(ADManager::Instance->gameObject().scene(), &runtime->Scenes().PersistentScene());
+
+    ASSERT_TRUE(RunUntil([this] { return log.Contains("Load Screen Destroyed"); }, 200));
+    EXPECT_TRUE(log.Contains("Environment Loaded!"));
+    EXPECT_EQ(SceneLoadManager::Instance.Get(), nullptr);
+    ASSERT_NE(GameManager::Instance.Get(), nullptr);
+    ASSERT_NE(GameManager::Instance->CurrentLevelOn(), nullptr);
+    EXPECT_EQ(GameManager::Instance->CurrentLevelOn()->GetName(), "Island/island_01");
+
+    ASSERT_TRUE(RunUntil([] { return PlayerShipControl::Instance->CurrentMovement() == Status::Idle; }, 100));
+    EXPECT_EQ(PlayerShipControl::Instance->transform().Position().x, 0.f);
+    ASSERT_NE(PlayerController::Instance.Get(), nullptr);
+    EXPECT_EQ(PlayerShipControl::Instance->PlayerTransform(), &PlayerController::Instance->gameObject());
+    Steps(8);
+    EXPECT_TRUE(PlayerController::Instance->GetCharacterMovementHandler()->Enabled());
+    EXPECT_TRUE(CameraControl::Instance->GetCamera(CameraControl::CameraState::InGameFar)->Enabled());
+    EXPECT_THAT(Events(), ::testing::IsSupersetOf({"FirstLaunch", "StartLevel", "StartLevel_Global"}));
+    EXPECT_EQ(EventParameter("StartLevel", "Level"), "00000");
+    // The framework's services of later issues are missing from this build; nothing else fails.
+    std::vector<std::string> errors;
+    for (const auto& m : log.Messages())
+        if (m.type == engine::LogType::Error && m.text.find("Services Facade Config") == std::string::npos)
+            errors.push_back(m.text);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+}
+
+TEST_F(WorldScenesTest, TheShippedIslandsAreTwoOrMoreWithABonusIsland) {
+    IslandCatalog catalog = IslandCatalog::Load(dir.path() / "content" / "islands");
+    EXPECT_GE(catalog.islands.size(), 2u);
+    EXPECT_FALSE(catalog.bonusIslands.empty());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+}  // namespace
+}  // namespace world_testing
