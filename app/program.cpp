@@ -40,6 +40,7 @@
 #include "platform/java/player_activity.h"
 #include "platform/java/plugin_thread.h"
 #include "platform/locale/locale_plugin.h"
+#include "platform/privacy/privacy_popup_overlay.h"
 #include "platform/privacy/privacy_popup_plugin.h"
 #include "platform/remoteconfig/remote_config_plugin.h"
 #include "platform/remoteconfig/remote_config_settings.h"
@@ -193,8 +194,10 @@ int Program::Run() {
     InstallPlatform();
     Veldane::Orvin::Application::InstallLoadHook();
     Veldane::Metadata::SystemLocaleProvider::InstallLoadHook();
-    engine::Application::AddLoadHook(engine::LoadHook::AfterSceneLoad, [] {
+    engine::Application::AddLoadHook(engine::LoadHook::AfterSceneLoad, [this] {
         Veldane::Utility::ThreadUtility::SetMainThreadId();
+        // The phone's own popups are drawn over the game wherever someone can see them.
+        if (backend) platform::PrivacyPopupOverlay::Install();
         Core::Create();
     });
     engine::Application::RunLoadHooks(engine::LoadHook::AfterAssembliesLoaded);
