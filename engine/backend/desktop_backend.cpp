@@ -14,6 +14,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
+#include "engine/render/null_render_backend.h"
 #include "engine/render/render_system.h"
 #include "engine/render/system_info.h"
 
@@ -31,9 +32,10 @@ std::unique_ptr<DesktopBackend> DesktopBackend::Create(const DesktopOptions& opt
 
 bool DesktopBackend::Init(const DesktopOptions& options) {
     if (options.offscreen) {
-        surface = EglOffscreen::Create(options.width, options.height);
+        surface = EglOffscreen::Create(options.width, options.height, options.maxGlVersion);
     } else {
-        window = SdlWindow::Create(options.title, options.width, options.height, options.vsync);
+        window = SdlWindow::Create(options.title, options.width, options.height, options.vsync,
+                                   options.maxGlVersion);
         surface = window;
     }
     if (!surface) return false;
@@ -62,7 +64,13 @@ DesktopBackend::DesktopBackend(Token) {}
 
 DesktopBackend::~DesktopBackend() {
     // The renderer's GL objects go while this surface's context still exists.
-    if (Renderer()) RenderSystem::Current()->SetBackend(nullptr);
+    if (Renderer()) {
+        RenderSystem::Current()->SetBackend(nullptr);
+        NullRenderBackend null;
+        SystemInfo::SetSupportsInstancing(null.SupportsInstancing());
+        SystemInfo::SetSupportsComputeShaders(null.SupportsCompute());
+        SystemInfo::SetGraphicsDeviceName(std::string(null.Name()));
+    }
     ui.reset();
 }
 

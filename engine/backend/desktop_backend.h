@@ -9,7 +9,8 @@
 //     backend->EndFrame();     // the interface over it, the screenshot of this frame, present
 //
 // Create also sets Screen to the drawable's size (and again after each resize), SystemInfo
-// to the renderer's abilities and name, and turns on the left mouse button as finger 0.
+// to the renderer's abilities and name (and back to the null backend's when this goes), and
+// turns on the left mouse button as finger 0.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,10 @@ struct DesktopOptions {
     int height = 960;
     std::string title = "Mower";
     bool vsync = true;
+    // The newest OpenGL the renderer may use, major * 10 + minor; 0 for what the driver has.
+    // 33 runs it as on a context without compute shaders (kernels on the CPU, instanced draws
+    // counted on the CPU).
+    int maxGlVersion = 0;
     bool audio = true;               // open the sound device; without it the null backend stays
     std::string audioDriver;         // an SDL audio driver name; empty: SDL's choice
     std::filesystem::path font;      // empty: DejaVu Sans

@@ -54,13 +54,13 @@ Display& TheDisplay() {
 }
 }  // namespace
 
-std::shared_ptr<EglOffscreen> EglOffscreen::Create(int width, int height) {
+std::shared_ptr<EglOffscreen> EglOffscreen::Create(int width, int height, int maxGlVersion) {
     auto surface = std::make_shared<EglOffscreen>(Token{});
-    if (!surface->Init(width, height)) return nullptr;
+    if (!surface->Init(width, height, maxGlVersion)) return nullptr;
     return surface;
 }
 
-bool EglOffscreen::Init(int width, int height) {
+bool EglOffscreen::Init(int width, int height, int maxGlVersion) {
     if (width < 1 || height < 1 || width > 16384 || height > 16384) {
         Debug::LogError("EGL off-screen: size " + std::to_string(width) + "x" + std::to_string(height) +
                         " is outside 1..16384");
@@ -92,6 +92,9 @@ bool EglOffscreen::Init(int width, int height) {
     // The newest core profile first, so compute shaders are there when the driver has them.
     const int versions[][2] = {{4, 5}, {4, 3}, {3, 3}};
     for (const auto& v : versions) {
+        // 3.3, the renderer's floor, is always asked for last.
+        int version = v[0] * 10 + v[1];
+        if (maxGlVersion > 0 && version > maxGlVersion && version > 33) continue;
         const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                      v[0],
                                      EGL_CONTEXT_MINOR_VERSION,
@@ -118,7 +121,7 @@ bool EglOffscreen::Init(int width, int height) {
         Debug::LogError(ErrorText("making the context current"));
         return false;
     }
-    DetectVersion();
+    DetectVersion(maxGlVersion);
     if (const GLubyte* name = glGetString(GL_RENDERER)) renderer = reinterpret_cast<const char*>(name);
 
     size = {width, height};

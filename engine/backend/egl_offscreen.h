@@ -16,8 +16,9 @@ namespace engine::backend {
 class EglOffscreen : public GlSurface {
 public:
     // Null, with a logged error, when no EGL display or OpenGL 3.3 core context can be had.
-    // The context is current on return.
-    static std::shared_ptr<EglOffscreen> Create(int width, int height);
+    // The context is current on return. `maxGlVersion` (major * 10 + minor, 0 for none) caps
+    // the version asked for and reported (GlSurface::GlVersion).
+    static std::shared_ptr<EglOffscreen> Create(int width, int height, int maxGlVersion = 0);
     ~EglOffscreen() override;
 
     glm::ivec2 Size() const override { return size; }
@@ -32,7 +33,7 @@ public:
     explicit EglOffscreen(Token) {}
 
 private:
-    bool Init(int width, int height);
+    bool Init(int width, int height, int maxGlVersion);
 
     void* context = nullptr;  // EGLContext
     void* pbuffer = nullptr;  // EGLSurface, only where surfaceless is missing

@@ -1,8 +1,12 @@
 #include "engine/backend/gl_program.h"
 
+#include <algorithm>
+
 #include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/render/property_sheet.h"
 #include "engine/render/shader.h"
 
 namespace engine::backend {
@@ -106,7 +110,11 @@ std::unique_ptr<GlProgram> GlProgram::BuildCompute(std::string name, const std::
     if (!cs) return nullptr;
     GLuint program = Link(name, {cs});
     if (!program) return nullptr;
-    return std::make_unique<GlProgram>(Token{}, std::move(name), program);
+    auto built = std::make_unique<GlProgram>(Token{}, std::move(name), program);
+    GLint size[3] = {0, 0, 0};
+    glGetProgramiv(program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    for (int i = 0; i < 3; ++i) built->workGroup[i] = static_cast<unsigned>(std::max(size[i], 0));
+    return built;
 }
 
 void GlProgram::Reflect() {
@@ -123,6 +131,25 @@ void GlProgram::Reflect() {
         glGetActiveUniform(program, static_cast<GLuint>(i), longest, &length, &size, &type, buffer.data());
         Uniform u;
         u.name.assign(buffer.data(), static_cast<size_t>(length));
+        if (type == GL_UNSIGNED_INT_ATOMIC_COUNTER) {
+            GLuint index = static_cast<GLuint>(i);
+            GLint bufferIndex = -1, offset = 0, binding = 0;
+            glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ATOMIC_COUNTER_BUFFER_INDEX, &bufferIndex);
+            glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+            if (bufferIndex >= 0)
+                glGetActiveAtomicCounterBufferiv(program, static_cast<GLuint>(bufferIndex),
+                                                 GL_ATOMIC_COUNTER_BUFFER_BINDING, &binding);
+            AtomicCounter c;
+            c.name = u.name;
+            c.binding = static_cast<unsigned>(binding);
+            c.offset = offset;
+            static constexpr std::string_view suffix = "_Counter";
+            if (c.name.size() > suffix.size() &&
+                c.name.compare(c.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                c.propertyId = Shader::PropertyToID(c.name.substr(0, c.name.size() - suffix.size()));
+            counters.push_back(std::move(c));
+            continue;
+        }
         // Members of uniform blocks have no location; they are not set one by one.
         u.location = glGetUniformLocation(program, u.name.c_str());
         if (u.location < 0) continue;
@@ -154,6 +181,65 @@ void GlProgram::Reflect() {
         }
     }
     glUseProgram(0);
+}
+
+void GlProgram::Apply(const Uniform& u, const PropertyValue& v) {
+    auto number = [&v](float fallback) {
+        if (auto* f = std::get_if<float>(&v.value)) return *f;
+        if (auto* i = std::get_if<int>(&v.value)) return static_cast<float>(*i);
+        return fallback;
+    };
+    switch (u.type) {
+        case GL_FLOAT:
+            if (auto* a = std::get_if<std::vector<float>>(&v.value))
+                glUniform1fv(u.location, std::min(u.size, static_cast<int>(a->size())), a->data());
+            else if (v.type == PropertyType::Float || v.type == PropertyType::Int)
+                glUniform1f(u.location, number(0.f));
+            break;
+        case GL_INT:
+        case GL_BOOL:
+            if (auto* i = std::get_if<int>(&v.value))
+                glUniform1i(u.location, *i);
+            else if (v.type == PropertyType::Float)
+                glUniform1i(u.location, static_cast<int>(number(0.f)));
+            break;
+        case GL_UNSIGNED_INT:
+            if (auto* i = std::get_if<int>(&v.value))
+                glUniform1ui(u.location, static_cast<GLuint>(*i));
+            else if (v.type == PropertyType::Float)
+                glUniform1ui(u.location, static_cast<GLuint>(std::max(number(0.f), 0.f)));
+            break;
+        case GL_FLOAT_VEC2:
+        case GL_FLOAT_VEC3:
+        case GL_FLOAT_VEC4: {
+            int components = u.type == GL_FLOAT_VEC2 ? 2 : u.type == GL_FLOAT_VEC3 ? 3 : 4;
+            const Vector4* first = nullptr;
+            int count = 0;
+            if (auto* list = std::get_if<std::vector<Vector4>>(&v.value)) {
+                first = list->data();
+                count = static_cast<int>(list->size());
+            } else if (auto* single = std::get_if<Vector4>(&v.value)) {
+                first = single;
+                count = 1;
+            }
+            for (int i = 0; i < std::min(u.size, count); ++i) {
+                const float* p = glm::value_ptr(first[i]);
+                if (components == 2)
+                    glUniform2fv(u.location + i, 1, p);
+                else if (components == 3)
+                    glUniform3fv(u.location + i, 1, p);
+                else
+                    glUniform4fv(u.location + i, 1, p);
+            }
+            break;
+        }
+        case GL_FLOAT_MAT4:
+            if (auto* m = std::get_if<Matrix4x4>(&v.value))
+                glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(*m));
+            break;
+        default:
+            break;
+    }
 }
 
 void GlProgram::Use() const {

@@ -14,6 +14,7 @@
 #include "engine/render/null_render_backend.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/shader.h"
+#include "engine/render/shader_library.h"
 
 namespace engine::backend {
 
@@ -97,6 +98,24 @@ Vector3 CameraUp(const FrameCamera& c) {
 bool InMask(uint32_t mask, int layer) {
     return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
+
+// The texel format a buffer sampler reads a compute buffer as; 0 for other samplers.
+GLenum BufferTextureFormat(GLenum samplerType) {
+    switch (samplerType) {
+        case GL_SAMPLER_BUFFER:
+            return GL_R32F;
+        case GL_INT_SAMPLER_BUFFER:
+            return GL_R32I;
+        case GL_UNSIGNED_INT_SAMPLER_BUFFER:
+            return GL_R32UI;
+        default:
+            return 0;
+    }
+}
+
+const void* ByteOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
+}
 }  // namespace
 
 struct GlRenderBackend::SurfaceLocations {
@@ -113,6 +132,7 @@ struct GlRenderBackend::DrawContext {
 
 GlRenderBackend::GlRenderBackend(std::shared_ptr<GlSurface> s) : surface(std::move(s)) {
     surface->MakeCurrent();
+    compute = std::make_shared<GlCompute>(*surface, buffers);
     auto build = [](const char* name, shaders::Source source) {
         return GlProgram::Build(name, source.vertex, source.fragment);
     };
@@ -166,10 +186,12 @@ GlRenderBackend::GlRenderBackend(std::shared_ptr<GlSurface> s) : surface(std::mo
 
 GlRenderBackend::~GlRenderBackend() {
     surface->MakeCurrent();
+    compute.reset();
     meshes.clear();
     textures.clear();
     buffers.clear();
     customPrograms.clear();
+    libraryPrograms.clear();
     surfaceProgram.reset();
     skyProgram.reset();
     billboardProgram.reset();
@@ -217,9 +239,8 @@ void GlRenderBackend::CreateBuffer(const ComputeBuffer& buffer) {
 
 void GlRenderBackend::UpdateBuffer(const ComputeBuffer& buffer) {
     surface->MakeCurrent();
-    auto& slot = buffers[buffer.Id()];
-    if (!slot) slot = std::make_unique<GlBuffer>();
-    slot->Upload(buffer);
+    // Only what the CPU changed goes up: contents a GPU kernel wrote stay.
+    compute->Sync(buffer);
 }
 
 void GlRenderBackend::DestroyBuffer(ResourceId id) {
@@ -227,11 +248,19 @@ void GlRenderBackend::DestroyBuffer(ResourceId id) {
     buffers.erase(id);
 }
 
+bool GlRenderBackend::RunsOnDevice(const ComputeShader& shader, int kernel) const {
+    return compute->RunsOnDevice(shader, kernel);
+}
+
 void GlRenderBackend::Dispatch(ComputeShader& shader, int kernel, glm::uvec3 groups) {
+    if (compute->Dispatch(shader, kernel, groups)) return;
     shader.RunOnCpu(kernel, groups);
-    // What the kernel wrote lives on the CPU; the GPU copies follow with the next frame.
+    // What the kernel wrote lives on the CPU; the GPU copies follow with the next frame. A
+    // buffer whose newest contents are still on the GPU was not touched by the kernel (any CPU
+    // access reads them back first) and keeps them.
     for (const auto& [id, value] : shader.Bindings(kernel).Entries())
-        if (auto* b = std::get_if<std::shared_ptr<ComputeBuffer>>(&value.value); b && *b && (*b)->IsValid())
+        if (auto* b = std::get_if<std::shared_ptr<ComputeBuffer>>(&value.value);
+            b && *b && (*b)->IsValid() && !(*b)->DataOnDevice())
             (*b)->MarkContentChanged();
 }
 
@@ -269,8 +298,22 @@ bool GlRenderBackend::ReadBack(RenderTexture& target) const {
 
 const GlProgram* GlRenderBackend::CustomProgram(const Material* material) {
     if (!material) return nullptr;
-    auto it = customPrograms.find(material->shaderName);
-    return it == customPrograms.end() ? nullptr : it->second.get();
+    if (auto it = customPrograms.find(material->shaderName); it != customPrograms.end())
+        return it->second.get();
+    auto source = ShaderLibrary::Find(material->shaderName);
+    if (!source) return nullptr;
+    LibraryProgram& slot = libraryPrograms[material->shaderName];
+    if (slot.serial != source->serial) {
+        slot.serial = source->serial;
+        slot.program.reset();
+        if (const ShaderVariant* variant = source->Pick(surface->GlVersion()))
+            slot.program = GlProgram::Build(material->shaderName, variant->vertex, variant->fragment);
+        else
+            Debug::LogError("OpenGL renderer: shader '" + material->shaderName +
+                            "' has no program for OpenGL " + std::to_string(surface->GlVersion() / 10) + "." +
+                            std::to_string(surface->GlVersion() % 10));
+    }
+    return slot.program.get();
 }
 
 void GlRenderBackend::DrawFrame(const RenderFrame& frame) {
@@ -287,6 +330,8 @@ void GlRenderBackend::DrawFrame(const RenderFrame& frame) {
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!IsReady()) return;
+    // Draws read what the frame's earlier dispatches wrote.
+    compute->Barrier();
 
     glFrontFace(GL_CW);  // clockwise front faces, as the render model winds them
     glDepthFunc(GL_LEQUAL);
@@ -500,53 +545,16 @@ void GlRenderBackend::BindProgram(const GlProgram& program, const RenderFrame& f
         }
         const PropertyValue* v = ResolveProperty(u.propertyId, block, material, frame.globals);
         if (u.unit >= 0) {
+            GLenum bufferFormat = BufferTextureFormat(u.type);
+            unsigned buffer = bufferFormat ? BufferTextureFor(v, bufferFormat) : 0;
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-            glBindTexture(GL_TEXTURE_2D, TextureFor(v));
+            if (bufferFormat)
+                glBindTexture(GL_TEXTURE_BUFFER, buffer);
+            else
+                glBindTexture(GL_TEXTURE_2D, TextureFor(v));
             continue;
         }
-        if (!v) continue;
-        switch (u.type) {
-            case GL_FLOAT:
-                if (auto* a = std::get_if<std::vector<float>>(&v->value))
-                    glUniform1fv(u.location, std::min(u.size, static_cast<int>(a->size())), a->data());
-                else
-                    glUniform1f(u.location, FloatOf(v, 0.f));
-                break;
-            case GL_INT:
-            case GL_BOOL:
-                glUniform1i(u.location, static_cast<int>(FloatOf(v, 0.f)));
-                break;
-            case GL_FLOAT_VEC2:
-            case GL_FLOAT_VEC3:
-            case GL_FLOAT_VEC4: {
-                int components = u.type == GL_FLOAT_VEC2 ? 2 : u.type == GL_FLOAT_VEC3 ? 3 : 4;
-                std::vector<Vector4> one;
-                const std::vector<Vector4>* list = std::get_if<std::vector<Vector4>>(&v->value);
-                if (!list) {
-                    auto* single = std::get_if<Vector4>(&v->value);
-                    if (!single) break;
-                    one.push_back(*single);
-                    list = &one;
-                }
-                int n = std::min(u.size, static_cast<int>(list->size()));
-                for (int i = 0; i < n; ++i) {
-                    const float* p = glm::value_ptr((*list)[i]);
-                    if (components == 2)
-                        glUniform2fv(u.location + i, 1, p);
-                    else if (components == 3)
-                        glUniform3fv(u.location + i, 1, p);
-                    else
-                        glUniform4fv(u.location + i, 1, p);
-                }
-                break;
-            }
-            case GL_FLOAT_MAT4:
-                if (auto* m = std::get_if<Matrix4x4>(&v->value))
-                    glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(*m));
-                break;
-            default:
-                break;
-        }
+        if (v) GlProgram::Apply(u, *v);
     }
     for (const GlProgram::StorageBlock& b : program.StorageBlocks()) {
         const PropertyValue* v = ResolveProperty(b.propertyId, block, material, frame.globals);
@@ -574,6 +582,50 @@ void GlRenderBackend::DrawMesh(const RenderFrame& frame, const DrawContext& cont
     ++drawCalls;
 }
 
+unsigned GlRenderBackend::BufferTextureFor(const PropertyValue* value, unsigned internalFormat) {
+    if (!value) return 0;
+    auto* b = std::get_if<std::shared_ptr<ComputeBuffer>>(&value->value);
+    if (!b || !*b) return 0;
+    auto it = buffers.find((*b)->Id());
+    return it == buffers.end() ? 0u : it->second->TextureView(internalFormat);
+}
+
+bool GlRenderBackend::IndexRangeFits(const InstancedDraw& draw, const GlMesh& mesh, bool gpuCopy) {
+    const ComputeBuffer& arguments = *draw.arguments;
+    std::span<const std::byte> bytes;
+    const std::vector<uint32_t>* gpuWords = nullptr;
+    if (gpuCopy) {
+        auto it = buffers.find(arguments.Id());
+        if (it == buffers.end()) return false;
+        // A kernel that wrote the arguments decides them; the CPU cannot check what it never saw.
+        if (it->second->kernelWrote) return true;
+        bytes = arguments.HostBytes();
+        gpuWords = &it->second->copiedWords;
+    } else {
+        bytes = arguments.Bytes();
+    }
+    auto known = [&](int index, uint32_t& out) {
+        size_t at = draw.argumentsOffset + static_cast<size_t>(index) * sizeof(uint32_t);
+        auto word = static_cast<uint32_t>(at / sizeof(uint32_t));
+        if (gpuWords && std::find(gpuWords->begin(), gpuWords->end(), word) != gpuWords->end()) return false;
+        if (at + sizeof(uint32_t) > bytes.size()) return false;
+        std::memcpy(&out, bytes.data() + at, sizeof(uint32_t));
+        return true;
+    };
+    uint32_t count = 0, start = 0, baseVertex = 0;
+    bool fits = true;
+    if (known(0, count) && known(2, start))
+        fits = start <= mesh.IndexCount() && count <= mesh.IndexCount() - start;
+    // Every submesh indexes the one vertex list from its start (Mesh::GetBaseVertex).
+    if (known(3, baseVertex)) fits = fits && baseVertex == 0;
+    if (!fits && warnedArguments.insert(arguments.Id()).second)
+        Debug::LogError("OpenGL renderer: indirect arguments (" + std::to_string(count) + " indices from " +
+                        std::to_string(start) + ", base vertex " + std::to_string(baseVertex) +
+                        ") fall outside mesh '" + draw.mesh->name + "' (" +
+                        std::to_string(mesh.IndexCount()) + " indices); the draw is skipped");
+    return fits;
+}
+
 void GlRenderBackend::DrawInstanced(const RenderFrame& frame, const DrawContext& context,
                                     const InstancedDraw& draw) {
     const GlProgram* program = CustomProgram(draw.material.get());
@@ -583,13 +635,34 @@ void GlRenderBackend::DrawInstanced(const RenderFrame& frame, const DrawContext&
                               draw.material->shaderName + "'; they are skipped");
         return;
     }
-    auto it = meshes.find(draw.mesh->Id());
-    uint32_t instances = ReadArgument(draw.arguments, draw.argumentsOffset, 1);
-    if (it == meshes.end() || instances == 0) return;
+    auto mesh = meshes.find(draw.mesh->Id());
+    auto arguments = buffers.find(draw.arguments->Id());
+    if (mesh == meshes.end() || arguments == buffers.end()) return;
+    const GlMesh::Part* part = mesh->second->GetPart(draw.submesh);
+    if (!part) return;
+    const bool onGpu = compute->Available();
+    if (!IndexRangeFits(draw, *mesh->second, onGpu)) return;
+    uint32_t count = 0, instances = 0, start = 0;
+    if (!onGpu) {
+        // No compute: the count was made on the CPU, so it is read there.
+        count = ReadArgument(draw.arguments, draw.argumentsOffset, 0);
+        instances = ReadArgument(draw.arguments, draw.argumentsOffset, 1);
+        start = ReadArgument(draw.arguments, draw.argumentsOffset, 2);
+        if (count == 0 || instances == 0) return;
+    }
     SetBlend(draw.material.get());
     SetCull(&draw.block, draw.material.get(), frame.globals);
     BindProgram(*program, frame, context, Matrix4x4(1.f), &draw.block, draw.material.get());
-    it->second->Draw(draw.submesh, static_cast<int>(instances));
+    glBindVertexArray(mesh->second->VertexArray());
+    if (onGpu) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->second->Buffer());
+        glDrawElementsIndirect(part->mode, GL_UNSIGNED_INT, ByteOffset(draw.argumentsOffset));
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    } else {
+        glDrawElementsInstanced(part->mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                ByteOffset(static_cast<size_t>(start) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(instances));
+    }
     ++drawCalls;
 }
 
@@ -602,17 +675,29 @@ void GlRenderBackend::DrawProcedural(const RenderFrame& frame, const DrawContext
                               draw.material->shaderName + "'; they are skipped");
         return;
     }
-    bool indirect = draw.arguments != nullptr;
-    uint32_t vertices = indirect ? ReadArgument(draw.arguments, draw.argumentsOffset, 0) : draw.vertexCount;
-    uint32_t instances =
-        indirect ? ReadArgument(draw.arguments, draw.argumentsOffset, 1) : draw.instanceCount;
-    if (vertices == 0 || instances == 0) return;
+    const bool indirect = draw.arguments != nullptr;
+    const bool onGpu = indirect && compute->Available();
+    auto arguments = indirect ? buffers.find(draw.arguments->Id()) : buffers.end();
+    if (indirect && arguments == buffers.end()) return;
+    uint32_t vertices = draw.vertexCount, instances = draw.instanceCount, first = 0;
+    if (indirect && !onGpu) {
+        vertices = ReadArgument(draw.arguments, draw.argumentsOffset, 0);
+        instances = ReadArgument(draw.arguments, draw.argumentsOffset, 1);
+        first = ReadArgument(draw.arguments, draw.argumentsOffset, 2);
+    }
+    if (!onGpu && (vertices == 0 || instances == 0)) return;
     SetBlend(draw.material.get());
     SetCull(&draw.block, draw.material.get(), frame.globals);
     BindProgram(*program, frame, context, Matrix4x4(1.f), &draw.block, draw.material.get());
     glBindVertexArray(emptyVertexArray);
-    glDrawArraysInstanced(ModeOf(draw.topology), 0, static_cast<GLsizei>(vertices),
-                          static_cast<GLsizei>(instances));
+    if (onGpu) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->second->Buffer());
+        glDrawArraysIndirect(ModeOf(draw.topology), ByteOffset(draw.argumentsOffset));
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    } else {
+        glDrawArraysInstanced(ModeOf(draw.topology), static_cast<GLint>(first),
+                              static_cast<GLsizei>(vertices), static_cast<GLsizei>(instances));
+    }
     ++drawCalls;
 }
 

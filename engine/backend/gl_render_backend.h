@@ -7,8 +7,9 @@
 // "_BottomColor"; overlay cameras only clear depth), then its meshes, queued instanced and
 // procedural draws, particles and ribbons are drawn in the order the frame lists them.
 //
-// Materials. A material whose shader name was registered with RegisterShader is drawn with
-// that program (see gl_program.h for how its uniforms are fed). Any other is drawn by the
+// Materials. A material whose shader name was registered with RegisterShader, or else with the
+// engine's ShaderLibrary (the variant for this context's version), is drawn with that program
+// (see gl_program.h for how its uniforms are fed). Any other is drawn by the
 // surface program: names containing "unlit" (any case) are unlit, names containing "toon" are
 // toon-shaded, everything else is flat-lit. The surface program reads "_BaseColor" (else
 // "_Color", else white), "_EmissionColor", "_MainTex" (else "_BaseMap") and "_Cull" (0 draws
@@ -22,15 +23,21 @@
 // built-in meaning for their instances; a draw without one is skipped with one logged warning
 // per shader name.
 //
-// Compute kernels run on the CPU (their registered functions), as on the null backend, and
-// the buffers bound to the kernel go up to the GPU with the next frame; Blit runs on the CPU
-// too. So the CPU copies stay the truth for both, and game code reads results as it would
-// headless.
+// Compute. On a context with compute shaders (4.3, SupportsCompute) kernels that carry GLSL run
+// on the GPU (gl_compute.h), counters are copied into indirect arguments on the GPU, and
+// DrawMeshInstancedIndirect / DrawProceduralIndirect take their counts from the arguments'
+// GPU copy (glDrawElementsIndirect, glDrawArraysIndirect) without a round trip. Elsewhere, and
+// for kernels without GLSL, kernels run their CPU functions and the buffers they had bound go
+// up to the GPU with the next frame or dispatch; indirect draws then read their counts from the
+// CPU copy and draw instanced. Either way the index range the arguments name is checked against
+// the mesh where the CPU knows it (a draw outside it is skipped, logged once per buffer); a
+// kernel that wrote the arguments is trusted. Blit runs on the CPU.
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 
+#include "engine/backend/gl_compute.h"
 #include "engine/backend/gl_program.h"
 #include "engine/backend/gl_resources.h"
 #include "engine/backend/gl_surface.h"
@@ -49,8 +56,8 @@ public:
 
     std::string_view Name() const override { return "OpenGL"; }
     bool SupportsInstancing() const override { return true; }
-    // Kernels always run (on the CPU, see above).
-    bool SupportsCompute() const override { return true; }
+    // GLSL kernels run on the GPU (kernels without GLSL run on the CPU everywhere).
+    bool SupportsCompute() const override { return surface->HasCompute(); }
 
     void CreateMesh(const Mesh& mesh) override;
     void UpdateMesh(const Mesh& mesh) override;
@@ -63,6 +70,7 @@ public:
     void DestroyBuffer(ResourceId id) override;
 
     void Dispatch(ComputeShader& shader, int kernel, glm::uvec3 groups) override;
+    bool RunsOnDevice(const ComputeShader& shader, int kernel) const override;
     void Blit(const Texture* source, RenderTexture& destination, const Material* material) override;
     void DrawFrame(const RenderFrame& frame) override;
 
@@ -83,6 +91,7 @@ public:
     size_t HeldResources() const { return meshes.size() + textures.size() + buffers.size(); }
     // GL draw calls issued by the last frame.
     int LastDrawCalls() const { return drawCalls; }
+    const GlCompute& Compute() const { return *compute; }
 
 private:
     struct SurfaceLocations;
@@ -102,6 +111,11 @@ private:
     void SetBlend(const Material* material);
     void SetCull(const PropertySheet* block, const Material* material, const PropertySheet& globals);
     unsigned TextureFor(const PropertyValue* value) const;
+    // A buffer texture over a compute buffer's GPU copy, or 0.
+    unsigned BufferTextureFor(const PropertyValue* value, unsigned internalFormat);
+    // False (logged once per arguments buffer) when the index range the arguments name, as far
+    // as the CPU knows them, is not inside the mesh.
+    bool IndexRangeFits(const InstancedDraw& draw, const GlMesh& mesh, bool gpuCopy);
     // Streams world-space vertices (position, uv, colour) and draws them as triangles.
     void DrawStreamed(const std::vector<Vector3>& positions, const std::vector<Vector2>& uvs,
                       const std::vector<Color>& colors);
@@ -111,10 +125,18 @@ private:
     std::unique_ptr<GlProgram> surfaceProgram, skyProgram, billboardProgram;
     std::unique_ptr<SurfaceLocations> locations;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> customPrograms;
+    struct LibraryProgram {
+        uint64_t serial = 0;
+        std::unique_ptr<GlProgram> program;  // null: did not build
+    };
+    std::unordered_map<std::string, LibraryProgram> libraryPrograms;
+    std::set<ResourceId> warnedArguments;
     std::set<std::string> warnedShaders;
     std::unordered_map<ResourceId, std::unique_ptr<GlMesh>> meshes;
     std::unordered_map<ResourceId, std::unique_ptr<GlTexture>> textures;
     std::unordered_map<ResourceId, std::unique_ptr<GlBuffer>> buffers;
+    // After the maps it refers to, so it goes first.
+    std::shared_ptr<GlCompute> compute;
     unsigned emptyVertexArray = 0;
     unsigned streamVertexArray = 0;
     unsigned streamBuffers[3] = {0, 0, 0};

@@ -86,6 +86,8 @@ void GlMesh::Upload(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(uint32_t)), all.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
+    indexCount = static_cast<uint32_t>(all.size());
+    vertexCount = static_cast<uint32_t>(n);
     version = mesh.Version();
 }
 
@@ -155,17 +157,59 @@ void GlTexture::Upload(const Texture& source) {
 }
 
 GlBuffer::~GlBuffer() {
+    for (const auto& [format, texture] : views) glDeleteTextures(1, &texture);
+    if (counter) glDeleteBuffers(1, &counter);
     if (buffer) glDeleteBuffers(1, &buffer);
 }
 
-void GlBuffer::Upload(const ComputeBuffer& source) {
-    if (!buffer) glGenBuffers(1, &buffer);
-    auto bytes = source.Bytes();
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    size = bytes.size();
-    version = source.Version();
+bool GlBuffer::Sync(const ComputeBuffer& source) {
+    bool uploaded = false;
+    if (!buffer || version != source.Version()) {
+        if (!buffer) glGenBuffers(1, &buffer);
+        auto bytes = source.HostBytes();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        if (bytes.size() == size)
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+        else
+            glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                         GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        size = bytes.size();
+        version = source.Version();
+        kernelWrote = false;
+        copiedWords.clear();
+        uploaded = true;
+    }
+    bool counted = HasFlag(source.type(), ComputeBufferType::Append) ||
+                   HasFlag(source.type(), ComputeBufferType::Counter);
+    if (counted && (!counter || counterVersion != source.CounterVersion())) {
+        uint32_t value = source.HostCounter();
+        if (!counter) {
+            glGenBuffers(1, &counter);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, counter);
+            glBufferData(GL_COPY_WRITE_BUFFER, sizeof value, &value, GL_DYNAMIC_DRAW);
+        } else {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, counter);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof value, &value);
+        }
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        counterVersion = source.CounterVersion();
+        uploaded = true;
+    }
+    return uploaded;
+}
+
+unsigned GlBuffer::TextureView(unsigned internalFormat) {
+    for (const auto& [format, texture] : views)
+        if (format == internalFormat) return texture;
+    if (!buffer) return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_BUFFER, texture);
+    glTexBuffer(GL_TEXTURE_BUFFER, internalFormat, buffer);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    views.emplace_back(internalFormat, texture);
+    return texture;
 }
 
 }  // namespace engine::backend

@@ -4,8 +4,9 @@
 
 namespace engine::backend {
 
-void GlSurface::DetectVersion() {
+void GlSurface::DetectVersion(int limit) {
     glVersion = epoxy_gl_version();
+    if (limit > 0 && glVersion > limit) glVersion = limit;
 }
 
 std::vector<uint8_t> GlSurface::ReadPixels() {

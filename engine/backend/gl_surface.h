@@ -21,7 +21,9 @@ public:
     // Shows the frame: swaps a window's buffers, finishes an off-screen frame.
     virtual void Present() = 0;
 
-    // The context's version as major * 10 + minor (45 for 4.5).
+    // The context's version as major * 10 + minor (45 for 4.5), or less when the surface was
+    // asked to stay at or below a version: the renderer then uses only what that version has,
+    // whatever the driver could do, which is how the paths for older contexts are run and tested.
     int GlVersion() const { return glVersion; }
     // Compute shaders and shader storage buffers: OpenGL 4.3.
     bool HasCompute() const { return glVersion >= 43; }
@@ -30,8 +32,9 @@ public:
     std::vector<uint8_t> ReadPixels();
 
 protected:
-    // Reads the version of the context made current by the subclass.
-    void DetectVersion();
+    // Reads the version of the context made current by the subclass, no higher than `limit`
+    // (0: no limit).
+    void DetectVersion(int limit = 0);
 
 private:
     int glVersion = 0;

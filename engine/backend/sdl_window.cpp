@@ -7,13 +7,14 @@
 
 namespace engine::backend {
 
-std::shared_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width, int height, bool vsync) {
+std::shared_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int width, int height, bool vsync,
+                                             int maxGlVersion) {
     auto surface = std::make_shared<SdlWindow>(Token{});
-    if (!surface->Init(title, width, height, vsync)) return nullptr;
+    if (!surface->Init(title, width, height, vsync, maxGlVersion)) return nullptr;
     return surface;
 }
 
-bool SdlWindow::Init(const std::string& title, int width, int height, bool vsync) {
+bool SdlWindow::Init(const std::string& title, int width, int height, bool vsync, int maxGlVersion) {
     if (width < 1 || height < 1) {
         Debug::LogError("Window: size " + std::to_string(width) + "x" + std::to_string(height) +
                         " is not positive");
@@ -25,6 +26,9 @@ bool SdlWindow::Init(const std::string& title, int width, int height, bool vsync
     }
     const int versions[][2] = {{4, 3}, {3, 3}};
     for (const auto& v : versions) {
+        // 3.3, the renderer's floor, is always asked for last.
+        int version = v[0] * 10 + v[1];
+        if (maxGlVersion > 0 && version > maxGlVersion && version > 33) continue;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v[0]);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v[1]);
@@ -51,7 +55,7 @@ bool SdlWindow::Init(const std::string& title, int width, int height, bool vsync
     // Adaptive vsync where the driver has it, plain vsync otherwise.
     if (vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!vsync) SDL_GL_SetSwapInterval(0);
-    DetectVersion();
+    DetectVersion(maxGlVersion);
     return true;
 }
 

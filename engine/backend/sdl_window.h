@@ -15,8 +15,9 @@ namespace engine::backend {
 class SdlWindow : public GlSurface {
 public:
     // Null, with a logged error, when SDL's video or an OpenGL 3.3 core context cannot be had.
-    // The context is current on return.
-    static std::shared_ptr<SdlWindow> Create(const std::string& title, int width, int height, bool vsync);
+    // The context is current on return. `maxGlVersion` as for EglOffscreen::Create.
+    static std::shared_ptr<SdlWindow> Create(const std::string& title, int width, int height, bool vsync,
+                                             int maxGlVersion = 0);
     ~SdlWindow() override;
 
     glm::ivec2 Size() const override;
@@ -33,7 +34,7 @@ public:
     explicit SdlWindow(Token) {}
 
 private:
-    bool Init(const std::string& title, int width, int height, bool vsync);
+    bool Init(const std::string& title, int width, int height, bool vsync, int maxGlVersion);
 
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext

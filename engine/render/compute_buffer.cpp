@@ -1,6 +1,9 @@
 #include "engine/render/compute_buffer.h"
 
+#include <algorithm>
+
 #include "engine/core/debug.h"
+#include "engine/render/render_system.h"
 
 namespace engine {
 
@@ -36,6 +39,8 @@ void ComputeBuffer::Release() {
     bytes.clear();
     bytes.shrink_to_fit();
     counter = 0;
+    device.reset();
+    dataOnDevice = counterOnDevice = false;
     ReleaseBackendCopy();
 }
 
@@ -55,6 +60,13 @@ bool ComputeBuffer::Write(size_t offset, const void* source, size_t size) {
                         std::to_string(offset) + " run past the buffer's " + std::to_string(bytes.size()));
         return false;
     }
+    // A write over part of the buffer keeps the rest, so the rest must be current here first.
+    if (dataOnDevice) {
+        if (offset == 0 && size == bytes.size())
+            dataOnDevice = false;
+        else
+            FetchData();
+    }
     if (size > 0) std::memcpy(bytes.data() + offset, source, size);
     Touch();
     return true;
@@ -70,8 +82,42 @@ bool ComputeBuffer::Read(size_t offset, void* destination, size_t size) const {
                         std::to_string(offset) + " run past the buffer's " + std::to_string(bytes.size()));
         return false;
     }
+    SyncData();
     if (size > 0) std::memcpy(destination, bytes.data() + offset, size);
     return true;
+}
+
+void ComputeBuffer::FetchData() const {
+    dataOnDevice = false;
+    auto holder = device.lock();
+    if (!holder || !holder->ReadData(*this, bytes))
+        Debug::LogError(
+            "ComputeBuffer: the GPU copy that held its newest data is gone; the CPU copy is older");
+}
+
+void ComputeBuffer::FetchCounter() const {
+    counterOnDevice = false;
+    auto holder = device.lock();
+    uint32_t value = 0;
+    if (!holder || !holder->ReadCounter(*this, value)) {
+        Debug::LogError(
+            "ComputeBuffer: the GPU copy that held its counter is gone; the CPU counter is older");
+        return;
+    }
+    counter = std::min(value, static_cast<uint32_t>(elementCount));
+}
+
+void ComputeBuffer::MarkDeviceNewer(const std::shared_ptr<ComputeBufferDevice>& holder, bool data,
+                                    bool count) {
+    if (!valid || !holder) return;
+    // One device at a time: contents another device held newer are read back before it lets go.
+    if (auto current = device.lock(); current && current != holder) {
+        SyncData();
+        SyncCounter();
+    }
+    device = holder;
+    if (data) dataOnDevice = true;
+    if (count) counterOnDevice = true;
 }
 
 void ComputeBuffer::SetCounterValue(uint32_t value) {
@@ -80,6 +126,8 @@ void ComputeBuffer::SetCounterValue(uint32_t value) {
         return;
     }
     counter = value;
+    counterOnDevice = false;
+    ++counterVersion;
 }
 
 bool ComputeBuffer::CopyCount(const ComputeBuffer& src, ComputeBuffer& dst, int dstOffsetBytes) {
@@ -98,10 +146,15 @@ bool ComputeBuffer::CopyCount(const ComputeBuffer& src, ComputeBuffer& dst, int 
                         " is not a multiple of 4 inside the destination");
         return false;
     }
-    uint32_t value = src.counter;
-    std::memcpy(dst.bytes.data() + dstOffsetBytes, &value, sizeof(value));
-    dst.Touch();
-    return true;
+    if (src.counterOnDevice) {
+        if (auto holder = src.device.lock()) {
+            // The device writes into its copy of dst, which must hold what the CPU last wrote.
+            if (RenderSystem* system = RenderSystem::Current()) system->UploadNow(dst);
+            if (holder->CopyCount(src, dst, dstOffsetBytes)) return true;
+        }
+    }
+    uint32_t value = src.CounterValue();
+    return dst.Write(static_cast<size_t>(dstOffsetBytes), &value, sizeof(value));
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/compute_shader.h"
 
+#include <atomic>
 #include <map>
 
 #include "engine/core/debug.h"
@@ -64,8 +65,42 @@ int ComputeShader::RegisterKernel(std::string kernelName, glm::uvec3 size, Compu
             return static_cast<int>(i);
         }
     }
-    kernels.push_back({std::move(kernelName), size, std::move(function), {}});
+    kernels.push_back({std::move(kernelName), size, std::move(function), {}, {}, 0});
     return static_cast<int>(kernels.size()) - 1;
+}
+
+int ComputeShader::RegisterKernel(std::string kernelName, glm::uvec3 size, ComputeKernelFunction function,
+                                  std::string glslSource) {
+    int kernel = RegisterKernel(std::move(kernelName), size, std::move(function));
+    if (kernel >= 0) SetKernelGlsl(kernel, std::move(glslSource));
+    return kernel;
+}
+
+bool ComputeShader::SetKernelGlsl(int kernel, std::string glslSource) {
+    static std::atomic<uint64_t> nextSerial{1};
+    if (!CheckKernel(kernel, "SetKernelGlsl")) return false;
+    Kernel& k = kernels[kernel];
+    k.glsl = std::move(glslSource);
+    k.glslSerial = k.glsl.empty() ? 0 : nextSerial.fetch_add(1);
+    return true;
+}
+
+const std::string& ComputeShader::KernelGlsl(int kernel) const {
+    static const std::string none;
+    return kernel >= 0 && kernel < KernelCount() ? kernels[kernel].glsl : none;
+}
+
+uint64_t ComputeShader::KernelGlslSerial(int kernel) const {
+    return kernel >= 0 && kernel < KernelCount() ? kernels[kernel].glslSerial : 0;
+}
+
+const std::string& ComputeShader::KernelName(int kernel) const {
+    static const std::string none;
+    return kernel >= 0 && kernel < KernelCount() ? kernels[kernel].name : none;
+}
+
+glm::uvec3 ComputeShader::KernelThreadGroupSize(int kernel) const {
+    return kernel >= 0 && kernel < KernelCount() ? kernels[kernel].groupSize : glm::uvec3(0u);
 }
 
 bool ComputeShader::HasKernel(std::string_view kernelName) const {
@@ -155,7 +190,14 @@ void ComputeShader::Dispatch(int kernel, int x, int y, int z) {
     }
     ++dispatches;
     if (x == 0 || y == 0 || z == 0) return;
-    RenderSystem::ActiveBackend().Dispatch(*this, kernel, glm::uvec3(x, y, z));
+    RenderBackend& backend = RenderSystem::ActiveBackend();
+    // A GPU kernel reads the GPU's copies, so what the CPU wrote since goes up first.
+    if (RenderSystem* system = RenderSystem::Current(); system && backend.RunsOnDevice(*this, kernel)) {
+        for (const auto& [id, value] : kernels[kernel].bindings.Entries())
+            if (auto* buffer = std::get_if<std::shared_ptr<ComputeBuffer>>(&value.value))
+                system->UploadNow(**buffer);
+    }
+    backend.Dispatch(*this, kernel, glm::uvec3(x, y, z));
 }
 
 void ComputeShader::RunOnCpu(int kernel, glm::uvec3 groups) const {

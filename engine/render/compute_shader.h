@@ -8,6 +8,27 @@
 // order (x fastest). Shaders live in a process library by name (Find) so that the code that
 // registers the CPU kernels and the game code that dispatches them meet on the same object,
 // whichever runs first.
+//
+// A kernel may also carry GLSL compute source (SetKernelGlsl). A backend with compute shaders
+// (OpenGL 4.3) runs that instead of the function; everywhere else, and when the source does not
+// build, the function runs, so it stays the reference the GLSL must agree with. How the GLSL
+// meets the shader's values and buffers:
+//   - `#version 430` or later, and `layout(local_size_x = X, local_size_y = Y, local_size_z = Z)
+//     in;` equal to the kernel's thread-group size (a mismatch is refused and the CPU runs).
+//   - Each buffer is a shader storage block named as the buffer is bound (SetBuffer's name):
+//     `layout(std430) buffer _Points { vec4 points[]; };`. std430 gives vec3 arrays a 16-byte
+//     stride, so a buffer of three-float elements is read as `float[]`, three per element.
+//   - Values are uniforms of the property names: float, int, uint and bool (SetInt, SetFloat),
+//     vec2/vec3/vec4 (SetVector), mat4 (SetMatrix), float[] and vec4[] (SetFloats,
+//     SetVectorArray). A value never set reads 0.
+//   - The counter of an Append or Counter buffer bound as `_Name` is an atomic counter named
+//     `_Name_Counter` at offset 0 of its own binding:
+//         layout(binding = 0) uniform atomic_uint _Visible_Counter;
+//         uint slot = atomicCounterIncrement(_Visible_Counter);
+//         if (slot < uint(visible.length())) visible[slot] = id;
+//     The GPU counts past a full buffer where the CPU's Append stops; reads of the counter
+//     (CounterValue, CopyCount) are clamped to the element count, so both agree.
+//   - Textures (SetTexture) are for CPU functions only; a GLSL kernel has no samplers bound.
 #include <functional>
 #include <memory>
 #include <span>
@@ -73,14 +94,27 @@ public:
 
     std::string name;
 
-    // Adds or replaces a kernel; returns its index, or -1 (logged) for a bad group size.
+    // Adds or replaces a kernel; returns its index, or -1 (logged) for a bad group size. A kernel
+    // replaced keeps its GLSL; the second form sets both.
     int RegisterKernel(std::string kernelName, glm::uvec3 threadGroupSize, ComputeKernelFunction function);
+    int RegisterKernel(std::string kernelName, glm::uvec3 threadGroupSize, ComputeKernelFunction function,
+                       std::string glslSource);
+    // Gives a registered kernel GLSL compute source (empty removes it); false (logged) for an
+    // unknown kernel index.
+    bool SetKernelGlsl(int kernel, std::string glslSource);
+    // Empty for no source or an unknown kernel.
+    const std::string& KernelGlsl(int kernel) const;
+    // Unique in the process to each source given; 0 for none. Backends key their compiled
+    // programs by it, so a new source is compiled anew.
+    uint64_t KernelGlslSerial(int kernel) const;
+    const std::string& KernelName(int kernel) const;
     // The kernel's index; an unknown name logs an error and gives -1.
     int FindKernel(std::string_view kernelName) const;
     bool HasKernel(std::string_view kernelName) const;
     int KernelCount() const { return static_cast<int>(kernels.size()); }
     // False (logged, sizes left alone) for an unknown kernel index.
     bool GetKernelThreadGroupSizes(int kernel, uint32_t& x, uint32_t& y, uint32_t& z) const;
+    glm::uvec3 KernelThreadGroupSize(int kernel) const;
 
     void SetBuffer(int kernel, std::string_view name, std::shared_ptr<ComputeBuffer> buffer);
     void SetBuffer(int kernel, int id, std::shared_ptr<ComputeBuffer> buffer);
@@ -110,6 +144,8 @@ private:
         glm::uvec3 groupSize;
         ComputeKernelFunction function;
         PropertySheet bindings;
+        std::string glsl;
+        uint64_t glslSerial = 0;
     };
     bool CheckKernel(int kernel, const char* what) const;
 

@@ -106,6 +106,13 @@ const std::vector<uint32_t>& Mesh::GetIndices(int submesh) const {
     return submeshes[submesh].indices;
 }
 
+uint32_t Mesh::GetIndexStart(int submesh) const {
+    uint32_t start = 0;
+    for (int s = 0; s < submesh && s < subMeshCount(); ++s)
+        start += static_cast<uint32_t>(submeshes[s].indices.size());
+    return start;
+}
+
 MeshTopology Mesh::GetTopology(int submesh) const {
     if (submesh < 0 || submesh >= subMeshCount()) return MeshTopology::Triangles;
     return submeshes[submesh].topology;

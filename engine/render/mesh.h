@@ -43,6 +43,11 @@ public:
     const std::vector<uint32_t>& GetIndices(int submesh) const;
     MeshTopology GetTopology(int submesh) const;
     uint32_t GetIndexCount(int submesh) const { return static_cast<uint32_t>(GetIndices(submesh).size()); }
+    // Where the submesh's indices start in the mesh's one index list (the submeshes' lists one
+    // after another), and the vertex its indices count from: what indirect draw arguments name.
+    // Every submesh indexes the one vertex list from its start, so the base vertex is 0.
+    uint32_t GetIndexStart(int submesh) const;
+    uint32_t GetBaseVertex(int /*submesh*/) const { return 0; }
     // Every submesh's triangles, one list.
     std::vector<uint32_t> triangles() const;
 

@@ -5,6 +5,8 @@
 //     resource changed since (its version moved), Destroy* once it was released or went away.
 //     Ids are never reused.
 //   - Dispatch when game code dispatches a compute kernel (immediately, not at frame time).
+//     When RunsOnDevice says the backend runs that kernel on its GPU, the buffers bound to it
+//     are created or updated first, as a frame would.
 //   - Blit for Graphics::Blit (immediately).
 //   - DrawFrame once per Render with the frame's snapshot.
 // A backend states its abilities (SupportsInstancing, SupportsCompute); the program that
@@ -43,6 +45,8 @@ public:
     virtual void DestroyBuffer(ResourceId id) = 0;
 
     virtual void Dispatch(ComputeShader& shader, int kernel, glm::uvec3 groups) = 0;
+    // Whether Dispatch would run this kernel on the GPU (rather than its CPU function).
+    virtual bool RunsOnDevice(const ComputeShader& /*shader*/, int /*kernel*/) const { return false; }
     // `source` null fills with the material's colour (white without a material).
     virtual void Blit(const Texture* source, RenderTexture& destination, const Material* material) = 0;
     virtual void DrawFrame(const RenderFrame& frame) = 0;

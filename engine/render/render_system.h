@@ -58,6 +58,10 @@ public:
     const RenderFrame& LastFrame() const { return frame; }
     const RenderStats& LastStats() const { return stats; }
 
+    // Brings the backend's copy of one resource up to date now rather than at the next Render:
+    // for GPU work that runs outside the frame (a compute dispatch, a counter copy) and reads it.
+    void UploadNow(GpuResource& resource) { SyncResource(&resource); }
+
     // Graphics' queued draws, for the next Render.
     void Queue(InstancedDraw draw) { pendingInstanced.push_back(std::move(draw)); }
     void Queue(ProceduralDraw draw) { pendingProcedural.push_back(std::move(draw)); }

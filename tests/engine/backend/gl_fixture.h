@@ -34,6 +34,7 @@ protected:
         options.width = width;
         options.height = height;
         options.audio = false;
+        options.maxGlVersion = maxGlVersion;
         backend = DesktopBackend::Create(options);
         ASSERT_NE(backend, nullptr) << "no off-screen OpenGL context (EGL with Mesa)";
     }
@@ -84,9 +85,11 @@ protected:
         return renderer;
     }
 
-    // The screen's size; a fixture may change it before SetUp.
+    // The screen's size and the newest OpenGL to use (0: the driver's); a fixture may change
+    // them before SetUp.
     int width = kWidth;
     int height = kHeight;
+    int maxGlVersion = 0;
     Runtime runtime;
     std::unique_ptr<DesktopBackend> backend;
     std::vector<uint8_t> screen;

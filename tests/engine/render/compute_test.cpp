@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/compute_buffer.h"
 #include "engine/render/graphics.h"
+#include "engine/render/shader_library.h"
 #include "engine/render/system_info.h"
 #include "tests/engine/render/render_fixture.h"
 
@@ -225,6 +226,172 @@ TEST_F(ComputeTest, ProceduralDrawsRecordTheirCounts) {
     EXPECT_EQ(backend->Draws()[1].kind, DrawKind::ProceduralIndirect);
     EXPECT_EQ(backend->Draws()[1].vertexCount, 3u);
     EXPECT_EQ(backend->Draws()[1].instanceCount, 9u);
+}
+
+// GLSL rides along with a kernel: the null backend still runs the function, each new source
+// gets a new serial for backends to compile anew, and re-registering the function keeps it.
+TEST_F(ComputeTest, KernelsCarryGlslBesideTheirFunction) {
+    EXPECT_EQ(cull->KernelGlslSerial(kernel), 0u);
+    EXPECT_TRUE(cull->KernelGlsl(kernel).empty());
+    ASSERT_TRUE(cull->SetKernelGlsl(kernel, "#version 430\nvoid main() {}"));
+    uint64_t first = cull->KernelGlslSerial(kernel);
+    EXPECT_NE(first, 0u);
+    EXPECT_FALSE(backend->RunsOnDevice(*cull, kernel));
+    EXPECT_EQ(RunCull(3.f), 45u);
+
+    ASSERT_TRUE(cull->SetKernelGlsl(kernel, "#version 430\nvoid main() {}"));
+    EXPECT_NE(cull->KernelGlslSerial(kernel), first);
+    int again = cull->RegisterKernel("CSCull", {64, 1, 1}, [](auto&, auto&) {});
+    EXPECT_EQ(again, kernel);
+    EXPECT_EQ(cull->KernelGlsl(kernel), "#version 430\nvoid main() {}");
+    ASSERT_TRUE(cull->SetKernelGlsl(kernel, ""));
+    EXPECT_EQ(cull->KernelGlslSerial(kernel), 0u);
+
+    int both = cull->RegisterKernel(
+        "CSBoth", {8, 8, 1}, [](auto&, auto&) {}, "#version 430\nvoid main() {}");
+    EXPECT_NE(cull->KernelGlslSerial(both), 0u);
+    EXPECT_EQ(cull->KernelThreadGroupSize(both), glm::uvec3(8, 8, 1));
+    LogCapture log;
+    EXPECT_FALSE(cull->SetKernelGlsl(7, "#version 430"));
+    EXPECT_TRUE(log.ContainsSubstring("SetKernelGlsl: kernel index 7 is not valid"));
+}
+
+// A device that holds newer contents than the CPU copies, scripted by the test.
+class FakeDevice : public ComputeBufferDevice {
+public:
+    bool ReadData(const ComputeBuffer&, std::span<std::byte> out) override {
+        ++dataReads;
+        std::memcpy(out.data(), data.data(), std::min(out.size(), data.size() * sizeof(uint32_t)));
+        return true;
+    }
+    bool ReadCounter(const ComputeBuffer&, uint32_t& out) override {
+        ++counterReads;
+        out = counter;
+        return true;
+    }
+    bool CopyCount(const ComputeBuffer&, ComputeBuffer& dst, int offset) override {
+        ++copies;
+        if (!copyOnDevice) return false;
+        dst.MarkDeviceNewer(self.lock(), true, false);
+        data.assign(dst.count() * dst.stride() / 4, 0);
+        data[static_cast<size_t>(offset) / 4] = counter;
+        return true;
+    }
+    std::vector<uint32_t> data;
+    uint32_t counter = 0;
+    bool copyOnDevice = true;
+    int dataReads = 0, counterReads = 0, copies = 0;
+    std::weak_ptr<FakeDevice> self;
+};
+
+// Where the newest contents live decides what a CPU call costs: reads fetch once, partial
+// writes fetch first so the rest survives, whole writes and counter resets fetch nothing,
+// counters read back no higher than the capacity, and a device that went away leaves the
+// older CPU copy (logged).
+TEST_F(ComputeTest, ContentsTheDeviceHoldsAreReadBackOnDemand) {
+    auto device = std::make_shared<FakeDevice>();
+    device->self = device;
+    ComputeBuffer list(4, 4, ComputeBufferType::Append);
+    ASSERT_TRUE(list.SetData(std::vector<uint32_t>{1, 2, 3, 4}));
+    uint64_t version = list.Version();
+
+    device->data = {10, 20, 30, 40};
+    device->counter = 99;
+    list.MarkDeviceNewer(device, true, true);
+    EXPECT_EQ(list.HostBytes().size(), 16u);  // the CPU copy as it is: no read
+    EXPECT_EQ(device->dataReads, 0);
+    std::vector<uint32_t> out(4);
+    ASSERT_TRUE(list.GetData(out));
+    ASSERT_TRUE(list.GetData(out));
+    EXPECT_EQ(out, (std::vector<uint32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(device->dataReads, 1);
+    EXPECT_EQ(list.Version(), version);  // read back, not changed: nothing to upload
+    EXPECT_EQ(list.CounterValue(), 4u);  // the GPU counted past the end
+    EXPECT_EQ(device->counterReads, 1);
+
+    device->data = {11, 21, 31, 41};
+    list.MarkDeviceNewer(device, true, true);
+    const uint32_t one[] = {7};
+    ASSERT_TRUE(list.SetData(std::span<const uint32_t>(one), 0, 2, 1));
+    EXPECT_EQ(device->dataReads, 2);
+    ASSERT_TRUE(list.GetData(out));
+    EXPECT_EQ(out, (std::vector<uint32_t>{11, 21, 7, 41}));
+    uint64_t counterVersion = list.CounterVersion();
+    list.SetCounterValue(0);
+    EXPECT_GT(list.CounterVersion(), counterVersion);
+    EXPECT_EQ(list.CounterValue(), 0u);
+    EXPECT_EQ(device->counterReads, 1);
+
+    list.MarkDeviceNewer(device, true, false);
+    ASSERT_TRUE(list.SetData(std::vector<uint32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(device->dataReads, 2);
+    EXPECT_FALSE(list.DataOnDevice());
+
+    // A CPU append keeps what the device wrote and counts on from the device's counter.
+    device->data = {50, 60, 70, 80};
+    device->counter = 2;
+    list.MarkDeviceNewer(device, true, true);
+    EXPECT_TRUE(list.Append(9u));
+    ASSERT_TRUE(list.GetData(out));
+    EXPECT_EQ(out, (std::vector<uint32_t>{50, 60, 9, 80}));
+    EXPECT_EQ(list.CounterValue(), 3u);
+
+    // CopyCount of a device counter stays on the device; when the device declines, the CPU copies.
+    device->counter = 3;
+    list.MarkDeviceNewer(device, false, true);
+    int counterReads = device->counterReads;
+    ASSERT_TRUE(ComputeBuffer::CopyCount(list, *arguments, 4));
+    EXPECT_TRUE(arguments->DataOnDevice());
+    EXPECT_EQ(device->counterReads, counterReads);
+    device->copyOnDevice = false;
+    device->counter = 2;
+    ASSERT_TRUE(ComputeBuffer::CopyCount(list, *arguments, 8));
+    std::vector<uint32_t> words(5);
+    ASSERT_TRUE(arguments->GetData(words));
+    EXPECT_EQ(words[1], 3u);
+    EXPECT_EQ(words[2], 2u);
+
+    list.MarkDeviceNewer(device, true, false);
+    device.reset();
+    LogCapture log;
+    ASSERT_TRUE(list.GetData(out));
+    EXPECT_EQ(out, (std::vector<uint32_t>{50, 60, 9, 80}));
+    EXPECT_TRUE(log.ContainsSubstring("the GPU copy that held its newest data is gone"));
+}
+
+TEST(ShaderLibraryTest, VariantsByVersionAndRefusals) {
+    ASSERT_TRUE(ShaderLibrary::Register("Test/Variants", {{43, "v43", "f43"}, {33, "v33", "f33"}}));
+    auto source = ShaderLibrary::Find("Test/Variants");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Pick(45)->vertex, "v43");
+    EXPECT_EQ(source->Pick(43)->vertex, "v43");
+    EXPECT_EQ(source->Pick(33)->vertex, "v33");
+    EXPECT_EQ(source->Pick(32), nullptr);
+
+    LogCapture log;
+    EXPECT_FALSE(ShaderLibrary::Register("Test/Variants", {}));
+    EXPECT_FALSE(ShaderLibrary::Register("Test/Variants", "v", ""));
+    EXPECT_FALSE(ShaderLibrary::Register("", "v", "f"));
+    EXPECT_EQ(log.Count(LogType::Error), 3);
+    EXPECT_EQ(ShaderLibrary::Find("Test/Variants"), source);  // refused: nothing changed
+
+    ASSERT_TRUE(ShaderLibrary::Register("Test/Variants", "v", "f"));
+    EXPECT_NE(ShaderLibrary::Find("Test/Variants")->serial, source->serial);
+    ShaderLibrary::Unregister("Test/Variants");
+    EXPECT_EQ(ShaderLibrary::Find("Test/Variants"), nullptr);
+}
+
+TEST(MeshIndexStartTest, SubmeshesFollowEachOther) {
+    Mesh mesh;
+    mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    mesh.SetSubMeshCount(3);
+    ASSERT_TRUE(mesh.SetTriangles({0, 1, 2}, 0));
+    ASSERT_TRUE(mesh.SetTriangles({1, 3, 2, 0, 1, 2}, 2));
+    EXPECT_EQ(mesh.GetIndexStart(0), 0u);
+    EXPECT_EQ(mesh.GetIndexStart(1), 3u);
+    EXPECT_EQ(mesh.GetIndexStart(2), 3u);
+    EXPECT_EQ(mesh.GetIndexStart(3), 9u);
+    EXPECT_EQ(mesh.GetBaseVertex(2), 0u);
 }
 
 }  // namespace
