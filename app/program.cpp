@@ -35,6 +35,7 @@
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
 #include "platform/device/device_plugin.h"
+#include "platform/gameanalytics/game_analytics_sdk.h"
 #include "platform/haptics/haptics.h"
 #include "platform/haptics/haptics_settings.h"
 #include "platform/java/player_activity.h"
@@ -46,6 +47,7 @@
 #include "platform/remoteconfig/remote_config_settings.h"
 #include "platform/social/social_sdk.h"
 #include "sdk/register_sdk_types.h"
+#include "sdk/sdk_integration.h"
 
 namespace app {
 
@@ -145,6 +147,10 @@ void Program::InstallPlatform() {
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
     platform::device::DevicePlugin::Install(platform::device::DeviceSettings::FromJson(section("device")));
     platform::haptics::Haptics::Configure(platform::haptics::HapticsSettings::FromJson(section("haptics")));
+    platform::gameanalytics::GameAnalyticsSdk::Install(
+        platform::gameanalytics::GameAnalyticsSettings::FromJson(section("gameAnalytics")));
+    Quorvel::HyperCasual::SDKIntegration::SetGameAnalyticsStart(
+        [] { platform::gameanalytics::GameAnalyticsSdk::Initialize(); });
 }
 
 void Program::FeedReplay() {

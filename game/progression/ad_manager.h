@@ -1,60 +1,144 @@
 #pragma once
-// The game's ad manager (proposed members for the level flow, the ship and the
-// boot loader). One object for the whole process, created with the boot scene's
-// persistent objects.
+// The game's single contact with the SDK facade for full-screen ads, and the holder of the remote
+// tuning values that gameplay reads. One manager exists for the whole process: it is made with
+// the boot scene's persistent objects and survives every scene change.
+//
+// The remote values are read once per process into the static fields below: at the first
+// successful fetch, or at the manager's start when a fetch has already ended (a failed one too,
+// reading whatever the remote configuration holds; an absent key reads as the empty text). A
+// switch is on exactly when its value is "true"; a number that does not parse, or that the game
+// cannot use (a negative timer or drone time), keeps the compiled value.
+//
+// The facade's result events that change game state are handed to a later frame through the
+// main-thread work queue; only log lines, the click analytics event and the clearing of
+// RewardedVideoShowing happen inside the facade's call.
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/routine.h"
 
 class ADManager : public engine::Component {
 public:
-  enum class InterstitialDisplayType { Timer = 0, Interval = 1, Both = 2 };
+    enum class InterstitialDisplayType { Timer = 0, Interval = 1, Both = 2 };
 
-  static engine::Ref<ADManager> Instance;
+    using ADClosedDelegate = engine::Event<>;
+    using ADStatusCallback = engine::Event<bool>;
+    using ADFinishedCallback = engine::Event<bool>;
 
-  // On when the remote "TESTER_GUI_ON" equals the app's version text; shows the
-  // tester tools.
-  static bool DebugActive;
-  // Remote switches and numbers read by the level flow.
-  static bool interstitialsActive;
-  static bool hasADShipEnteringNewZone;
-  static bool hasFirstADTrigger;
-  static bool hasTwoADTriggers;
-  static bool resetADTriggerLevel2;
-  static int startingLevelForTwoADTriggers;
-  static bool rateMeEnabled;
-  static int rateMeFirstShowIntervalValue;
-  static int InterstitialIntervalMax;
-  static int InterstitialInterval;
-  static int FirstSessionInterstitialInterval;
+    static constexpr const char* kInterstitialIntervalKey = "InterstitialInterval";
+    static constexpr const char* kLastCheckedPlayerVehicleKey = "LastCheckedPlayerVehicle";
+    static constexpr const char* kDefaultPlayerVehicle = "Rover";
+    // Rewarded availability is always asked for this placement.
+    static constexpr const char* kRewardedPlacement = "General";
 
-  bool InterstitialShowing = false;
-  bool RewardedVideoShowing = false;
-  bool ignoreNextInterstitial = false;
-  // The remote values have been read.
-  bool HasReceivedCallback = false;
-  InterstitialDisplayType DisplayType = InterstitialDisplayType::Timer;
-  float ADTimerMax = 130.f;
-  float ADTimer = 130.f;
+    static engine::Ref<ADManager> Instance;
 
-  engine::Event<> OnADOpened;
+    // Pacing (the interval counter is stored under kInterstitialIntervalKey; -1 there is "absent").
+    static int InterstitialIntervalMax;
+    static int InterstitialInterval;
+    static int FirstSessionInterstitialInterval;
+    static bool interstitialsActive;
+    // The mower variant's vehicle: the last remote "default_skin", kept under
+    // kLastCheckedPlayerVehicleKey.
+    static std::string PlayerVehicleType;
+    // On when the remote "TESTER_GUI_ON" equals the app's version text; shows the tester tools.
+    static bool DebugActive;
+    // Interstitial triggers of the level flow and the interface.
+    static bool hasADShipEnteringNewZone;
+    static bool hasADUpgrade;
+    static bool hasADGrassRollSell;
+    static bool hasADTriggerLeavePowerup;
+    static bool hasFirstADTrigger;
+    static bool hasTwoADTriggers;
+    static bool resetADTriggerLevel2;
+    static int startingLevelForTwoADTriggers;
+    static bool isDroneUpgradeRVOnly;
+    // On when the remote "review_mode" equals the app's version text: no interstitials, banners or
+    // review prompt, and rewarded buttons show their review-mode object.
+    static bool ReviewModeActive;
+    static bool bannerActive;
+    // Gameplay tuning.
+    static float MovementSpeedMultiplier;
+    static float SlowdownPerLevelOff;
+    static float SlowdownWhenRed;
+    static float DroneActivationDuration;  // seconds
+    // The store-review prompt.
+    static bool rateMeEnabled;
+    static int rateMeFirstShowIntervalValue;
 
-  ~ADManager() override;
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+    bool InterstitialShowing = false;
+    bool RewardedVideoShowing = false;
+    // Set by a successful rewarded video; the next interstitial that pacing allows is skipped.
+    bool ignoreNextInterstitial = false;
+    InterstitialDisplayType DisplayType = InterstitialDisplayType::Timer;
+    float ADTimerMax = 130.f;
+    float ADTimer = 130.f;
+    // Restart the interstitial timer after a successful rewarded video.
+    bool resetInterstitialInterval = false;
+    // The remote values have been read; goes true once and never back.
+    bool HasReceivedCallback = false;
 
-  bool FullScreenADShowing() const {
-    return InterstitialShowing || RewardedVideoShowing;
-  }
-  // Counts the pacing down and shows an interstitial when pacing allows; true
-  // when shown.
-  bool OnInterstitialTrigger(const std::string &location);
-  void ResetADTriggerTimer() { ADTimer = ADTimerMax; }
+    ADClosedDelegate InterstitialADClosed;
+    // The current rewarded-video availability.
+    ADStatusCallback RewardedVideoStatusChanged;
+    // Once a rewarded video has ended: true when the reward was earned.
+    ADFinishedCallback RewardedVideoCompleted;
+    // Just before any interstitial or rewarded video is shown.
+    engine::Event<> OnADOpened;
+
+    ~ADManager() override;
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    bool FullScreenADShowing() const { return InterstitialShowing || RewardedVideoShowing; }
+    // Counts the pacing down and shows an interstitial when pacing allows; true when shown.
+    bool OnInterstitialTrigger(const std::string& location);
+    void ResetADTriggerTimer() { ADTimer = ADTimerMax; }
+
+    // The banner routine was started by the remote values (for tests and the tester panel).
+    bool BannerStartRequested() const { return bannerStartRequested; }
+
+    // Every static back to its compiled value and no Instance: a fresh process, for tests.
+    static void ResetForTesting();
 
 private:
-  engine::Subscription closeSubscription;
-  engine::Subscription failSubscription;
+    void ReadRemoteValues();
+    void ReadInterstitialInterval();
+    void ReadInterstitialTimeInterval();
+    bool ShowInterstitial(const std::string& location);
+
+    // Handlers of the facade's events.
+    void OnInterstitialClosed();
+    void OnInterstitialFailed();
+    void OnInterstitialClicked();
+    void OnVideoSuccess();
+    void OnVideoCancel();
+    void OnVideoFail();
+
+    // Routines the handlers queue.
+    engine::Routine InterstitialClosedRoutine();
+    engine::Routine ReloadWait();
+    engine::Routine TimeScaleRestore();
+    engine::Routine AudioRestore();
+    engine::Routine AvailabilityEvent(bool status);
+    engine::Routine Completion(bool status);
+    engine::Routine BannerStart();
+    void OnBannerDisplayed();
+
+    enum class Queued { TimeScaleRestore, Availability, AudioRestore, Completion };
+    void Queue(Queued routine, bool status = false);
+
+    bool reloadWaitRunning = false;
+    bool bannerStartRequested = false;
+    engine::Subscription fetchSubscription;
+    engine::Subscription closeSubscription;
+    engine::Subscription failSubscription;
+    engine::Subscription clickSubscription;
+    engine::Subscription videoSuccessSubscription;
+    engine::Subscription videoFailSubscription;
+    engine::Subscription videoCancelSubscription;
+    engine::Subscription bannerDisplaySubscription;
 };

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/core/game_object.h"
 #include "engine/core/singleton.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/paint_sphere.h"
 #include "game/world/game_manager.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
@@ -55,6 +57,28 @@ bool GameSaveManager::HasSave() const {
            engine::PlayerPrefs::GetInt("BeginSave") == 1 &&
            engine::PlayerPrefs::GetInt("CompleteSave") == 1 &&
            !engine::PlayerPrefs::GetString("SavedChops").empty();
+}
+
+std::optional<GrassSectionController::SavableChops> GameSaveManager::GetSavedChop() const {
+    if (!HasSave()) return std::nullopt;
+    const std::string text = engine::PlayerPrefs::GetString("SavedChops");
+    if (text.empty()) return std::nullopt;
+    return GrassSectionController::SavableChops::FromJson(text);
+}
+
+void GameSaveManager::PaintInAllCutChops(const std::vector<engine::Vector3>& spots, float radius) {
+    if (spots.empty()) return;
+    engine::GameObject* painter = engine::GameObject::Create("Paint Sphere", gameObject().scene());
+    painter->transform().SetParent(&transform(), false);
+    auto* sphere = painter->AddComponent<engine::PaintSphere>();
+    sphere->radius = radius;
+    sphere->paintWhileActive = false;
+    for (const engine::Vector3& spot : spots) {
+        sphere->BreakStroke();
+        painter->transform().SetPosition(spot);
+        sphere->PaintNow();
+    }
+    engine::Destroy(painter);
 }
 
 void GameSaveManager::DeleteSave() {

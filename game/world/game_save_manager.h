@@ -3,14 +3,18 @@
 // does not lose the cut grass. Saving is off until remote configuration switches it on.
 //
 // What is here: the switch, the save's gates (switch, bonus island, the 5 s throttle, an island
-// with its grass renderer and grass field), reading whether a usable snapshot exists, and
-// deleting it when the ship leaves. Writing the uncut blocks and the carried rolls' value needs
-// the grass field's blocks and the mower's trailer, and arrives with them: until an island has
-// a grass field, `DoesLevelExist` is false and a save stops at that gate.
+// with its grass renderer and grass field), reading whether a usable snapshot exists and its
+// uncut blocks (which the grass field restores), repainting the cut ground of a restored island,
+// and deleting the snapshot when the ship leaves. Writing the uncut blocks and the carried rolls'
+// value needs the mower's trailer, and arrives with it.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/world/grass_section_controller.h"
 
 class GameSaveManager : public engine::Component {
 public:
@@ -24,6 +28,11 @@ public:
     void SaveGame();
     // A complete snapshot of the island in play exists and may be used.
     bool HasSave() const;
+    // The saved uncut blocks of the island in play: none without a usable snapshot, or when its
+    // "SavedChops" text is not such a record (logged).
+    std::optional<GrassSectionController::SavableChops> GetSavedChop() const;
+    // Paints the ground at each spot with a disc of `radius`, each spot a stroke of its own.
+    void PaintInAllCutChops(const std::vector<engine::Vector3>& spots, float radius);
     // Removes the snapshot; it only touches the preference store, so it needs no manager object.
     static void DeleteSave();
 

@@ -1,15 +1,278 @@
 #include "game/world/instanced_indirect_grass_renderer.h"
 
+#include <cstdint>
+#include <limits>
+
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
 #include "engine/core/singleton.h"
+#include "engine/core/templates.h"
+#include "engine/render/geometry_utility.h"
+#include "engine/render/graphics.h"
+#include "engine/render/shader.h"
+#include "engine/render/system_info.h"
+#include "game/progression/upgrade_information.h"
+#include "game/world/camera_control.h"
+#include "game/world/grass_roll.h"
+#include "game/world/player_controller.h"
+#include "game/world/power_up.h"
 
 engine::Ref<InstancedIndirectGrassRenderer> InstancedIndirectGrassRenderer::Instance;
+int InstancedIndirectGrassRenderer::sizeAdjustment = 1;
+
+namespace {
+
+constexpr const char* kCullingShaderName = "Grass/InstancedIndirectCulling";
+constexpr const char* kCullingKernelName = "CSMain";
+constexpr int kCullingKernel = 0;
+constexpr int kArgsElements = 5;
+// A blade stands up to a unit tall: a little room outside the clip volume keeps the tips of
+// blades rooted just off screen.
+constexpr float kClipMargin = 1.1f;
+
+struct CullingIds {
+    int allPositions = engine::Shader::PropertyToID("_AllInstancesPosWSBuffer");
+    int visibleIds = engine::Shader::PropertyToID("_VisibleInstancesOnlyPosWSIDBuffer");
+    int startOffset = engine::Shader::PropertyToID("_StartOffset");
+    int runLength = engine::Shader::PropertyToID("_RunLength");
+    int maxDrawDistance = engine::Shader::PropertyToID("_MaxDrawDistance");
+};
+
+const CullingIds& Ids() {
+    static const CullingIds ids;
+    return ids;
+}
+
+// The culling kernel on the CPU: thread t tests blade _StartOffset + t while t lies inside the
+// run (_RunLength) and the blade inside the buffer. The CPU runs a dispatch's threads in order
+// from thread 0, so the dispatch's values are read once, by its thread 0, not once per blade.
+struct DispatchValues {
+    engine::ComputeBuffer* positions = nullptr;
+    engine::ComputeBuffer* visible = nullptr;
+    engine::Matrix4x4 viewProjection{1.f};
+    float maxDrawDistance = 0.f;
+    int64_t start = 0;
+    int64_t length = 0;
+};
+
+void CullBlade(const engine::ComputeKernelContext& context, const engine::ComputeThreadId& id) {
+    static DispatchValues values;
+    const int64_t t = id.dispatchThreadId.x;
+    if (t == 0) {
+        const CullingIds& ids = Ids();
+        values.positions = context.GetBuffer(ids.allPositions);
+        values.visible = context.GetBuffer(ids.visibleIds);
+        values.viewProjection = context.GetMatrix("_VPMatrix");
+        values.maxDrawDistance = context.GetFloat(ids.maxDrawDistance);
+        values.start = context.GetInt(ids.startOffset);
+        values.length = context.GetInt(ids.runLength);
+    }
+    if (!values.positions || !values.visible || t >= values.length) return;
+    const int64_t index = values.start + t;
+    const auto blades = std::as_const(*values.positions).As<engine::Vector3>();
+    if (index < 0 || index >= static_cast<int64_t>(blades.size())) return;
+    if (InstancedIndirectGrassRenderer::IsBladeVisible(values.viewProjection, values.maxDrawDistance,
+                                                       blades[static_cast<size_t>(index)]))
+        values.visible->Append(static_cast<uint32_t>(index));
+}
+
+}  // namespace
 
 InstancedIndirectGrassRenderer::~InstancedIndirectGrassRenderer() = default;
 
+std::shared_ptr<engine::ComputeShader> InstancedIndirectGrassRenderer::CullingShader() {
+    auto shader = engine::ComputeShader::Find(kCullingShaderName);
+    if (!shader->HasKernel(kCullingKernelName))
+        shader->RegisterKernel(kCullingKernelName, {kThreadGroupSize, 1, 1}, CullBlade);
+    return shader;
+}
+
+std::shared_ptr<engine::Mesh> InstancedIndirectGrassRenderer::DefaultBladeMesh() {
+    static const std::shared_ptr<engine::Mesh> mesh = [] {
+        auto m = std::make_shared<engine::Mesh>();
+        m->name = "Grass Blade";
+        m->SetVertices({{-0.25f, 0.f, 0.f}, {0.25f, 0.f, 0.f}, {0.f, 1.f, 0.f}});
+        m->SetTriangles({2, 1, 0});
+        m->RecalculateNormals();
+        m->RecalculateBounds();
+        return m;
+    }();
+    return mesh;
+}
+
+bool InstancedIndirectGrassRenderer::IsBladeVisible(const engine::Matrix4x4& viewProjection, float maxDistance,
+                                                    const engine::Vector3& position) {
+    const engine::Vector4 clip = viewProjection * engine::Vector4(position, 1.f);
+    if (!(clip.w > 0.f) || clip.w > maxDistance) return false;
+    const float limit = clip.w * kClipMargin;
+    return std::abs(clip.x) <= limit && std::abs(clip.y) <= limit && clip.z <= clip.w;
+}
+
+float InstancedIndirectGrassRenderer::BladeScaleMultiplier(int adjustedBladeLevel) {
+    return static_cast<float>(adjustedBladeLevel) * 2.f * 0.03f + 1.25f;
+}
+
 void InstancedIndirectGrassRenderer::OnEnable() {
     Instance = this;
+    SubscribeToBladeSize();
+    OnBladeScaleUpgraded();
+    TakeOverrideMaterial();
+}
+
+void InstancedIndirectGrassRenderer::Start() {
+    GrassRoll::NumGrassOnGround = 0;
+    cam = CameraControl::Camera();
+    TakeOverrideMaterial();
 }
 
 void InstancedIndirectGrassRenderer::OnDisable() {
+    UnsubscribeFromBladeSize();
+    ReleaseBuffers();
     engine::ReleaseSingleton(Instance, this);
+}
+
+void InstancedIndirectGrassRenderer::OnDestroy() {
+    instanceMaterialBase.reset();
+    cullingComputeShaderBase.reset();
+    UnsubscribeFromBladeSize();
+}
+
+void InstancedIndirectGrassRenderer::TakeOverrideMaterial() {
+    if (engine::MeshRenderer* renderer = instanceMaterialRendererOverride.Get())
+        if (auto material = renderer->sharedMaterial()) instanceMaterialBase = std::move(material);
+}
+
+void InstancedIndirectGrassRenderer::OnBladeScaleUpgraded() {
+    if (!instanceMaterialBase) return;
+    const PlayerController* player = PlayerController::Instance.Get();
+    instanceMaterialBase->SetFloat("_BladeScaleMultiplier",
+                                   BladeScaleMultiplier(player ? player->GetAdjustedBladeLevel() : 0));
+}
+
+void InstancedIndirectGrassRenderer::SubscribeToBladeSize() {
+    UnsubscribeFromBladeSize();
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return;
+    if (UpgradeInformation* upgrade = player->BladeScaleUpgrade())
+        bladeScaleSubscription = upgrade->OnUpgraded.Subscribe([this](int) { OnBladeScaleUpgraded(); });
+    if (PowerUp* bigBlade = player->GetPowerupOfType(PowerUpType::BigBlade))
+        bigBladeSubscription =
+            bigBlade->OnActivationStatusChanged.Subscribe([this](bool, PowerUp&) { OnBladeScaleUpgraded(); });
+}
+
+void InstancedIndirectGrassRenderer::UnsubscribeFromBladeSize() {
+    bladeScaleSubscription.Reset();
+    bigBladeSubscription.Reset();
+}
+
+void InstancedIndirectGrassRenderer::ReleaseBuffers() {
+    for (auto* buffer : {&allInstancesPosWSBuffer, &visibleInstancesOnlyPosWSIDBuffer, &argsBuffer}) {
+        if (*buffer) (*buffer)->Release();
+        buffer->reset();
+    }
+}
+
+void InstancedIndirectGrassRenderer::LateUpdate() {
+    engine::Camera* camera = cam.Get();
+    if (!camera) return;
+    UpdateAllInstanceTransformBufferIfNeeded();
+    visibleCellIDList.clear();
+    lastDispatches.clear();
+    if (!allInstancesPosWSBuffer || !visibleInstancesOnlyPosWSIDBuffer || !argsBuffer) return;
+
+    const float farClip = camera->farClipPlane;
+    camera->farClipPlane = drawDistance;
+    cameraFrustumPlanes = engine::GeometryUtility::CalculateFrustumPlanes(*camera);
+    camera->farClipPlane = farClip;
+    grid.CollectVisibleCells(cameraFrustumPlanes, visibleCellIDList);
+
+    engine::ComputeShader* shader = cullingComputeShaderBase.get();
+    if (shader) {
+        shader->SetMatrix("_VPMatrix", camera->projectionMatrix() * camera->worldToCameraMatrix());
+        shader->SetFloat("_MaxDrawDistance", drawDistance);
+    }
+    visibleInstancesOnlyPosWSIDBuffer->SetCounterValue(0);
+    grid.BuildRuns(visibleCellIDList, shouldBatchDispatch, lastDispatches);
+    if (shader)
+        for (const GrassCellGrid::Run& run : lastDispatches) {
+            shader->SetInt("_StartOffset", run.start);
+            shader->SetInt("_RunLength", run.count);
+            if (run.count > 0 && run.groups > 0) shader->Dispatch(kCullingKernel, run.groups, 1, 1);
+        }
+    engine::ComputeBuffer::CopyCount(*visibleInstancesOnlyPosWSIDBuffer, *argsBuffer, 4);
+
+    if (engine::SystemInfo::SupportsInstancing() && instanceMaterialBase) {
+        const engine::Bounds bounds =
+            engine::Bounds::FromMinMax({grid.minX, 0.f, grid.minZ}, {grid.maxX, 0.f, grid.maxZ});
+        engine::Graphics::DrawMeshInstancedIndirect(overrideMesh ? overrideMesh : DefaultBladeMesh(), 0,
+                                                    instanceMaterialBase, bounds, argsBuffer, 0, nullptr,
+                                                    engine::ShadowCastingMode::Off, false, 0);
+    }
+}
+
+void InstancedIndirectGrassRenderer::UpdateAllInstanceTransformBufferIfNeeded() {
+    if (engine::Material* material = instanceMaterialBase.get()) {
+        const engine::Vector3 pivot = transform().Position();
+        const engine::Vector3 scale = transform().LocalScale();
+        material->SetVector("_PivotPosWS", engine::Vector4(pivot, 0.f));
+        material->SetVector("_BoundSize", engine::Vector4(scale.x, scale.z, 0.f, 0.f));
+        if (doBlow)
+            if (PlayerController* player = PlayerController::Instance.Get())
+                if (engine::GameObject* scaler = player->bladeScaler.Get())
+                    material->SetVector("_WorldSpaceBlowPosition",
+                                        engine::Vector4(scaler->transform().Position(), 1.f));
+    }
+    if (LastCheckedNum == sizeAdjustment && allInstancesPosWSBuffer && visibleInstancesOnlyPosWSIDBuffer &&
+        argsBuffer)
+        return;
+    if (allGrassPos.empty()) {
+        // Nothing to draw; asked again each frame, but said once.
+        if (!warnedEmpty) engine::Debug::LogWarning("The grass renderer has no blade positions", this);
+        warnedEmpty = true;
+        return;
+    }
+    LastCheckedNum = sizeAdjustment;
+    RebuildBuffers();
+}
+
+void InstancedIndirectGrassRenderer::RebuildBuffers() {
+    GrassCellGrid::Pad(allGrassPos);
+    const int count = static_cast<int>(std::min<size_t>(allGrassPos.size(), std::numeric_limits<int>::max()));
+    engine::Debug::Log("UpdateAllInstanceTransformBuffer (Slow) - Num: " + std::to_string(count), this);
+
+    ReleaseBuffers();
+    allInstancesPosWSBuffer = std::make_shared<engine::ComputeBuffer>(count, static_cast<int>(sizeof(engine::Vector3)),
+                                                                      engine::ComputeBufferType::Structured);
+    visibleInstancesOnlyPosWSIDBuffer =
+        std::make_shared<engine::ComputeBuffer>(count, static_cast<int>(sizeof(uint32_t)),
+                                                engine::ComputeBufferType::Append);
+    grid.Build(allGrassPos, cellSizeX, cellSizeZ);
+    allInstancesPosWSBuffer->SetData(grid.sorted);
+
+    if (engine::Material* material = instanceMaterialBase.get()) {
+        material->SetBuffer("_AllInstancesTransformBuffer", allInstancesPosWSBuffer);
+        material->SetBuffer("_VisibleInstanceOnlyTransformIDBuffer", visibleInstancesOnlyPosWSIDBuffer);
+    }
+
+    const std::shared_ptr<engine::Mesh> mesh = overrideMesh ? overrideMesh : DefaultBladeMesh();
+    argsBuffer = std::make_shared<engine::ComputeBuffer>(1, kArgsElements * static_cast<int>(sizeof(uint32_t)),
+                                                         engine::ComputeBufferType::IndirectArguments);
+    const uint32_t args[kArgsElements] = {mesh->GetIndexCount(0), static_cast<uint32_t>(count), 0u, 0u, 0u};
+    argsBuffer->SetData(std::span<const uint32_t>(args));
+
+    if (engine::ComputeShader* shader = cullingComputeShaderBase.get()) {
+        shader->SetBuffer(kCullingKernel, "_AllInstancesPosWSBuffer", allInstancesPosWSBuffer);
+        shader->SetBuffer(kCullingKernel, "_VisibleInstancesOnlyPosWSIDBuffer", visibleInstancesOnlyPosWSIDBuffer);
+    }
+}
+
+void InstancedIndirectGrassRenderer::SpawnGrass(int skipVal, const std::string& objectTemplate) {
+    if (skipVal <= 0) {
+        engine::Debug::LogError("SpawnGrass needs a step of 1 or more", this);
+        return;
+    }
+    engine::GameObject* parent = engine::GameObject::Create("Grass Parent", gameObject().scene());
+    parent->transform().SetParent(&transform(), false);
+    for (size_t i = 0; i < allGrassPos.size(); i += static_cast<size_t>(skipVal))
+        engine::Templates::Instantiate(objectTemplate, allGrassPos[i], engine::Quat::identity, &parent->transform());
 }

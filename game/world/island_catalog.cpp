@@ -1,5 +1,6 @@
 #include "game/world/island_catalog.h"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,11 +11,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/world/chop_indicator.h"
+#include "game/world/grass_roll.h"
+#include "game/world/grass_section_controller.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
+#include "game/world/world_layers.h"
 
 namespace {
 
@@ -24,8 +30,11 @@ using Tag = WorldEnvironmentManager::WorldEnvironmentTag;
 constexpr size_t kMaxFileBytes = 64u << 20;  // a grass layout is large, but not this large
 constexpr size_t kMaxIslands = 1000;
 constexpr size_t kMaxGrassPositions = 2'000'000;
+constexpr size_t kMaxBlocks = 1'000'000;
+constexpr size_t kMaxKinds = 255;
+constexpr size_t kMaxBlockers = 10'000;
+constexpr size_t kMaxClearPoints = 64;
 constexpr size_t kMaxNameLength = 64;
-constexpr int kGroundLayer = 3;
 
 // Island names become file names: plain names only.
 bool IsPlainName(const std::string& name) {
@@ -90,6 +99,15 @@ public:
         }
         return v->get<int>();
     }
+    bool Bool(const char* field, bool fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (!v->is_boolean()) {
+            Error(field, "true or false");
+            return fallback;
+        }
+        return v->get<bool>();
+    }
     std::string String(const char* field, const std::string& fallback) const {
         const json* v = Find(field);
         if (!v) return fallback;
@@ -142,6 +160,7 @@ public:
         for (int i = 0; i < N; ++i) {
             if (!v[static_cast<size_t>(i)].is_number()) return false;
             out[i] = v[static_cast<size_t>(i)].get<float>();
+            if (!std::isfinite(out[i])) return false;
         }
         return true;
     }
@@ -149,6 +168,205 @@ public:
     const json& object;
     std::string where;
 };
+
+bool IsWholeNumberIn(const json& v, int64_t lo, int64_t hi) {
+    return v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+}
+
+// The blades: "positions" as [x, y, z] each, and "bladesXZ" as one flat list of x, z pairs at the
+// height "bladeY". A broken list is left out whole.
+void LoadBlades(const json& grass, const std::string& where, IslandDefinition& island) {
+    Reader g(grass, where + " grass");
+    if (const json* positions = g.Find("positions"); positions && !positions->is_null()) {
+        if (!positions->is_array() || positions->size() > kMaxGrassPositions) {
+            g.Error("positions", "an array of [x, y, z] positions");
+        } else {
+            std::vector<engine::Vector3> read;
+            read.reserve(positions->size());
+            for (const json& p : *positions) {
+                engine::Vector3 v(0.f);
+                if (!Reader::ReadVector(p, v)) {
+                    g.Error("positions", "an array of [x, y, z] positions");
+                    read.clear();
+                    break;
+                }
+                read.push_back(v);
+            }
+            island.grassPositions.insert(island.grassPositions.end(), read.begin(), read.end());
+        }
+    }
+    const float y = g.Float("bladeY", 0.f);
+    if (const json* flat = g.Find("bladesXZ"); flat && !flat->is_null()) {
+        bool ok = flat->is_array() && flat->size() % 2 == 0 && flat->size() / 2 <= kMaxGrassPositions;
+        std::vector<engine::Vector3> read;
+        if (ok) {
+            read.reserve(flat->size() / 2);
+            for (size_t i = 0; ok && i < flat->size(); i += 2) {
+                const json& x = (*flat)[i];
+                const json& z = (*flat)[i + 1];
+                ok = x.is_number() && z.is_number() && std::isfinite(x.get<float>()) && std::isfinite(z.get<float>());
+                if (ok) read.emplace_back(x.get<float>(), y, z.get<float>());
+            }
+        }
+        if (ok)
+            island.grassPositions.insert(island.grassPositions.end(), read.begin(), read.end());
+        else
+            g.Error("bladesXZ", "a flat array of x, z number pairs");
+    }
+}
+
+std::vector<std::shared_ptr<const GrassSectionType>> LoadKinds(const Reader& g) {
+    std::vector<std::shared_ptr<const GrassSectionType>> kinds;
+    const json* list = g.Find("kinds");
+    if (!list) return kinds;
+    if (!list->is_array() || list->size() > kMaxKinds) {
+        g.Error("kinds", "an array of at most 255 grass kinds");
+        return kinds;
+    }
+    for (const json& entry : *list) {
+        if (!entry.is_object()) {
+            g.Error("kinds", "an array of objects");
+            kinds.clear();
+            return kinds;
+        }
+        Reader k(entry, g.where + " kind");
+        auto kind = std::make_shared<GrassSectionType>();
+        kind->name = k.String("name", "Grass");
+        kind->referenceColor = k.Color("color", kind->referenceColor);
+        kind->value = k.Float("value", kind->value);
+        kind->health = k.Float("health", kind->health);
+        kind->bladeStrength = k.Int("bladeStrength", kind->bladeStrength);
+        if (!std::isfinite(kind->value) || kind->value < 0.f) {
+            k.Error("value", "a number of 0 or more");
+            kind->value = 1.f;
+        }
+        if (!std::isfinite(kind->health)) {
+            k.Error("health", "a number");
+            kind->health = 0.f;
+        }
+        kinds.push_back(std::move(kind));
+    }
+    return kinds;
+}
+
+// A block as [x, z, kind] (at "blockY", of "blockSize") or as an object with "position",
+// "kind" and optionally "size" and "clear" (more ground points painted when it is cut).
+bool ReadBlock(const json& entry, size_t kindCount, const engine::Vector3& defaultSize, float y,
+               GrassSectionController::ColliderPositionDetails& out) {
+    out = {};
+    out.size = defaultSize;
+    if (entry.is_array()) {
+        if (entry.size() != 3 || !entry[0].is_number() || !entry[1].is_number() ||
+            !IsWholeNumberIn(entry[2], 0, static_cast<int64_t>(kindCount) - 1))
+            return false;
+        out.worldPosition = {entry[0].get<float>(), y, entry[1].get<float>()};
+        out.referenceSectionTypeIndex = static_cast<uint8_t>(entry[2].get<int>());
+        return std::isfinite(out.worldPosition.x) && std::isfinite(out.worldPosition.z);
+    }
+    if (!entry.is_object()) return false;
+    auto position = entry.find("position");
+    auto kind = entry.find("kind");
+    if (position == entry.end() || kind == entry.end() || !Reader::ReadVector(*position, out.worldPosition) ||
+        !IsWholeNumberIn(*kind, 0, static_cast<int64_t>(kindCount) - 1))
+        return false;
+    out.referenceSectionTypeIndex = static_cast<uint8_t>(kind->get<int>());
+    if (auto size = entry.find("size"); size != entry.end())
+        if (!Reader::ReadVector(*size, out.size) || out.size.x <= 0.f || out.size.y <= 0.f || out.size.z <= 0.f)
+            return false;
+    if (auto clear = entry.find("clear"); clear != entry.end()) {
+        if (!clear->is_array() || clear->size() > kMaxClearPoints) return false;
+        for (const json& p : *clear) {
+            engine::Vector3 v(0.f);
+            if (!Reader::ReadVector(p, v)) return false;
+            out.additionalPositions.push_back(v);
+        }
+    }
+    return true;
+}
+
+void LoadGrass(const json& grass, const std::string& where, IslandDefinition& island) {
+    LoadBlades(grass, where, island);
+    Reader g(grass, where + " grass");
+    IslandGrassField& field = island.field;
+    field.kinds = LoadKinds(g);
+    field.runWithoutPlayer = g.Bool("runWithoutPlayer", field.runWithoutPlayer);
+    field.forceNoGrassRolls = g.Bool("forceNoGrassRolls", field.forceNoGrassRolls);
+    engine::Vector3 size = g.Vector<3>("blockSize", engine::Vector3(10.f, 4.f, 10.f));
+    if (size.x <= 0.f || size.y <= 0.f || size.z <= 0.f) {
+        g.Error("blockSize", "three positive numbers");
+        size = engine::Vector3(10.f, 4.f, 10.f);
+    }
+    const float y = g.Float("blockY", 1.f);
+    const json* blocks = g.Find("blocks");
+    if (!blocks || blocks->is_null()) return;
+    if (!blocks->is_array() || blocks->size() > kMaxBlocks) {
+        g.Error("blocks", "an array of grass blocks");
+        return;
+    }
+    if (field.kinds.empty() && !blocks->empty()) {
+        g.Error("kinds", "at least one grass kind for the blocks");
+        return;
+    }
+    size_t broken = 0;
+    field.blocks.reserve(blocks->size());
+    for (const json& entry : *blocks) {
+        GrassSectionController::ColliderPositionDetails block;
+        if (ReadBlock(entry, field.kinds.size(), size, y, block))
+            field.blocks.push_back(std::move(block));
+        else
+            ++broken;
+    }
+    if (broken > 0)
+        engine::Debug::LogError("Islands: " + where + ": " + std::to_string(broken) +
+                                " grass blocks are left out: each must be [x, z, kind] or an object with "
+                                "\"position\" and \"kind\" (a kind listed in \"kinds\")");
+}
+
+void LoadBlockers(const json& list, const std::string& where, IslandDefinition& island) {
+    Reader r(list, where);
+    if (!list.is_array() || list.size() > kMaxBlockers) {
+        engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of objects");
+        return;
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
+            engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of objects");
+            continue;
+        }
+        Reader b(entry, where + " blocker");
+        IslandBlocker blocker;
+        blocker.name = b.String("name", blocker.name);
+        blocker.position = b.Vector<3>("position", blocker.position);
+        blocker.size = b.Vector<3>("size", blocker.size);
+        blocker.color = b.Color("color", blocker.color);
+        if (blocker.size.x <= 0.f || blocker.size.y <= 0.f || blocker.size.z <= 0.f) {
+            b.Error("size", "three positive numbers");
+            continue;
+        }
+        island.blockers.push_back(std::move(blocker));
+    }
+}
+
+// Nothing removes a block that stands under a static blocker (the spawn-time rule only sees
+// moving colliders), so the mower could never cut it and the island never reaches 1.
+void WarnOfBlocksUnderBlockers(const IslandDefinition& island, const std::string& where) {
+    if (island.blockers.empty() || island.field.blocks.empty()) return;
+    size_t under = 0;
+    for (const auto& block : island.field.blocks) {
+        const engine::Vector3 half = block.size * 0.5f;
+        for (const IslandBlocker& blocker : island.blockers) {
+            const engine::Vector3 reach = blocker.size * 0.5f + half;
+            const engine::Vector3 d = glm::abs(block.worldPosition - blocker.position);
+            if (d.x < reach.x && d.z < reach.z) {
+                ++under;
+                break;
+            }
+        }
+    }
+    if (under > 0)
+        engine::Debug::LogWarning("Islands: " + where + ": " + std::to_string(under) +
+                                  " grass blocks stand under a blocker, where the mower cannot cut them");
+}
 
 std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& directory, const std::string& name) {
     if (!IsPlainName(name)) {
@@ -187,23 +405,13 @@ std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& director
         }
     }
     if (const json* grass = r.Find("grass")) {
-        const json* positions = grass->is_object() ? &(*grass)["positions"] : nullptr;
-        if (!positions || positions->is_null()) {
-            // A grass section without positions yet.
-        } else if (!positions->is_array() || positions->size() > kMaxGrassPositions) {
-            Reader(*grass, where + " grass").Error("positions", "an array of [x, y, z] positions");
-        } else {
-            for (const json& p : *positions) {
-                engine::Vector3 v(0.f);
-                if (!Reader::ReadVector(p, v)) {
-                    Reader(*grass, where + " grass").Error("positions", "an array of [x, y, z] positions");
-                    island.grassPositions.clear();
-                    break;
-                }
-                island.grassPositions.push_back(v);
-            }
-        }
+        if (grass->is_object())
+            LoadGrass(*grass, where, island);
+        else
+            r.Error("grass", "an object");
     }
+    if (const json* blockers = r.Find("blockers")) LoadBlockers(*blockers, where, island);
+    WarnOfBlocksUnderBlockers(island, where);
     return island;
 }
 
@@ -281,7 +489,7 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     engine::GameObject* ground = engine::GameObject::Create("Ground", root.scene());
     ground->transform().SetParent(&root.transform(), false);
     ground->transform().SetLocalPosition(island.ground.position);
-    ground->SetLayer(kGroundLayer);
+    ground->SetLayer(WorldLayers::Ground);
     const engine::Vector3 size(island.ground.size.x, island.ground.thickness, island.ground.size.y);
     ground->AddComponent<engine::MeshFilter>()->sharedMesh =
         engine::MeshBuilder().AddBox(size, island.ground.color).Build(island.name + " Ground");
@@ -289,10 +497,73 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
         std::make_shared<engine::Material>("Standard"));
     ground->AddComponent<engine::BoxCollider>(size);
 
+    const engine::Vector3 origin = root.transform().Position();
+    if (!island.blockers.empty()) {
+        engine::GameObject* blockers = engine::GameObject::Create("Blockers", root.scene());
+        blockers->transform().SetParent(&root.transform(), false);
+        for (const IslandBlocker& def : island.blockers) {
+            engine::GameObject* blocker = engine::GameObject::Create(def.name, root.scene());
+            blocker->transform().SetParent(&blockers->transform(), false);
+            blocker->transform().SetLocalPosition(def.position);
+            blocker->SetLayer(WorldLayers::Blocking);
+            blocker->AddComponent<engine::MeshFilter>()->sharedMesh =
+                engine::MeshBuilder().AddBox(def.size, def.color).Build(def.name);
+            blocker->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+                std::make_shared<engine::Material>("Standard"));
+            blocker->AddComponent<engine::BoxCollider>(def.size);
+        }
+    }
+
+    if (!island.field.blocks.empty()) {
+        engine::GameObject* section = engine::GameObject::Create("Grass Section", root.scene());
+        section->transform().SetParent(&root.transform(), false);
+        auto* field = section->AddComponent<GrassSectionController>();
+        field->allSectionReferences = island.field.kinds;
+        field->cutableObjectCollider = IslandCatalog::kBlockTemplate;
+        field->runWithoutPlayer = island.field.runWithoutPlayer;
+        field->forceNoGrassRolls = island.field.forceNoGrassRolls;
+        field->allColliderPositions = island.field.blocks;
+        for (auto& block : field->allColliderPositions) {
+            block.worldPosition += origin;
+            for (auto& p : block.additionalPositions) p += origin;
+        }
+    }
+
     auto* grass = root.AddComponent<InstancedIndirectGrassRenderer>();
+    grass->instanceMaterialBase = std::make_shared<engine::Material>("Grass/InstancedIndirect");
+    grass->cullingComputeShaderBase = InstancedIndirectGrassRenderer::CullingShader();
     grass->allGrassPos.reserve(island.grassPositions.size());
-    for (const engine::Vector3& p : island.grassPositions)
-        grass->allGrassPos.push_back(root.transform().Position() + p);
+    for (const engine::Vector3& p : island.grassPositions) grass->allGrassPos.push_back(origin + p);
+}
+
+// A grass block: a unit trigger box, scaled by the field to the block's size.
+void BuildGrassBlock(engine::GameObject& root) {
+    root.SetLayer(WorldLayers::GrassBlock);
+    root.AddComponent<engine::BoxCollider>(engine::Vec3::one)->SetIsTrigger(true);
+    root.AddComponent<ChopIndicator>();
+}
+
+// A roll: a bale lying on its side with a wide pickup trigger; it has no solid collider, it
+// stops falling at the height its throw measured for the ground under it.
+void BuildGrassRoll(engine::GameObject& root) {
+    auto* body = root.AddComponent<engine::Rigidbody>();
+    root.AddComponent<engine::SphereCollider>(6.f)->SetIsTrigger(true);
+    engine::GameObject* model = engine::GameObject::Create("Roll", root.scene());
+    model->transform().SetParent(&root.transform(), false);
+    model->transform().SetLocalEulerAngles({0.f, 0.f, 90.f});
+    model->AddComponent<engine::MeshFilter>()->sharedMesh = [] {
+        static const std::shared_ptr<engine::Mesh> mesh =
+            engine::MeshBuilder()
+                .AddCylinder(2.2f, 4.f, 16, engine::Colors::white)
+                .Build("Grass Roll");
+        return mesh;
+    }();
+    auto* renderer = model->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterials({std::make_shared<engine::Material>("Standard"),
+                                  std::make_shared<engine::Material>("Standard")});
+    auto* roll = root.AddComponent<GrassRoll>();
+    roll->rigidbody = body;
+    roll->rend = renderer;
 }
 
 }  // namespace
@@ -327,7 +598,13 @@ IslandCatalog IslandCatalog::Load(const std::filesystem::path& directory) {
     return catalog;
 }
 
+void IslandCatalog::RegisterGrassTemplates() {
+    engine::Templates::Register(kBlockTemplate, BuildGrassBlock);
+    engine::Templates::Register(kRollTemplate, BuildGrassRoll);
+}
+
 void IslandCatalog::RegisterTemplates() const {
+    RegisterGrassTemplates();
     for (const auto* list : {&islands, &bonusIslands})
         for (const IslandDefinition& island : *list)
             engine::Templates::Register(TemplateName(island.name),

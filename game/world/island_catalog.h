@@ -2,18 +2,25 @@
 // The islands as authored content (content/islands/): the island order with each island's
 // environment theme, the bonus islands, the bonus spacing, and the environment themes. Each
 // island becomes an addressable template "Island/<name>" that builds the island object: its
-// root stands at the ship's docking point (the ship docks at the root's x), with the ground
-// and the island's grass renderer below it.
+// root stands at the ship's docking point (the ship docks at the root's x), with the ground,
+// the blockers (physics layer 17: objects the mower cannot drive through), the grass field with
+// its blocks and the island's grass renderer below it.
+//
+// Also registers the two templates the grass needs: "GrassBlock" (a grass block's trigger) and
+// "GrassRoll" (a roll the mower's cuts drop).
 //
 // Everything is read defensively: a broken file or field is logged with its path and left out
 // (or given its default), never trusted as a path.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/math.h"
 #include "game/world/game_manager.h"
+#include "game/world/grass_section_controller.h"
+#include "game/world/grass_section_type.h"
 #include "game/world/world_environment_manager.h"
 
 struct IslandGround {
@@ -23,13 +30,31 @@ struct IslandGround {
     engine::Color color{0.36f, 0.62f, 0.25f, 1.f};
 };
 
+// A solid box the mower cannot drive into (a rock, a building, a tree), standing on the ground.
+struct IslandBlocker {
+    std::string name = "Blocker";
+    engine::Vector3 position{0.f};  // of the box's centre, from the island root
+    engine::Vector3 size{10.f};
+    engine::Color color{0.45f, 0.42f, 0.4f, 1.f};
+};
+
+// The island's grass field: its kinds and its blocks, positions from the island root.
+struct IslandGrassField {
+    std::vector<std::shared_ptr<const GrassSectionType>> kinds;
+    std::vector<GrassSectionController::ColliderPositionDetails> blocks;
+    bool runWithoutPlayer = false;
+    bool forceNoGrassRolls = false;
+};
+
 struct IslandDefinition {
     std::string name;  // the file's stem
     WorldEnvironmentManager::WorldEnvironmentTag environment =
         WorldEnvironmentManager::WorldEnvironmentTag::Basic;
     float dockX = 0.f;
     IslandGround ground;
-    std::vector<engine::Vector3> grassPositions;
+    std::vector<IslandBlocker> blockers;
+    IslandGrassField field;
+    std::vector<engine::Vector3> grassPositions;  // the blades the grass renderer draws
 };
 
 // A theme's look; its objects are simple coloured planes (sea, sky band) named in the file.
@@ -63,11 +88,16 @@ struct IslandCatalog {
     std::vector<GameManager::LevelDetail> Levels() const;
     std::vector<std::string> BonusLevels() const;
 
+    static constexpr const char* kBlockTemplate = "GrassBlock";
+    static constexpr const char* kRollTemplate = "GrassRoll";
+
+
     static std::string TemplateName(const std::string& islandName) { return "Island/" + islandName; }
 
     // Reads `directory` (content/islands): islands.json, each island's <name>.json and
     // environments.json.
     static IslandCatalog Load(const std::filesystem::path& directory);
-    // Registers one template per island and bonus island.
+    // Registers one template per island and bonus island, and the grass block and roll templates.
     void RegisterTemplates() const;
+    static void RegisterGrassTemplates();
 };

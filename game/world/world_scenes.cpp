@@ -39,12 +39,15 @@
 #include "game/world/game_save_manager.h"
 #include "game/world/island_catalog.h"
 #include "game/world/load_screen_control.h"
+#include "game/world/mower_template.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/scene_load_manager.h"
 #include "game/world/ship_camera_adjustment.h"
 #include "game/world/world_environment_manager.h"
+#include "game/world/world_layers.h"
+#include "sdk/sdk_integration.h"
 
 namespace game {
 namespace {
@@ -54,7 +57,6 @@ using engine::GameObject;
 using engine::Vector3;
 using State = CameraControl::CameraState;
 
-constexpr const char* kPlayerTemplate = "Player";
 constexpr const char* kAdManagerTemplate = "ADManager";
 constexpr int kBootBuildIndex = 0;
 constexpr int kGameBuildIndex = 1;
@@ -185,6 +187,8 @@ void BuildBootScene(engine::Scene& scene) {
     GameObject* loader = GameObject::Create("SceneLoadManager", &scene);
     loader->AddComponent<SceneLoadManager>()->singleLoadSceneObjects = {kAdManagerTemplate};
     GameObject::Create("ApplicationFPS60", &scene)->AddComponent<ApplicationFPS60>();
+    // Starts the game-analytics SDK once; a copy made by a later boot destroys itself.
+    GameObject::Create("SDKIntegration", &scene)->AddComponent<Quorvel::HyperCasual::SDKIntegration>();
     BuildLoadScreen(scene);
 }
 
@@ -269,6 +273,12 @@ void BuildShip(engine::Scene& scene) {
     AddMesh(*bridge, engine::MeshBuilder()
                          .AddBox({24.f, 1.f, 20.f}, engine::ColorFromBytes(170, 120, 70))
                          .Build("Bridge"));
+    // The mower is placed on ground layers only, so the deck and the bridge are ground.
+    bridge->SetLayer(WorldLayers::Ground);
+    bridge->AddComponent<engine::BoxCollider>(Vector3{24.f, 1.f, 20.f});
+    GameObject* deckGround = Child(*shipObject, "DeckGround");
+    deckGround->SetLayer(WorldLayers::Ground);
+    deckGround->AddComponent<engine::BoxCollider>(Vector3{60.f, 2.f, 110.f});
     ship->anim = bridge->AddComponent<engine::Animator>(BridgeController());
 
     GameObject* deck = Child(*shipObject, "Deck", {0.f, kDeckSize.y / 2.f, 0.f});
@@ -315,6 +325,7 @@ void BuildInterface(engine::Scene& scene) {
     auto* transition = transitionObject->AddComponent<TransitionUIElement>();
     transition->anim = transitionObject->AddComponent<engine::Animator>(TransitionController());
     screens->transitionCanvas = transition;
+    BuildInGameScreen(scene, *screens);
 
     GameObject::Create("ResourceManager", &scene)->AddComponent<ResourceManager>();
 
@@ -325,6 +336,7 @@ void BuildInterface(engine::Scene& scene) {
 }
 
 void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
+    WorldLayers::ApplyCollisionMatrix();
     GameObject* gameObject = GameObject::Create("GameManager", &scene);
     auto* game = gameObject->AddComponent<GameManager>();
     game->allLevels = catalog.Levels();
@@ -339,30 +351,13 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
     BuildShip(scene);
 }
 
-void BuildPlayer(GameObject& root) {
-    // Kinematic: the mower is placed, never pushed, and its colliders find the deck's trigger.
-    root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-    root.AddComponent<engine::BoxCollider>(Vector3{8.f, 6.f, 12.f})->SetCenter({0.f, 3.f, 0.f});
-    AddMesh(root, engine::MeshBuilder()
-                      .AddBox({8.f, 4.f, 10.f}, engine::ColorFromBytes(220, 40, 40),
-                              engine::MeshBuilder::Place({0.f, 3.f, 0.f}))
-                      .AddBox({6.f, 3.f, 4.f}, engine::ColorFromBytes(40, 40, 40),
-                              engine::MeshBuilder::Place({0.f, 6.f, -2.f}))
-                      .Build("Mower"));
-    auto* movement = root.AddComponent<CharacterMovementHandler>();
-    movement->cameraFocusTransform = Child(root, "CameraFocus");
-    GameObject* blade = Child(root, "Blade", {0.f, 1.f, 6.f});
-    auto* player = root.AddComponent<PlayerController>();
-    player->bladeScaler = blade;
-}
-
 }  // namespace
 
 void RegisterWorldScenes(engine::SceneManager& scenes) {
     auto catalog =
         std::make_shared<IslandCatalog>(IslandCatalog::Load(engine::Application::ContentPath() / "islands"));
     catalog->RegisterTemplates();
-    engine::Templates::Register(kPlayerTemplate, BuildPlayer);
+    RegisterMowerTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
     scenes.RegisterScene("boot", kBootBuildIndex, BuildBootScene);
     scenes.RegisterScene(SceneLoadManager::kGameScene, kGameBuildIndex,

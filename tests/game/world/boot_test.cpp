@@ -91,6 +91,9 @@ TEST_F(BootTest, OfflineWithConsentTheBarFollowsTheSceneLoadFromTheFirstFrame) {
 }
 
 TEST_F(BootTest, RemoteValuesReadAfterOneAndAHalfSecondsEndTheWaitAtOnce) {
+    // The fetch never answers, so the values count as read only when the test says so.
+    platform::remoteconfig::RemoteConfigPlugin::Configure(
+        [](auto& s, auto&) { s.fetch = platform::simulation::AnswerMode::Silent; });
     StartFrameworkGranted();
     ADManager& ads = MakeAdManager();
     Boot();

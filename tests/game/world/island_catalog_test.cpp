@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
+#include "game/world/grass_section_controller.h"
 #include "game/world/island_catalog.h"
 #include "tests/game/world/world_test_support.h"
 
@@ -92,6 +93,95 @@ TEST_F(IslandCatalogTest, AListThatIsNotAJsonObjectGivesNoIslands) {
     IslandCatalog catalog = IslandCatalog::Load(Islands());
     EXPECT_TRUE(catalog.islands.empty());
     EXPECT_TRUE(log.ContainsSubstring("islands.json is not a JSON object"));
+}
+
+
+TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem) {
+    Write("islands.json", R"({"islands": ["one"]})");
+    Write("one.json", R"({"dock": {"x": 40},
+        "blockers": [{"name": "Rock", "position": [10, 5, 200], "size": [20, 10, 20], "color": [0.5, 0.5, 0.5]}],
+        "grass": {
+          "kinds": [{"name": "Basic", "color": [0.2, 0.7, 0.2], "value": 2, "health": 0},
+                    {"name": "Premium", "color": [0.8, 0.8, 0.2], "value": 4, "health": 3, "bladeStrength": 1}],
+          "blockSize": [8, 4, 8], "blockY": 2,
+          "blocks": [[0, 30, 0], {"position": [10, 1, 40], "kind": 1, "size": [5, 5, 5], "clear": [[10, 0, 45]]}],
+          "forceNoGrassRolls": true,
+          "positions": [[1, 0, 10]],
+          "bladeY": 0.5, "bladesXZ": [2, 20, 3, 30]}})");
+    IslandCatalog catalog = IslandCatalog::Load(Islands());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
+    ASSERT_EQ(catalog.islands.size(), 1u);
+    const IslandDefinition& island = catalog.islands[0];
+    ASSERT_EQ(island.field.kinds.size(), 2u);
+    EXPECT_EQ(island.field.kinds[1]->name, "Premium");
+    EXPECT_FLOAT_EQ(island.field.kinds[1]->AdjustedValue(), 5.f);
+    EXPECT_EQ(island.field.kinds[1]->bladeStrength, 1);
+    ASSERT_EQ(island.field.blocks.size(), 2u);
+    EXPECT_EQ(island.field.blocks[0].worldPosition, engine::Vector3(0.f, 2.f, 30.f));
+    EXPECT_EQ(island.field.blocks[0].size, engine::Vector3(8.f, 4.f, 8.f));
+    EXPECT_EQ(island.field.blocks[1].referenceSectionTypeIndex, 1);
+    EXPECT_EQ(island.field.blocks[1].size, engine::Vector3(5.f));
+    EXPECT_THAT(island.field.blocks[1].additionalPositions, ::testing::ElementsAre(engine::Vector3(10.f, 0.f, 45.f)));
+    EXPECT_TRUE(island.field.forceNoGrassRolls);
+    EXPECT_FALSE(island.field.runWithoutPlayer);
+    EXPECT_THAT(island.grassPositions, ::testing::ElementsAre(engine::Vector3(1.f, 0.f, 10.f), engine::Vector3(2.f, 0.5f, 20.f),
+                                                              engine::Vector3(3.f, 0.5f, 30.f)));
+
+    catalog.RegisterTemplates();
+    EXPECT_TRUE(engine::Templates::Has(IslandCatalog::kBlockTemplate));
+    EXPECT_TRUE(engine::Templates::Has(IslandCatalog::kRollTemplate));
+    engine::GameObject* root = engine::Templates::Instantiate("Island/one");
+    engine::Transform* rock = root->transform().Find("Blockers/Rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->gameObject().Layer(), 17);
+    EXPECT_EQ(rock->Position(), engine::Vector3(50.f, 5.f, 200.f));
+    EXPECT_FALSE(rock->gameObject().GetComponent<engine::BoxCollider>()->IsTrigger());
+    auto* field = root->GetComponentInChildren<GrassSectionController>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->cutableObjectCollider, IslandCatalog::kBlockTemplate);
+    EXPECT_TRUE(field->forceNoGrassRolls);
+    // Positions are from the island's root, which stands at the dock.
+    EXPECT_EQ(field->AllColliderPositions()[0].worldPosition, engine::Vector3(40.f, 2.f, 30.f));
+    EXPECT_EQ(field->AllColliderPositions()[1].additionalPositions[0], engine::Vector3(50.f, 0.f, 45.f));
+    auto* grass = root->GetComponent<InstancedIndirectGrassRenderer>();
+    EXPECT_EQ(grass->allGrassPos.back(), engine::Vector3(43.f, 0.5f, 30.f));
+    EXPECT_TRUE(grass->cullingComputeShaderBase);
+    EXPECT_TRUE(grass->instanceMaterialBase);
+}
+
+TEST_F(IslandCatalogTest, BrokenGrassIsLeftOutCountedAndSaidOnce) {
+    Write("islands.json", R"({"islands": ["one", "two", "three"]})");
+    Write("one.json", R"({"grass": {"kinds": [{"value": -1, "health": "strong"}],
+        "blocks": [[0, 30, 0], [0, 40, 5], [0, "x", 0], {"position": [0, 1], "kind": 0}, 7, [0, 50, 0]],
+        "blockSize": [0, 1, 1], "bladesXZ": [1, 2, 3]}})");
+    Write("two.json", R"({"grass": {"blocks": [[0, 30, 0]]}, "blockers": [{"size": [0, 1, 1]}, 3]})");
+    Write("three.json", R"({"blockers": [{"position": [0, 5, 100], "size": [30, 10, 30]}],
+        "grass": {"kinds": [{}], "blocks": [[0, 100, 0], [15, 100, 0], [20, 100, 0]]}})");
+    IslandCatalog catalog = IslandCatalog::Load(Islands());
+    ASSERT_EQ(catalog.islands.size(), 3u);
+    const IslandDefinition& one = catalog.islands[0];
+    ASSERT_EQ(one.field.kinds.size(), 1u);
+    EXPECT_FLOAT_EQ(one.field.kinds[0]->value, 1.f);
+    EXPECT_FLOAT_EQ(one.field.kinds[0]->health, 0.f);
+    EXPECT_EQ(one.field.blocks.size(), 2u);
+    EXPECT_EQ(one.field.blocks[0].size, engine::Vector3(10.f, 4.f, 10.f)) << "the default block size";
+    EXPECT_TRUE(one.grassPositions.empty());
+    EXPECT_TRUE(log.ContainsSubstring("one.json: 4 grass blocks are left out"));
+    EXPECT_TRUE(log.ContainsSubstring("\"bladesXZ\" must be"));
+    EXPECT_TRUE(log.ContainsSubstring("\"value\" must be"));
+    EXPECT_TRUE(log.ContainsSubstring("\"blockSize\" must be"));
+
+    EXPECT_TRUE(catalog.islands[1].field.blocks.empty());
+    EXPECT_TRUE(catalog.islands[1].blockers.empty());
+    EXPECT_TRUE(log.ContainsSubstring("two.json grass: \"kinds\" must be at least one grass kind"));
+    // A block reaches 5 beyond its centre: one 15 from a 30-wide blocker's centre stands under its
+    // edge, one 20 away only touches it.
+    EXPECT_TRUE(log.ContainsSubstring("three.json: 2 grass blocks stand under a blocker"));
+
+    catalog.RegisterTemplates();
+    engine::GameObject* two = engine::Templates::Instantiate("Island/two");
+    EXPECT_EQ(two->GetComponentInChildren<GrassSectionController>(), nullptr) << "no blocks, no field";
 }
 
 }  // namespace

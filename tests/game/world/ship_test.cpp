@@ -184,6 +184,9 @@ TEST_F(ShipTest, WithoutTheAdManagerTheMowerIsCreatedButTheShipStays) {
 }
 
 TEST_F(ShipTest, TheMowerWaitsForTheRemoteValuesOrTheEndOfLoading) {
+    // Remote configuration that never answers: the ad manager never reads its values.
+    platform::remoteconfig::RemoteConfigPlugin::Configure(
+        [](auto& s, auto&) { s.fetch = platform::simulation::AnswerMode::Silent; });
     runtime->Scenes().RegisterScene("scene", 1, [](engine::Scene&) {});
     auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoadManager>();
     ADManager& ads = MakeAdManager();

@@ -1,0 +1,156 @@
+#include "game/progression/in_game_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "game/progression/currency_manager.h"
+#include "game/progression/upgrade_information.h"
+#include "game/world/chop_indicator_bar.h"
+#include "game/world/player_controller.h"
+#include "game/world/player_ship_control.h"
+#include "game/world/pointing_arrow.h"
+#include "game/world/shredder_dropoff.h"
+
+InGameCanvas::~InGameCanvas() = default;
+
+void InGameCanvas::Activate() { gameObject().SetActive(true); }
+void InGameCanvas::Deactivate() { gameObject().SetActive(false); }
+
+void InGameCanvas::Start() {
+    // The arrow follows the ship from the first island on: shown while docked, hidden while
+    // sailing.
+    shipSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(
+        [this](PlayerShipControl::CurrentMovementStatus status) {
+            if (status == PlayerShipControl::CurrentMovementStatus::Idle)
+                ActivateArrows();
+            else
+                DeactivateArrows();
+        });
+    localizationSubscription =
+        totalPowerLocalization.StringChanged.Subscribe([this](const std::string&) { ShowTotalPower(); });
+}
+
+void InGameCanvas::OnDestroy() {
+    shipSubscription.Reset();
+    localizationSubscription.Reset();
+}
+
+void InGameCanvas::Update() {
+    const float now = static_cast<float>(engine::Time::GameTime());
+    if (popupQueue.empty() || now - popupQueueTimerLast <= kPopupSpacing) return;
+    const TextPopup popup = popupQueue.front();
+    popupQueue.pop_front();
+    engine::Animator* animator = nullptr;
+    switch (popup) {
+        case TextPopup::Full: animator = grassFull.Get(); break;
+        case TextPopup::NextIsland: animator = nextIslandAnim.Get(); break;
+        case TextPopup::PowerupRefresh: animator = powerupRefreshAnim.Get(); break;
+        case TextPopup::FullAnimals: animator = grassFullPets.Get(); break;
+    }
+    if (animator) animator->SetTrigger("Activate");
+    popupQueueTimerLast = now;
+}
+
+void InGameCanvas::EnqueueTextPopup(TextPopup popup) {
+    if (std::find(popupQueue.begin(), popupQueue.end(), popup) == popupQueue.end()) popupQueue.push_back(popup);
+}
+
+void InGameCanvas::OnFull() {
+    if (HasOverlay()) return;
+    // The animals' "full" popup belongs to the rewarded bonus area, which is not part of the
+    // game yet; every island shows the trailer's own.
+    EnqueueTextPopup(TextPopup::Full);
+    AddArrowTargetToQueue(ArrowTarget::Full, false);
+}
+
+void InGameCanvas::OnEmpty() { RemoveArrowTargetFromQueue(ArrowTarget::Full); }
+
+void InGameCanvas::SetInfiniteCapacityStatus(bool status) {
+    ::ChopIndicatorBar* bar = chopIndicatorBar.Get();
+    if (status)
+        RemoveArrowTargetFromQueue(ArrowTarget::Full);
+    else if (bar && bar->IsFull())
+        AddArrowTargetToQueue(ArrowTarget::Full, false);
+    if (bar) bar->SetInfiniteCapacityStatus(status);
+}
+
+void InGameCanvas::AddArrowTargetToQueue(ArrowTarget target, bool) {
+    if (std::find(currentArrowTargets.begin(), currentArrowTargets.end(), target) != currentArrowTargets.end())
+        return;
+    if (target == ArrowTarget::Full && ShredderDropoff::HasDeposited()) return;
+    if (target == ArrowTarget::Upgrade) {
+        PlayerController* mower = PlayerController::Instance.Get();
+        UpgradeInformation* blade = mower ? mower->BladeUpgrade() : nullptr;
+        if (!blade || blade->CurrentLevel() != 0) return;
+    }
+    currentArrowTargets.push_back(target);
+    RefreshArrowDisplay();
+}
+
+void InGameCanvas::RemoveArrowTargetFromQueue(ArrowTarget target) {
+    auto it = std::remove(currentArrowTargets.begin(), currentArrowTargets.end(), target);
+    if (it == currentArrowTargets.end()) return;
+    currentArrowTargets.erase(it, currentArrowTargets.end());
+    RefreshArrowDisplay();
+}
+
+void InGameCanvas::ActivateArrows() {
+    arrowActive = true;
+    RefreshArrowDisplay();
+}
+
+void InGameCanvas::DeactivateArrows() {
+    arrowActive = false;
+    if (::PointingArrow* arrow = pointingArrow.Get()) arrow->SetTarget(nullptr);
+}
+
+void InGameCanvas::RefreshArrowDisplay() {
+    ::PointingArrow* arrow = pointingArrow.Get();
+    if (!arrow) return;
+    if (currentArrowTargets.empty() || !arrowActive) {
+        arrow->SetTarget(nullptr);
+        return;
+    }
+    arrow->SetWarningStatus(false);
+    const ArrowTarget highest = *std::max_element(currentArrowTargets.begin(), currentArrowTargets.end(),
+                                                  [](ArrowTarget a, ArrowTarget b) {
+                                                      return static_cast<int>(a) < static_cast<int>(b);
+                                                  });
+    PlayerShipControl* ship = PlayerShipControl::Instance.Get();
+    switch (highest) {
+        case ArrowTarget::Leave: arrow->SetTarget(ship ? ship->LeaveIslandArrowTargetTransform() : nullptr); break;
+        case ArrowTarget::Full: arrow->SetTarget(ship ? ship->SellRollsArrowTargetTransform() : nullptr); break;
+        case ArrowTarget::Upgrade:
+            arrow->SetTarget(ship ? ship->UpgradeArrowTargetTransform() : nullptr);
+            arrow->SetWarningStatus(true);
+            break;
+    }
+}
+
+void InGameCanvas::UpdateTotalPowerDisplay(int current, int required) {
+    currentPower = current;
+    requiredPower = required;
+    ShowTotalPower();
+}
+
+void InGameCanvas::ShowTotalPower() {
+    engine::ui::Text* text = totalPowerDisplay.Get();
+    if (!text) return;
+    const std::string colour = currentPower < requiredPower ? "<color=red>" : "<color=green>";
+    text->SetText(totalPowerLocalization.GetLocalizedString() + " (" + colour + std::to_string(currentPower) +
+                  " </color>/" + std::to_string(requiredPower) + ")");
+}
+
+void InGameCanvas::SetCuttingPowerInSufficentStatus(bool status) {
+    if (engine::GameObject* warning = cuttingPowerWarning.Get()) warning->SetActive(status);
+    bool hand = false;
+    if (status) {
+        // The upgrade panel's blade row prices the mower's own blade upgrade.
+        PlayerController* mower = PlayerController::Instance.Get();
+        UpgradeInformation* blade = mower ? mower->BladeUpgrade() : nullptr;
+        CurrencyManager* wallet = CurrencyManager::Instance.Get();
+        hand = blade && wallet && blade->CurrentLevel() == 0 && wallet->Cash >= blade->ReturnCurrentCost();
+    }
+    if (engine::Animator* a = upgradeAnimator.Get()) a->SetBool("HandTutorialActive", hand);
+}

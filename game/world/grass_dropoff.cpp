@@ -1,0 +1,3 @@
+#include "game/world/grass_dropoff.h"
+
+GrassDropoff::~GrassDropoff() = default;

@@ -1,0 +1,344 @@
+#include "game/world/mower_template.h"
+
+#include <array>
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/data_assets.h"
+#include "engine/core/game_object.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/paint_sphere.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/progression/in_game_canvas.h"
+#include "game/progression/player_skin_controller.h"
+#include "game/progression/ui_canvas_manager.h"
+#include "game/progression/upgrade_information.h"
+#include "game/world/blade_graphics_controller.h"
+#include "game/world/character_movement_handler.h"
+#include "game/world/chop_indicator_bar.h"
+#include "game/world/grass_chop_counter.h"
+#include "game/world/movement_indicator.h"
+#include "game/world/player_controller.h"
+#include "game/world/pointing_arrow.h"
+#include "game/world/trailer_colorizer.h"
+#include "game/world/world_layers.h"
+
+namespace game {
+namespace {
+
+using engine::ColorFromBytes;
+using engine::GameObject;
+using engine::MeshBuilder;
+using engine::Vector3;
+using UpgradeType = UpgradeManager::UpgradeType;
+
+// One cutter per stage, each a little longer and brighter than the last.
+constexpr std::array<const char*, 4> kCutterTemplates{"Cutter/Stage0", "Cutter/Stage1", "Cutter/Stage2",
+                                                      "Cutter/Stage3"};
+
+// The mower's frame, in its own units: it stands on its origin, facing +z.
+const Vector3 kBodySize{8.f, 4.f, 10.f};
+const Vector3 kBladeHub{0.f, 1.2f, 7.f};
+// The blade sweeps a strip as wide as the body; the slowdown box reaches further ahead, so a
+// strong block is felt before the blade gets to it.
+const Vector3 kBladeBox{10.f, 3.f, 3.f};
+const Vector3 kSlowdownBox{10.f, 3.f, 7.f};
+const Vector3 kSlowdownCentre{0.f, 0.f, 2.5f};
+constexpr float kPickupRadius = 12.f;
+const Vector3 kTrailerAt{0.f, 0.f, -13.f};
+constexpr float kRollSlotSpacing = 3.f;
+constexpr float kPaintRadius = 5.f;
+
+GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
+    GameObject* child = GameObject::Create(name, parent.scene());
+    child->transform().SetParent(&parent.transform(), false);
+    child->transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+engine::MeshRenderer* AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
+    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+    auto* renderer = object.AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
+    return renderer;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> BladeController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Blade");
+        c->AddParameter("BladeActive", engine::AnimatorControllerParameterType::Bool);
+        c->AddParameter("BladeDamage", engine::AnimatorControllerParameterType::Bool);
+        c->AddParameter("BladeSpeed", engine::AnimatorControllerParameterType::Float);
+        c->AddState("Spin", 1.f, true);
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> TrailerController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Trailer");
+        c->AddParameter("IsFull", engine::AnimatorControllerParameterType::Bool);
+        c->AddParameter("MovementSpeed", engine::AnimatorControllerParameterType::Float);
+        c->AddState("Idle", 1.f, true);
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> WidgetController(const char* name,
+                                                                           std::initializer_list<const char*> bools) {
+    auto c = std::make_shared<engine::RuntimeAnimatorController>(name);
+    for (const char* parameter : bools) c->AddParameter(parameter, engine::AnimatorControllerParameterType::Bool);
+    c->AddState("Idle", 1.f, true);
+    return c;
+}
+
+void BuildCutter(GameObject& root, int stage) {
+    const float length = 3.5f + 0.6f * static_cast<float>(stage);
+    const std::array<engine::Color, 4> colours{ColorFromBytes(200, 200, 205), ColorFromBytes(120, 200, 255),
+                                               ColorFromBytes(255, 200, 60), ColorFromBytes(255, 90, 220)};
+    // Along the cutter's own up, so the hub's turn about forward fans the cutters out.
+    GameObject* blade = Child(root, "Edge", {0.f, length / 2.f, 0.f});
+    AddMesh(*blade, MeshBuilder().AddBox({0.8f, length, 0.2f}, colours[static_cast<size_t>(stage)]).Build("Cutter"));
+    GameObject* glow = Child(root, "RedGlow", {0.f, length / 2.f, 0.f});
+    AddMesh(*glow, MeshBuilder().AddBox({1.f, length + 0.2f, 0.1f}, ColorFromBytes(255, 40, 30)).Build("RedGlow"));
+    glow->SetActive(false);
+    GameObject* tip = Child(root, "Trail", {0.f, length, 0.f});
+    auto* trail = tip->AddComponent<engine::TrailRenderer>();
+    trail->time = 0.15f;
+    trail->startWidth = 0.6f;
+    trail->endWidth = 0.f;
+    auto* graphics = root.AddComponent<BladeGraphicsController>();
+    graphics->redGlow = glow;
+    graphics->trail = trail;
+}
+
+std::shared_ptr<UpgradeInformation> MowerUpgrade(UpgradeType type) {
+    auto upgrade = std::make_shared<UpgradeInformation>(type);
+    // Four cutter stages over forty blade levels.
+    if (type == UpgradeType::Blade) upgrade->maxLevel = 40;
+    return upgrade;
+}
+
+void BuildPlayer(GameObject& root) {
+    // Kinematic: the mower is placed, never pushed; its triggers find the deck, blocks and rolls.
+    root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    GameObject* body = Child(root, "Body");
+    AddMesh(*body, MeshBuilder()
+                       .AddBox(kBodySize, ColorFromBytes(220, 40, 40), MeshBuilder::Place({0.f, 3.f, 0.f}))
+                       .AddBox({6.f, 3.f, 4.f}, ColorFromBytes(40, 40, 40), MeshBuilder::Place({0.f, 6.5f, -2.f}))
+                       .AddBox({5.f, 0.6f, 3.f}, ColorFromBytes(250, 250, 250), MeshBuilder::Place({0.f, 5.3f, 3.f}))
+                       .Build("Mower"));
+    std::vector<GameObject*> wheels;
+    for (float x : {-4.5f, 4.5f})
+        for (float z : {-3.5f, 3.5f}) {
+            GameObject* wheel = Child(root, "Wheel", {x, 1.5f, z});
+            AddMesh(*wheel, MeshBuilder()
+                                .AddCylinder(1.5f, 1.2f, 12, ColorFromBytes(30, 30, 30),
+                                             MeshBuilder::Place(engine::Vec3::zero, {0.f, 0.f, 90.f}))
+                                .Build("Wheel"));
+            wheels.push_back(wheel);
+        }
+
+    auto* movement = root.AddComponent<CharacterMovementHandler>();
+    movement->cameraFocusTransform = Child(root, "CameraFocus");
+    root.AddComponent<PlayerSkinController>();
+    root.AddComponent<GrassChopCounter>();
+
+    // The blade: the scaler grows with the blade size; the hub carries the cutters.
+    GameObject* scaler = Child(root, "BladeScaler", kBladeHub);
+    GameObject* hub = Child(*scaler, "BladeHub");
+    GameObject* bladeCollider = Child(*scaler, "BladeCollider");
+    bladeCollider->SetLayer(WorldLayers::MowerBlade);
+    bladeCollider->AddComponent<engine::BoxCollider>(kBladeBox)->SetIsTrigger(true);
+    GameObject* slowdown = Child(*scaler, "SlowdownCollider");
+    slowdown->SetLayer(WorldLayers::MowerBlade);
+    auto* slowdownBox = slowdown->AddComponent<engine::BoxCollider>(kSlowdownBox);
+    slowdownBox->SetCenter(kSlowdownCentre);
+    slowdownBox->SetIsTrigger(true);
+    GameObject* inverse = Child(*scaler, "BladeScalerInverse");
+
+    GameObject* paint = Child(root, "PaintSphere", {0.f, 0.f, kBladeHub.z});
+    auto* sphere = paint->AddComponent<engine::PaintSphere>();
+    sphere->radius = kPaintRadius;
+    GameObject* spray = Child(root, "ChopParticles", kBladeHub);
+    auto* particles = spray->AddComponent<engine::ParticleSystem>();
+    particles->main.playOnAwake = false;
+    particles->main.startLifetime = 0.6f;
+    particles->main.startSpeed = 12.f;
+    particles->main.gravityModifier = 2.f;
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    particles->emission.rateOverTime = 0.f;
+    particles->shape.angle = 40.f;
+
+    // The pickup sphere meets rolls; grass blocks ignore its layer.
+    // A unit-diameter sphere scaled to its reach, so the magnet's scale of 400 means 200 units.
+    GameObject* pickup = Child(root, "PickupSphere", {0.f, 2.f, 0.f});
+    pickup->SetTag("Player");
+    pickup->transform().SetLocalScale(Vector3(2.f * kPickupRadius));
+    pickup->AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
+
+    // The trailer, with three slots side by side; rolls stack in layers above them.
+    GameObject* trailer = Child(root, "Trailer", kTrailerAt);
+    auto* trailerRenderer =
+        AddMesh(*trailer, MeshBuilder()
+                              .AddBox({9.f, 1.f, 10.f}, ColorFromBytes(60, 140, 220), MeshBuilder::Place({0.f, 2.f, 0.f}))
+                              .AddBox({0.6f, 0.6f, 4.f}, ColorFromBytes(60, 60, 60), MeshBuilder::Place({0.f, 2.f, 6.5f}))
+                              .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
+                                           MeshBuilder::Place({-4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
+                              .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
+                                           MeshBuilder::Place({4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
+                              .Build("Trailer"));
+    auto* trailerAnimator = trailer->AddComponent<engine::Animator>(TrailerController());
+    auto* colorizer = trailer->AddComponent<TrailerColorizer>();
+    colorizer->skinMeshRenderers.push_back({trailerRenderer, 0});
+
+    auto* player = root.AddComponent<PlayerController>();
+    for (float x : {-kRollSlotSpacing, 0.f, kRollSlotSpacing})
+        player->grassRollCollectedPosition.emplace_back(Child(*trailer, "RollSlot", {x, 3.5f, 0.f}));
+    player->trailerAnimator = trailerAnimator;
+    player->anim = root.AddComponent<engine::Animator>(BladeController());
+    player->bladeScaler = scaler;
+    player->bladeScalerInverse = inverse;
+    player->bladeSpawnTransform = hub;
+    player->bladePunchTransform.transform = hub;
+    player->requiredGameComponentParent = scaler;
+    player->slowDownCollider = slowdownBox;
+    player->paintingSphere = sphere;
+    player->choppingSystem = particles;
+    player->playerInteractionSphere = pickup;
+    player->bladeTemplates.assign(kCutterTemplates.begin(), kCutterTemplates.end());
+    player->SetWheels(wheels);
+    player->bladeUpgrade = engine::DataAssets::Get<UpgradeInformation>(kBladeUpgradeAsset);
+    player->capacityUpgrade = engine::DataAssets::Get<UpgradeInformation>(kCapacityUpgradeAsset);
+    player->speedUpgrade = engine::DataAssets::Get<UpgradeInformation>(kEngineUpgradeAsset);
+    player->bladeScaleUpgrade = engine::DataAssets::Get<UpgradeInformation>(kBladeScaleUpgradeAsset);
+}
+
+engine::ui::RectTransform& Place(GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
+                                 engine::Vector2 size, engine::Vector2 position = {0.f, 0.f}) {
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(position);
+    return rect;
+}
+
+engine::ui::Slider* AddBarSlider(GameObject& bar, const char* name, const engine::Color& color,
+                                 engine::ui::Image*& fillImage) {
+    GameObject* object = Child(bar, name);
+    Place(*object, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    GameObject* fill = Child(*object, "Fill");
+    auto& fillRect = Place(*fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    fillImage = fill->AddComponent<engine::ui::Image>();
+    fillImage->SetColor(color);
+    auto* slider = object->AddComponent<engine::ui::Slider>();
+    slider->SetFillRect(&fillRect);
+    return slider;
+}
+
+}  // namespace
+
+void RegisterMowerTemplates() {
+    for (int stage = 0; stage < static_cast<int>(kCutterTemplates.size()); ++stage)
+        engine::Templates::Register(kCutterTemplates[static_cast<size_t>(stage)],
+                                    [stage](GameObject& root) { BuildCutter(root, stage); });
+    engine::DataAssets::Register<UpgradeInformation>(kBladeUpgradeAsset, [] { return MowerUpgrade(UpgradeType::Blade); });
+    engine::DataAssets::Register<UpgradeInformation>(kCapacityUpgradeAsset,
+                                                     [] { return MowerUpgrade(UpgradeType::Capacity); });
+    engine::DataAssets::Register<UpgradeInformation>(kEngineUpgradeAsset, [] { return MowerUpgrade(UpgradeType::Engine); });
+    engine::DataAssets::Register<UpgradeInformation>(kBladeScaleUpgradeAsset,
+                                                     [] { return MowerUpgrade(UpgradeType::BladeScale); });
+    engine::Templates::Register(kPlayerTemplate, BuildPlayer);
+}
+
+void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
+    GameObject* root = GameObject::Create("InGameCanvas", &scene);
+    root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(10);
+    root->AddComponent<engine::ui::CanvasScaler>();
+    Place(*root, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* screen = root->AddComponent<InGameCanvas>();
+
+    // The capacity bar, top left under the level bar.
+    GameObject* barObject = Child(*root, "ChopIndicatorBar");
+    Place(*barObject, {0.05f, 0.86f}, {0.45f, 0.86f}, {0.f, 36.f});
+    barObject->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(30, 30, 30, 160));
+    auto* bar = barObject->AddComponent<ChopIndicatorBar>();
+    engine::ui::Image* fill = nullptr;
+    // Drawn in order: the overlapping sliders show second premium, premium, then basic on top.
+    bar->sliderBarPremium2 = AddBarSlider(*barObject, "SecondPremium", ColorFromBytes(250, 210, 60), fill);
+    bar->sliderBarPremium2Image = fill;
+    bar->sliderBarPremium = AddBarSlider(*barObject, "Premium", ColorFromBytes(90, 170, 250), fill);
+    bar->sliderBarPremiumImage = fill;
+    bar->sliderBarNormal = AddBarSlider(*barObject, "Normal", ColorFromBytes(110, 200, 70), fill);
+    bar->sliderBarNormalImage = fill;
+    // The handle rides the end of everything carried.
+    GameObject* handle = Child(bar->sliderBarPremium2->gameObject(), "Handle");
+    Place(*handle, {1.f, 0.5f}, {1.f, 0.5f}, {44.f, 44.f});
+    bar->sliderBarHandle = handle->AddComponent<engine::ui::Image>();
+    bar->sliderBarPremium2->SetHandleRect(&engine::ui::RectTransform::Of(*handle));
+    GameObject* label = Child(*barObject, "Count");
+    Place(*label, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* text = label->AddComponent<engine::ui::Text>();
+    text->SetFontSize(24);
+    bar->capacityIndicatorText = text;
+    GameObject* infinite = Child(*barObject, "Infinite");
+    Place(*infinite, {0.5f, 0.5f}, {0.5f, 0.5f}, {48.f, 30.f});
+    infinite->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(250, 210, 60));
+    infinite->SetActive(false);
+    bar->infiniteParent = infinite;
+    bar->anim = barObject->AddComponent<engine::Animator>(WidgetController("CapacityBar", {"FullActive"}));
+    bar->SetBar(0.f, 0.f, 0.f, 0, 0);
+    screen->chopIndicatorBar = bar;
+
+    // The knob: shown where a drag begins.
+    GameObject* knobBase = Child(*root, "MovementIndicator");
+    Place(*knobBase, {0.f, 0.f}, {0.f, 0.f}, {160.f, 160.f});
+    auto* ring = knobBase->AddComponent<engine::ui::Image>();
+    ring->SetColor(ColorFromBytes(255, 255, 255, 70));
+    GameObject* knob = Child(*knobBase, "Knob");
+    Place(*knob, {0.5f, 0.5f}, {0.5f, 0.5f}, {70.f, 70.f});
+    auto* knobImage = knob->AddComponent<engine::ui::Image>();
+    knobImage->SetColor(ColorFromBytes(255, 255, 255, 190));
+    auto* indicator = knobBase->AddComponent<MovementIndicator>();
+    indicator->knobTransform = knob;
+    indicator->images = {ring, knobImage};
+    indicator->maxDistance = 60.f;
+    indicator->UpdateKnob(engine::Vec3::zero, 0.f, false, std::nullopt);
+    screen->movementIndicator = indicator;
+    // Lay the moving widgets out once now: a rectangle keeps later moves of its transform only
+    // after its first layout, and a hidden widget is not laid out by the drawing.
+    for (GameObject* moving : {knobBase, knob}) engine::ui::RectTransform::Of(*moving).GetWorldRect();
+
+    // The arrow toward the current target; hidden without one.
+    GameObject* arrowObject = Child(*root, "PointingArrow");
+    Place(*arrowObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {60.f, 60.f});
+    GameObject* arrowLook = Child(*arrowObject, "Arrow");
+    Place(*arrowLook, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    arrowLook->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(255, 230, 60));
+    auto* arrow = arrowObject->AddComponent<PointingArrow>();
+    arrow->anim = arrowObject->AddComponent<engine::Animator>(WidgetController("Arrow", {"Active", "Warning"}));
+    arrow->visual = arrowLook;
+    arrow->SetTarget(nullptr);
+    engine::ui::RectTransform::Of(*arrowObject).GetWorldRect();
+    screen->pointingArrow = arrow;
+
+    screens.allCanvases.emplace_back(screen);
+}
+
+}  // namespace game
