@@ -396,6 +396,10 @@ void GameManager::SetPlayerMovementStatus(bool status) {
     }
 }
 
+void GameManager::OnLeaveButtonPressed() {
+    if (PlayerController* mower = PlayerController::Instance.Get()) mower->TeleportToLeave();
+}
+
 void GameManager::TryVibeLight() {
     if (vibeDelay > 0.f) return;
     vibeDelay = vibeDelayMax;

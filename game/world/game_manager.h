@@ -7,6 +7,7 @@
 //
 // Counters are read from the store once and cached for the process (a cache of -1 is "not read
 // yet"); setters write the cache and the store at once.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
+#include "game/progression/powerup_details.h"
 #include "game/world/world_environment_manager.h"
 
 class GameManager : public engine::Component {
@@ -62,6 +64,8 @@ public:
     std::vector<std::string> bonusLevels;  // addressable templates of the bonus islands
     std::string giftBoxTemplate;           // empty while no gift box is authored
     std::string bonusDroneTemplate;        // empty while no bonus drone is authored
+    // The delivery drone's power-up (authored; read by the drone zone through DronePowerup()).
+    std::shared_ptr<PowerupDetails> dronePowerup;
     int LevelsBetweenBonusLevels = 6;      // 0 switches the periodic bonus off
     int FirstBonusLevel = 3;
 
@@ -82,6 +86,7 @@ public:
     // Raises OnGameStateChanged, also when the state does not change.
     void SetCurrentGameState(GameState state);
     ::WorldEnvironmentManager* WorldEnvironmentManager() const { return worldEnvironmentManager.Get(); }
+    const std::shared_ptr<PowerupDetails>& DronePowerup() const { return dronePowerup; }
 
     // Replaces the island; started by the ship when it starts entering.
     engine::Routine SpawnLevel();
@@ -94,6 +99,8 @@ public:
     void SetPlayerMovementStatus(bool status);
     // A light haptic, at most once per vibeDelayMax.
     void TryVibeLight();
+    // The leave button: the mower goes to the island's exit.
+    void OnLeaveButtonPressed();
     void SetWorldDesign(WorldEnvironmentManager::WorldEnvironmentTag tag);
     void UnloadAsset();
     void SpawnPresent();
