@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/templates.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_brain.h"
@@ -337,6 +338,9 @@ void BuildInterface(engine::Scene& scene) {
 
 void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
     WorldLayers::ApplyCollisionMatrix();
+    // An island is hundreds of units across; at the default -9.81 a tossed roll hangs in the air
+    // for seconds, so the world falls at the scale it is built in.
+    engine::Physics::SetGravity({0.f, -100.f, 0.f});
     GameObject* gameObject = GameObject::Create("GameManager", &scene);
     auto* game = gameObject->AddComponent<GameManager>();
     game->allLevels = catalog.Levels();
