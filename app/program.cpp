@@ -46,6 +46,8 @@
 #include "platform/remoteconfig/remote_config_plugin.h"
 #include "platform/remoteconfig/remote_config_settings.h"
 #include "platform/social/social_sdk.h"
+#include "platform/storereview/review_manager.h"
+#include "platform/storereview/store_review_settings.h"
 #include "sdk/register_sdk_types.h"
 #include "sdk/sdk_integration.h"
 
@@ -147,6 +149,8 @@ void Program::InstallPlatform() {
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
     platform::device::DevicePlugin::Install(platform::device::DeviceSettings::FromJson(section("device")));
     platform::haptics::Haptics::Configure(platform::haptics::HapticsSettings::FromJson(section("haptics")));
+    platform::storereview::ReviewManager::Configure(
+        platform::storereview::StoreReviewSettings::FromJson(section("storeReview")));
     platform::gameanalytics::GameAnalyticsSdk::Install(
         platform::gameanalytics::GameAnalyticsSettings::FromJson(section("gameAnalytics")));
     Quorvel::HyperCasual::SDKIntegration::SetGameAnalyticsStart(

@@ -12,10 +12,15 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/game_analytics_event_manager.h"
 #include "game/progression/haptic_manager.h"
+#include "game/progression/present_controller.h"
+#include "game/progression/present_unlock_canvas.h"
+#include "game/progression/review_utility.h"
+#include "game/progression/ui_canvas_manager.h"
 #include "game/world/camera_control.h"
 #include "game/world/drone_target_zone_controller.h"
 #include "game/world/frame_condition.h"
@@ -383,10 +388,47 @@ engine::Routine GameManager::CheckRateMe() {
         return !ads || !ads->InterstitialShowing;
     }};
     if (engine::PlayerPrefs::GetInt(kAskedForRatingKey, 0) != 0) co_return;
-    // When ADManager::rateMeFirstShowIntervalValue equals LevelPlayedCounter the review prompt
-    // is due; asking needs the review component and the platform's review flow, which arrive
-    // with the review prompt itself. Until then nobody is asked, so the "asked" flags stay
-    // unwritten and the first build that can ask still will.
+    if (ADManager::rateMeFirstShowIntervalValue != LevelPlayedCounter()) co_return;
+    gameObject().AddComponent<ReviewUtility>();
+    engine::PlayerPrefs::SetInt(kDidRateKey, 1);
+    engine::PlayerPrefs::SetInt(kAskedForRatingKey, 1);
+}
+
+void GameManager::ActivateSkinUnlock(std::shared_ptr<Skin> skin) {
+    if (!skin) {
+        // An empty box would open a gift screen with nothing to give.
+        engine::Debug::LogError("ActivateSkinUnlock: no skin to show", this);
+        return;
+    }
+    engine::GameObject* gift = engine::Templates::Instantiate(presentObject);
+    if (!gift) {
+        engine::Debug::LogError("The gift of a won skin could not be created from '" + presentObject + "'", this);
+        return;
+    }
+    PresentController* present = gift->GetComponentInChildren<PresentController>(true);
+    if (!present) {
+        engine::Debug::LogError("The gift '" + presentObject + "' has no PresentController", this);
+        engine::Destroy(gift);
+        return;
+    }
+    present->Initialize(std::move(skin));
+    UICanvasManager* screens = UICanvasManager::Instance();
+    PresentUnlockCanvas* screen = screens ? screens->SetActiveCanvas<PresentUnlockCanvas>() : nullptr;
+    if (!screen) {
+        // Without the gift screen nothing would ever close the gift; leave no box behind.
+        engine::Debug::LogError("No gift screen is registered to show the won skin", this);
+        engine::Destroy(gift);
+        return;
+    }
+    screen->Present = present;
+    engine::Camera* main = engine::Camera::Main();
+    engine::Camera* giftCamera = present->CamStack();
+    if (main && giftCamera) {
+        auto& stack = main->cameraStack;
+        const bool stacked = std::any_of(stack.begin(), stack.end(),
+                                         [giftCamera](const auto& c) { return c.Get() == giftCamera; });
+        if (!stacked) stack.emplace_back(giftCamera);
+    }
 }
 
 void GameManager::SetPlayerMovementStatus(bool status) {

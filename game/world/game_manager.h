@@ -17,6 +17,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
 #include "game/progression/powerup_details.h"
+#include "game/progression/skin.h"
 #include "game/world/world_environment_manager.h"
 
 class GameManager : public engine::Component {
@@ -64,6 +65,7 @@ public:
     std::vector<std::string> bonusLevels;  // addressable templates of the bonus islands
     std::string giftBoxTemplate;           // empty while no gift box is authored
     std::string bonusDroneTemplate;        // empty while no bonus drone is authored
+    std::string presentObject;             // the gift shown when a skin is won
     // The delivery drone's power-up (authored; read by the drone zone through DronePowerup()).
     std::shared_ptr<PowerupDetails> dronePowerup;
     int LevelsBetweenBonusLevels = 6;      // 0 switches the periodic bonus off
@@ -97,6 +99,8 @@ public:
     void TriggerPopups();
     // Stops the mower at once and enables or disables its movement handler.
     void SetPlayerMovementStatus(bool status);
+    // Shows the gift of a won skin on the gift screen, its camera stacked on the main camera.
+    void ActivateSkinUnlock(std::shared_ptr<Skin> skin);
     // A light haptic, at most once per vibeDelayMax.
     void TryVibeLight();
     // The leave button: the mower goes to the island's exit.
