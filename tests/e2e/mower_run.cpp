@@ -1,0 +1,119 @@
+#include "tests/e2e/mower_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace mower::e2e {
+
+namespace {
+
+constexpr auto kRunLimit = std::chrono::seconds(120);
+
+}  // namespace
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<nlohmann::json> ReadJournal(const std::filesystem::path& file) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        auto record = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_FALSE(record.is_discarded()) << "journal line is not JSON: " << line;
+        if (!record.is_discarded()) lines.push_back(std::move(record));
+    }
+    return lines;
+}
+
+std::vector<nlohmann::json> Launched::Events(const std::string& name) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : journal)
+        if (r.value("source", "") == "analytics" && r.value("type", "") == "event" && r.value("name", "") == name)
+            out.push_back(r);
+    return out;
+}
+
+std::vector<nlohmann::json> Launched::GameAnalytics(const std::string& type) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : journal)
+        if (r.value("source", "") == "gameanalytics" && r.value("type", "") == type) out.push_back(r);
+    return out;
+}
+
+int Launched::IndexOf(const std::string& source, const std::string& type, const std::string& key,
+                      const std::string& value) const {
+    for (size_t i = 0; i < journal.size(); ++i)
+        if (journal[i].value("source", "") == source && journal[i].value("type", "") == type &&
+            journal[i].value(key, "") == value)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Launched RunMower(const std::filesystem::path& data, const std::filesystem::path& outputFile,
+                  const RunOptions& options) {
+    const auto logFile = data / "engine.log";
+    const auto journalFile = data / "analytics.jsonl";
+    const std::string logBefore = ReadFile(logFile);
+    const size_t journalBefore = ReadJournal(journalFile).size();
+    const std::string outFile = outputFile.string();
+
+    std::vector<std::string> args = {MOWER_PROGRAM,  "--headless", "--frames", options.frames,
+                                     "--data-dir",   data.string(), "--seed",  "7",
+                                     "--start-time", "2026-12-25T10:00:00Z"};
+    args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = 0;
+    Launched run;
+    const int spawned = posix_spawn(&pid, MOWER_PROGRAM, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << MOWER_PROGRAM << ": " << std::strerror(spawned);
+        return run;
+    }
+    // A child process: the only way to see it end is to look, for a bounded time.
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "mower did not end within " << kRunLimit.count() << " s";
+            break;
+        }
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = ReadFile(outFile);
+    const std::string logAfter = ReadFile(logFile);
+    run.log = logAfter.substr(std::min(logBefore.size(), logAfter.size()));
+    auto journal = ReadJournal(journalFile);
+    run.journal.assign(journal.begin() + static_cast<std::ptrdiff_t>(std::min(journalBefore, journal.size())),
+                       journal.end());
+    return run;
+}
+
+}  // namespace mower::e2e

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the built `mower` program headless in a data directory and reads what the run left
+// behind there: its part of the log and of the analytics journal. Every run is deterministic: a
+// fixed seed, device clock and frame count.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace mower::e2e {
+
+std::string ReadFile(const std::filesystem::path& file);
+std::vector<nlohmann::json> ReadJournal(const std::filesystem::path& file);
+
+// What one run added to the data directory.
+struct Launched {
+    int exitCode = -1;
+    std::string output;                   // stdout and stderr
+    std::string log;                      // this run's part of engine.log
+    std::vector<nlohmann::json> journal;  // this run's lines of analytics.jsonl
+
+    bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
+    // Position of `line` in the log, or npos.
+    size_t LogPosition(const std::string& line, size_t from = 0) const { return log.find(line, from); }
+    // Bridge events ("source" "analytics") of this name.
+    std::vector<nlohmann::json> Events(const std::string& name) const;
+    // Game-analytics records ("source" "gameanalytics") of this type.
+    std::vector<nlohmann::json> GameAnalytics(const std::string& type) const;
+    // Position of the first record matching, or -1.
+    int IndexOf(const std::string& source, const std::string& type, const std::string& key,
+                const std::string& value) const;
+};
+
+struct RunOptions {
+    std::string frames = "600";
+    std::vector<std::string> extraArguments;  // e.g. --content-dir, --input
+};
+
+// Runs the program with --headless, --frames, --data-dir `data`, --seed 7 and the device clock at
+// 2026-12-25T10:00:00Z, to its end (killed after two minutes), and returns what it added.
+Launched RunMower(const std::filesystem::path& data, const std::filesystem::path& outputFile,
+                  const RunOptions& options = {});
+
+}  // namespace mower::e2e

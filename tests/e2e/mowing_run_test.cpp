@@ -1,0 +1,165 @@
+// A scripted player's first island, end to end: the ship docks at a small test island, a replayed
+// drag takes the mower off the bridge, up a strip of grass blocks and back down it to the ship.
+// The island is the shipped content with its island list replaced by one strip of its own, so the
+// run is short and the numbers are known: the strip under the drag holds 80 of the island's 88
+// blocks (91 %), the other 8 lie out of the blade's reach, and every fifth cut of the strip drops
+// a roll, 16 rolls for a trailer of 10.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/prefs/player_prefs.h"
+#include "tests/e2e/mower_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using mower::e2e::Launched;
+using nlohmann::json;
+
+constexpr const char* kIsland = "e2e_strip";
+// 72 s of game: the boot and docking take 11 s, the drive up 29 s, the drive back the rest.
+constexpr const char* kFrames = "4300";
+
+// The mower sails in at x 0 and leaves the bridge at z 5.
+// Blocks are 10 wide, as wide as the blade, so the strip at x 0 is cut whole and the blocks at
+// x -40 and 40 are out of its reach.
+json StripIsland() {
+    json blocks = json::array();
+    json blades = json::array();
+    auto add = [&](int x, int z) {
+        blocks.push_back({x, z, 0});
+        blades.push_back(x);
+        blades.push_back(z);
+    };
+    for (int z = 20; z < 820; z += 10) add(0, z);
+    for (int z : {100, 200, 300, 400})
+        for (int x : {-40, 40}) add(x, z);
+    return {
+        {"environment", "Basic"},
+        {"dock", {{"x", 0}}},
+        {"ground", {{"position", {0, -1, 450}}, {"size", {120, 900}}, {"thickness", 2}, {"color", {0.42, 0.64, 0.27}}}},
+        {"blockers", json::array()},
+        {"grass",
+         {{"kinds", {{{"name", "Basic"}, {"color", {0.36, 0.7, 0.25}}, {"value", 1}, {"health", 0}}}},
+          {"blockSize", {10, 4, 10}},
+          {"blockY", 1},
+          {"blocks", blocks},
+          {"bladesXZ", blades}}},
+    };
+}
+
+// Pixels of the 1080 x 1920 screen: 54 pixels of drag are full speed; up the screen is up the
+// island (+z). Both ways go at a quarter speed: faster, the mower runs into the rolls it drops
+// ahead of itself and knocks many of them out of reach.
+constexpr const char* kDrag =
+    "# up the bridge and the strip\n"
+    "11.0 0 began 540 1400\n"
+    "11.1 0 moved 540 1386\n"
+    "40.0 0 ended 540 1386\n"
+    "# back down it, picking up the rolls, onto the deck\n"
+    "40.2 0 began 540 1000\n"
+    "40.3 0 moved 540 1014\n"
+    "70.0 0 ended 540 1014\n";
+
+class MowingRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = std::make_unique<engine::testing::TempDir>();
+        const auto content = dir->path() / "content";
+        std::filesystem::copy(MOWER_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+        const auto list = content / "islands" / "islands.json";
+        json islands = json::parse(mower::e2e::ReadFile(list));
+        islands["islands"] = {kIsland};
+        std::ofstream(list, std::ios::trunc) << islands.dump(2);
+        std::ofstream(content / "islands" / (std::string(kIsland) + ".json"), std::ios::trunc)
+            << StripIsland().dump(2);
+        dir->Write("drag.txt", kDrag);
+
+        run = std::make_unique<Launched>(mower::e2e::RunMower(
+            Data(), dir->path() / "output.txt",
+            {kFrames,
+             {"--content-dir", content.string(), "--input", (dir->path() / "drag.txt").string()}}));
+    }
+    static void TearDownTestSuite() {
+        run.reset();
+        dir.reset();
+    }
+
+    static std::filesystem::path Data() { return dir->path() / "data"; }
+
+    template <typename F>
+    static void WithPrefs(F&& use) {
+        engine::PlayerPrefs::Open(Data() / "persistent");
+        use();
+        engine::PlayerPrefs::Close();
+    }
+
+    static std::unique_ptr<engine::testing::TempDir> dir;
+    static std::unique_ptr<Launched> run;
+};
+
+std::unique_ptr<engine::testing::TempDir> MowingRunTest::dir;
+std::unique_ptr<Launched> MowingRunTest::run;
+
+TEST_F(MowingRunTest, TheShipDocksAtTheTestIslandAndTheDragTakesTheMowerOffTheBridgeAndBack) {
+    ASSERT_EQ(run->exitCode, 0) << run->output;
+    EXPECT_TRUE(run->Logged("Stopped after " + std::string(kFrames) + " frames")) << run->log;
+    // The island of this test, not a shipped one: its 88 blades, padded to 128 for the grid.
+    EXPECT_TRUE(run->Logged("Num: 128 (Island/" + std::string(kIsland) + ")")) << run->log;
+
+    // Docked, the bridge opens with the far camera; leaving the deck for the island brings the
+    // near one, and driving back onto the deck the far one again.
+    const size_t loaded = run->LogPosition("Load Screen Destroyed");
+    ASSERT_NE(loaded, std::string::npos) << run->log;
+    const size_t docked = run->LogPosition("Transition Camera: InGameFar", loaded);
+    ASSERT_NE(docked, std::string::npos) << "the ship did not dock\n" << run->log;
+    const size_t offTheBridge = run->LogPosition("Transition Camera: InGame\n", docked);
+    ASSERT_NE(offTheBridge, std::string::npos) << "the mower did not leave the ship\n" << run->log;
+    EXPECT_NE(run->LogPosition("Transition Camera: InGameFar", offTheBridge), std::string::npos)
+        << "the mower did not come back onto the deck\n"
+        << run->log;
+    // Cutting, dropping and picking up rolls went without a complaint.
+    EXPECT_EQ(run->LogPosition("[error]", loaded), std::string::npos) << run->log.substr(loaded);
+
+    const auto started = run->Events("StartLevel_Global");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["parameters"]["Level"], "00000");
+}
+
+// The level bar is not yet part of the game scene, so no cut reaches the stars: enable this when
+// the in-game screen builds its progression bar.
+TEST_F(MowingRunTest, DISABLED_CuttingMostOfTheIslandLightsTwoStarsAndWinsTheLevel) {
+    ASSERT_EQ(run->exitCode, 0) << run->output;
+    // 91 % cut: the first star at 50 % and the second at 75 %, each sent once; not the third.
+    const auto stars = run->Events("StarLevel_0");
+    ASSERT_EQ(stars.size(), 2u) << run->log;
+    EXPECT_EQ(stars[0]["parameters"]["Value"], "1");
+    EXPECT_EQ(stars[1]["parameters"]["Value"], "2");
+    size_t designStars = 0;
+    for (const auto& design : run->GameAnalytics("design"))
+        if (design.value("eventId", "") == "StarLevel_0") ++designStars;
+    EXPECT_EQ(designStars, 2u);
+
+    // The first star wins the frontier island once, in both counters.
+    const auto frontier = run->Events("CompleteLevel");
+    ASSERT_EQ(frontier.size(), 1u);
+    EXPECT_EQ(frontier[0]["parameters"]["Level"], "00000");
+    const auto played = run->Events("CompleteLevel_Global");
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0]["parameters"]["Level"], "00000");
+    EXPECT_GE(run->IndexOf("gameanalytics", "progression", "status", "Complete"), 0);
+
+    WithPrefs([] {
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelStar_0", -1), 2);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Level", -1), 1);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelPlayedCounter", -1), 1);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelOnCurrent", -1), 0);
+    });
+}
+
+}  // namespace
