@@ -24,6 +24,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/progression/in_game_canvas.h"
+#include "game/progression/in_game_progression_bar.h"
 #include "game/progression/player_skin_controller.h"
 #include "game/progression/ui_canvas_manager.h"
 #include "game/progression/upgrade_information.h"
@@ -337,6 +338,25 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     arrow->SetTarget(nullptr);
     engine::ui::RectTransform::Of(*arrowObject).GetWorldRect();
     screen->pointingArrow = arrow;
+
+    // The level bar across the top, with its three stars at their marks.
+    GameObject* levelBar = Child(*root, "InGameProgressionBar");
+    Place(*levelBar, {0.1f, 0.93f}, {0.9f, 0.93f}, {0.f, 40.f});
+    auto* levelBackground = levelBar->AddComponent<engine::ui::Image>();
+    levelBackground->SetColor(ColorFromBytes(30, 30, 30, 160));
+    engine::ui::Image* levelFill = nullptr;
+    auto* progression = levelBar->AddComponent<InGameProgressionBar>();
+    progression->topFillBarSlider = AddBarSlider(*levelBar, "Fill", ColorFromBytes(110, 200, 70), levelFill);
+    progression->gameProgressionBarParent = levelBar;
+    progression->barBackground = levelBackground;
+    for (float mark : InGameProgressionBar::AllStarValues) {
+        GameObject* star = Child(*levelBar, "Star");
+        Place(*star, {mark, 0.5f}, {mark, 0.5f}, {48.f, 48.f});
+        star->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(255, 215, 70));
+        progression->allStarAnimators.emplace_back(
+            star->AddComponent<engine::Animator>(WidgetController("Star", {"Active"})));
+    }
+    screen->inGameProgressionBar = progression;
 
     screens.allCanvases.emplace_back(screen);
 }
