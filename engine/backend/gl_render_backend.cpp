@@ -74,20 +74,6 @@ uint32_t ReadArgument(const std::shared_ptr<ComputeBuffer>& buffer, uint32_t off
     return value;
 }
 
-GLenum ModeOf(MeshTopology topology) {
-    switch (topology) {
-        case MeshTopology::Triangles:
-            return GL_TRIANGLES;
-        case MeshTopology::Lines:
-            return GL_LINES;
-        case MeshTopology::LineStrip:
-            return GL_LINE_STRIP;
-        case MeshTopology::Points:
-            return GL_POINTS;
-    }
-    return GL_TRIANGLES;
-}
-
 Vector3 CameraRight(const FrameCamera& c) {
     return {c.view[0][0], c.view[1][0], c.view[2][0]};
 }
@@ -692,10 +678,10 @@ void GlRenderBackend::DrawProcedural(const RenderFrame& frame, const DrawContext
     glBindVertexArray(emptyVertexArray);
     if (onGpu) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, arguments->second->Buffer());
-        glDrawArraysIndirect(ModeOf(draw.topology), ByteOffset(draw.argumentsOffset));
+        glDrawArraysIndirect(GlPrimitive(draw.topology), ByteOffset(draw.argumentsOffset));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
     } else {
-        glDrawArraysInstanced(ModeOf(draw.topology), static_cast<GLint>(first),
+        glDrawArraysInstanced(GlPrimitive(draw.topology), static_cast<GLint>(first),
                               static_cast<GLsizei>(vertices), static_cast<GLsizei>(instances));
     }
     ++drawCalls;

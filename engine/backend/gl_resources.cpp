@@ -6,8 +6,7 @@
 
 namespace engine::backend {
 
-namespace {
-GLenum Mode(MeshTopology topology) {
+uint32_t GlPrimitive(MeshTopology topology) {
     switch (topology) {
         case MeshTopology::Triangles:
             return GL_TRIANGLES;
@@ -20,6 +19,8 @@ GLenum Mode(MeshTopology topology) {
     }
     return GL_TRIANGLES;
 }
+
+namespace {
 
 template <typename T>
 void Stream(GLuint buffer, GLuint location, int components, const std::vector<T>& data) {
@@ -78,7 +79,7 @@ void GlMesh::Upload(const Mesh& mesh) {
     parts.clear();
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const auto& list = mesh.GetIndices(s);
-        parts.push_back({Mode(mesh.GetTopology(s)), static_cast<uint32_t>(all.size()),
+        parts.push_back({GlPrimitive(mesh.GetTopology(s)), static_cast<uint32_t>(all.size()),
                          static_cast<uint32_t>(list.size())});
         all.insert(all.end(), list.begin(), list.end());
     }

@@ -19,6 +19,9 @@
 
 namespace engine::backend {
 
+// The GL primitive of a mesh topology (a GLenum).
+uint32_t GlPrimitive(MeshTopology topology);
+
 class GlMesh {
 public:
     struct Part {

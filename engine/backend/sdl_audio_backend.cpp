@@ -8,7 +8,7 @@
 
 namespace engine::backend {
 
-SdlAudioBackend::SdlAudioBackend(SdlAudioOptions o) : options(std::move(o)), mixer(options.sampleRate) {}
+SdlAudioBackend::SdlAudioBackend(SdlAudioOptions o) : MixerAudioBackend(o.sampleRate), options(std::move(o)) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
     Close();
@@ -67,33 +67,6 @@ void SdlAudioBackend::Callback(void* user, uint8_t* stream, int bytes) {
     mixer->Mix(reinterpret_cast<float*>(stream), frames);
 }
 
-VoiceId SdlAudioBackend::StartVoice(AudioClipPtr clip, const VoiceSettings& settings, double startTime) {
-    return mixer.Start(std::move(clip), settings, startTime);
-}
-void SdlAudioBackend::StopVoice(VoiceId id) {
-    mixer.Stop(id);
-}
-void SdlAudioBackend::SetVoiceSettings(VoiceId id, const VoiceSettings& settings) {
-    mixer.SetSettings(id, settings);
-}
-void SdlAudioBackend::SetVoicePaused(VoiceId id, bool paused) {
-    mixer.SetPaused(id, paused);
-}
-void SdlAudioBackend::SetVoiceTime(VoiceId id, double seconds) {
-    mixer.SetTime(id, seconds);
-}
-std::optional<VoiceInfo> SdlAudioBackend::Voice(VoiceId id) const {
-    return mixer.Voice(id);
-}
-std::vector<VoiceInfo> SdlAudioBackend::Voices() const {
-    return mixer.Voices();
-}
-void SdlAudioBackend::SetListenerVolume(float volume) {
-    mixer.SetListenerVolume(volume);
-}
-void SdlAudioBackend::SetListenerPaused(bool paused) {
-    mixer.SetListenerPaused(paused);
-}
 void SdlAudioBackend::Update(float) {}
 
 }  // namespace engine::backend

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/audio/audio_backend.h"
-#include "engine/audio/audio_mixer.h"
+#include "engine/audio/mixer_audio_backend.h"
 
 namespace engine::backend {
 
@@ -18,7 +17,7 @@ struct SdlAudioOptions {
     int bufferFrames = 512;  // about 10 ms at 48 kHz: short enough for taps to feel immediate
 };
 
-class SdlAudioBackend : public AudioBackend {
+class SdlAudioBackend : public MixerAudioBackend {
 public:
     explicit SdlAudioBackend(SdlAudioOptions options = {});
     ~SdlAudioBackend() override;
@@ -27,25 +26,14 @@ public:
     void Close() override;
     bool IsOpen() const override { return device != 0; }
     const char* Name() const override { return "sdl"; }
-    VoiceId StartVoice(AudioClipPtr clip, const VoiceSettings& settings, double startTime = 0.0) override;
-    void StopVoice(VoiceId id) override;
-    void SetVoiceSettings(VoiceId id, const VoiceSettings& settings) override;
-    void SetVoicePaused(VoiceId id, bool paused) override;
-    void SetVoiceTime(VoiceId id, double seconds) override;
-    std::optional<VoiceInfo> Voice(VoiceId id) const override;
-    std::vector<VoiceInfo> Voices() const override;
-    void SetListenerVolume(float volume) override;
-    void SetListenerPaused(bool paused) override;
     void Update(float unscaledDeltaTime) override;
 
-    AudioMixer& Mixer() { return mixer; }
     int DeviceRate() const { return deviceRate; }
 
 private:
     static void Callback(void* user, uint8_t* stream, int bytes);
 
     SdlAudioOptions options;
-    AudioMixer mixer;
     uint32_t device = 0;
     int deviceRate = 0;
     bool subsystemStarted = false;

@@ -185,29 +185,12 @@ TEST_F(CuttingTest, CutsMadeWithAFullTrailerAreCounted) {
 class FieldCuttingTest : public CuttingTest {
 protected:
     void SetUp() override {
-        engine::Templates::Register("TestBlock", [](engine::GameObject& root) {
-            root.SetLayer(WorldLayers::GrassBlock);
-            root.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
-            root.AddComponent<ChopIndicator>();
-        });
         progress = GrassSectionController::OnCurrentLevelProgressChanged.Subscribe(
             [this](float p) { reported.push_back(p); });
     }
 
-    // A field of blocks of 2 x 2 x 2 at the given points, all of one kind.
     GrassSectionController& Field(const std::vector<Vector3>& points, float health, float value = 2.f) {
-        auto kind = std::make_shared<GrassSectionType>();
-        kind->referenceColor = engine::Colors::green;
-        kind->health = health;
-        kind->value = value;
-        engine::GameObject* object = engine::GameObject::Create("Field");
-        object->SetActive(false);
-        auto* field = object->AddComponent<GrassSectionController>();
-        field->allSectionReferences = {kind};
-        field->cutableObjectCollider = "TestBlock";
-        for (const Vector3& p : points) field->allColliderPositions.push_back({p, {2.f, 2.f, 2.f}, 0, {}});
-        object->SetActive(true);
-        return *field;
+        return MakeGrassField(points, health, value);
     }
 
     void MoveMowerTo(const Vector3& position) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator_system.h"
 #include "engine/core/application.h"
@@ -29,6 +30,10 @@
 #include "game/world/character_movement_handler.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/grass_roll.h"
+#include "game/world/grass_section_controller.h"
+#include "game/world/grass_section_type.h"
+#include "game/world/chop_indicator.h"
+#include "engine/physics/collider.h"
 #include "game/world/ground_filler.h"
 #include "game/world/player_controller.h"
 #include "game/world/shredder_dropoff.h"
@@ -40,6 +45,30 @@ namespace mower_testing {
 inline constexpr float kStep = 0.02f;
 inline constexpr int kScreenWidth = 1000;
 inline constexpr int kScreenHeight = 2000;
+
+// A field of 2 x 2 x 2 grass blocks (static triggers on the grass layer) at the given points, all
+// of one kind. `runWithoutPlayer`: the field starts without waiting for a mower.
+inline GrassSectionController& MakeGrassField(const std::vector<engine::Vector3>& points, float health,
+                                              float value = 2.f, bool runWithoutPlayer = false) {
+    engine::Templates::Register("TestBlock", [](engine::GameObject& root) {
+        root.SetLayer(WorldLayers::GrassBlock);
+        root.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+        root.AddComponent<ChopIndicator>();
+    });
+    auto kind = std::make_shared<GrassSectionType>();
+    kind->referenceColor = engine::Colors::green;
+    kind->health = health;
+    kind->value = value;
+    engine::GameObject* object = engine::GameObject::Create("Field");
+    object->SetActive(false);
+    auto* field = object->AddComponent<GrassSectionController>();
+    field->runWithoutPlayer = runWithoutPlayer;
+    field->allSectionReferences = {kind};
+    field->cutableObjectCollider = "TestBlock";
+    for (const engine::Vector3& p : points) field->allColliderPositions.push_back({p, {2.f, 2.f, 2.f}, 0, {}});
+    object->SetActive(true);
+    return *field;
+}
 
 struct Mower {
     engine::GameObject* root = nullptr;

@@ -76,22 +76,9 @@ TEST_F(UpgradesTest, BuyingPaysFromTheWalletUntilItCannotAfford) {
 }
 
 TEST_F(UpgradesTest, TheSurchargeDropsByTheShortfallWhenTheIslandNeedsAStrongerBlade) {
-    engine::Templates::Register("TestBlock", [](engine::GameObject& root) {
-        root.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
-        root.AddComponent<ChopIndicator>();
-    });
-    auto kind = std::make_shared<GrassSectionType>();
-    kind->health = 6.f;
-    engine::GameObject* fieldObject = engine::GameObject::Create("Field");
-    fieldObject->SetActive(false);
-    auto* field = fieldObject->AddComponent<GrassSectionController>();
-    field->runWithoutPlayer = true;
-    field->allSectionReferences = {kind};
-    field->cutableObjectCollider = "TestBlock";
-    field->allColliderPositions.push_back({{0.f, 0.f, 0.f}, {2.f, 2.f, 2.f}, 0, {}});
-    fieldObject->SetActive(true);
+    GrassSectionController& field = MakeGrassField({{0.f, 0.f, 0.f}}, 6.f, 2.f, true);
     Frames(2);
-    ASSERT_EQ(field->MaxChopSectionHealth(), 6.f);
+    ASSERT_EQ(field.MaxChopSectionHealth(), 6.f);
 
     auto* wallet = engine::GameObject::Create("Wallet")->AddComponent<CurrencyManager>();
     wallet->SetCashValue(300.f, false);

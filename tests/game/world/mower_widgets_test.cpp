@@ -199,20 +199,7 @@ TEST_F(ScreenTest, TheBladeWarningWaitsForTheFieldThenShowsThePowerAndAsksForAnU
     EXPECT_TRUE(m.player->IsRefreshingWarningIndicator()) << "no field yet";
     EXPECT_EQ(screen->totalPowerDisplay->GetText(), "");
 
-    engine::Templates::Register("TestBlock", [](engine::GameObject& root) {
-        root.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
-        root.AddComponent<ChopIndicator>();
-    });
-    auto kind = std::make_shared<GrassSectionType>();
-    kind->health = 1.f;
-    engine::GameObject* fieldObject = engine::GameObject::Create("Field");
-    fieldObject->SetActive(false);
-    auto* field = fieldObject->AddComponent<GrassSectionController>();
-    field->runWithoutPlayer = true;
-    field->allSectionReferences = {kind};
-    field->cutableObjectCollider = "TestBlock";
-    field->allColliderPositions.push_back({{0.f, 0.f, 500.f}, {2.f, 2.f, 2.f}, 0, {}});
-    fieldObject->SetActive(true);
+    MakeGrassField({{0.f, 0.f, 500.f}}, 1.f, 2.f, true);
     Frames(3);
     EXPECT_FALSE(m.player->IsRefreshingWarningIndicator());
     EXPECT_EQ(screen->totalPowerDisplay->GetText(), " (<color=red>0 </color>/10)");
