@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "engine/core/debug.h"
 #include "engine/core/singleton.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/game_analytics_event_manager.h"
+
+namespace {
+
+// A damaged store must not leave the wallet at NaN for good, where no gain or payment changes it.
+float StoredAmount(const char* key) {
+    const float value = engine::PlayerPrefs::GetFloat(key, 0.f);
+    if (!std::isnan(value)) return value;
+    engine::Debug::LogError(std::string("Stored ") + key + " is not a number; reading it as 0");
+    return 0.f;
+}
+
+}  // namespace
 
 engine::Ref<CurrencyManager> CurrencyManager::Instance;
 std::unique_ptr<PowerUp> CurrencyManager::EarningsPowerup;
@@ -14,8 +28,8 @@ CurrencyManager::~CurrencyManager() = default;
 
 void CurrencyManager::Awake() {
     if (!engine::RegisterSingleton(Instance, this)) return;
-    SetCashValue(engine::PlayerPrefs::GetFloat(kCashKey, 0.f), false);
-    SetGemValue(engine::PlayerPrefs::GetFloat(kGemKey, 0.f), false);
+    SetCashValue(StoredAmount(kCashKey), false);
+    SetGemValue(StoredAmount(kGemKey), false);
     if (!EarningsPowerup && earningsPowerupDetail)
         EarningsPowerup = std::make_unique<PowerUp>(earningsPowerupDetail);
 }

@@ -25,19 +25,23 @@ std::string MoneyConverter::ReturnIdleMoneyString(int moneyValue, int decimalLen
 std::string MoneyConverter::ReturnIdleMoneyString(float moneyValue, int decimalLength, std::string_view cashString) {
     const double whole = std::floor(static_cast<double>(moneyValue));
     if (!std::isfinite(whole) || whole < 0.0) return std::string(cashString) + "0";
-    // Seven significant digits, as single precision prints them; the rest of the integer digits
-    // are zeros.
+    // The exact integer digits (a float's value is exact in a double), then single precision's
+    // seven significant digits, rounded half up, with zeros for the rest.
     char text[64];
-    std::snprintf(text, sizeof text, "%.6e", whole);
-    const std::string_view printed(text);
-    const size_t e = printed.find('e');
-    const int exponent = std::atoi(text + e + 1);
-    std::string digits;
-    for (char c : printed.substr(0, e))
-        if (c >= '0' && c <= '9') digits.push_back(c);
-    if (exponent + 1 < static_cast<int>(digits.size()))
-        digits.resize(static_cast<size_t>(std::max(exponent + 1, 1)));
-    else
-        digits.append(static_cast<size_t>(exponent + 1) - digits.size(), '0');
+    const int written = std::snprintf(text, sizeof text, "%.0f", whole);
+    std::string digits(text, static_cast<size_t>(std::max(written, 0)));
+    constexpr size_t kSignificant = 7;
+    if (digits.size() > kSignificant) {
+        const bool up = digits[kSignificant] >= '5';
+        std::fill(digits.begin() + kSignificant, digits.end(), '0');
+        for (size_t i = kSignificant; up && i-- > 0;) {
+            if (digits[i] != '9') {
+                ++digits[i];
+                break;
+            }
+            digits[i] = '0';
+            if (i == 0) digits.insert(digits.begin(), '1');  // 9999999x rounds up to a new digit
+        }
+    }
     return ReturnIdleMoneyString(std::string_view(digits), decimalLength, cashString);
 }

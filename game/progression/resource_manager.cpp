@@ -24,21 +24,32 @@ engine::GameObject* ResourceManager::MakeCopy(const std::string& objectTemplate)
 void ResourceManager::Init() {
     poolDictionary.clear();
     objectReferenceDict.clear();
-    for (const Pool& pool : pools) {
-        if (poolDictionary.find(pool.tag) != poolDictionary.end()) {
-            engine::Debug::LogError("Pool tag " + pool.tag + " is used twice; the later pool is left out", this);
-            continue;
-        }
-        PoolQueue queue;
-        for (int i = 0; i < pool.size; ++i) {
-            engine::GameObject* copy = MakeCopy(pool.objectTemplate);
-            if (!copy) break;
-            copy->SetActive(false);
-            queue.PushBack(engine::Ref<engine::GameObject>(copy));
-        }
-        poolDictionary.emplace(pool.tag, std::move(queue));
-        objectReferenceDict.emplace(pool.tag, pool.objectTemplate);
+    for (const Pool& pool : pools) FillPool(pool);
+}
+
+void ResourceManager::FillPool(const Pool& pool) {
+    if (poolDictionary.find(pool.tag) != poolDictionary.end()) {
+        engine::Debug::LogError("Pool tag " + pool.tag + " is used twice; the later pool is left out", this);
+        return;
     }
+    PoolQueue queue;
+    for (int i = 0; i < pool.size; ++i) {
+        engine::GameObject* copy = MakeCopy(pool.objectTemplate);
+        if (!copy) break;
+        copy->SetActive(false);
+        queue.PushBack(engine::Ref<engine::GameObject>(copy));
+    }
+    poolDictionary.emplace(pool.tag, std::move(queue));
+    objectReferenceDict.emplace(pool.tag, pool.objectTemplate);
+}
+
+void ResourceManager::AddPool(const Pool& pool) {
+    if (poolDictionary.find(pool.tag) != poolDictionary.end()) {
+        engine::Debug::LogError("Pool tag " + pool.tag + " is used twice; the later pool is left out", this);
+        return;
+    }
+    pools.push_back(pool);
+    FillPool(pool);
 }
 
 engine::GameObject* ResourceManager::SpawnFromPool(std::string_view tag, const engine::Vector3& position) {

@@ -37,11 +37,15 @@ public:
     std::vector<engine::Ref<engine::GameObject>> GetObjectReferenceList(std::string_view tag) const;
 
     bool HasPool(std::string_view tag) const { return poolDictionary.find(tag) != poolDictionary.end(); }
+    // Adds and fills a pool after start, for content built in code once the manager is awake. A
+    // tag already in use is logged and left as it is.
+    void AddPool(const Pool& pool);
 
     void Awake() override;
 
 private:
     void Init();
+    void FillPool(const Pool& pool);
     // A new copy of the tag's template, moved into this manager's scene; null when it cannot be made.
     engine::GameObject* MakeCopy(const std::string& objectTemplate);
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
-#include "engine/prefs/player_prefs.h"
+#include "engine/core/debug.h"
 #include "engine/core/random.h"
+#include "engine/prefs/player_prefs.h"
 #include "game/progression/audio_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/game_analytics_event_manager.h"
@@ -15,11 +18,27 @@ namespace {
 // The surplus or shortfall rounded to hundreds, halves to even.
 float Hundreds(float amount) { return std::nearbyint((amount + 1.f) / 100.f) * 100.f; }
 
+// The island's field once its blocks exist: before that its strongest health reads -1, which
+// would make any blade look strong enough.
+GrassSectionController* StartedField() {
+    GrassSectionController* field = GrassSectionController::Instance.Get();
+    return field && field->HasSpawnedBlocks() ? field : nullptr;
+}
+
+float WalletCash() { return CurrencyManager::Instance ? CurrencyManager::Instance->Cash : 0.f; }
+
 }  // namespace
 
 int UpgradeInformation::CurrentLevel() {
-    if (currentLevel == -1)
-        currentLevel = engine::PlayerPrefs::GetInt(kLevelKeyPrefix + UpgradeManager::TypeName(type), 0);
+    if (currentLevel == -1) {
+        const std::string key = kLevelKeyPrefix + UpgradeManager::TypeName(type);
+        currentLevel = engine::PlayerPrefs::GetInt(key, 0);
+        if (currentLevel < 0) {
+            engine::Debug::LogError("Stored upgrade level " + key + " is negative (" + std::to_string(currentLevel) +
+                                    "); reading it as 0");
+            currentLevel = 0;
+        }
+    }
     return currentLevel;
 }
 
@@ -34,13 +53,15 @@ int UpgradeInformation::MaxLevel() const {
 }
 
 float UpgradeInformation::ReturnCurrentCost() {
-    const int key = std::max(levelCostStepMultiplier * (CurrentLevel() + levelCostStepAdder), 0);
+    // In 64 bits: a stored level near the int range must not overflow into a negative key.
+    const std::int64_t key = std::max<std::int64_t>(
+        static_cast<std::int64_t>(levelCostStepMultiplier) *
+            (static_cast<std::int64_t>(CurrentLevel()) + static_cast<std::int64_t>(levelCostStepAdder)),
+        0);
     const auto& table = isGems ? LevelCostDictGems() : LevelCostDict();
-    const float price = table[std::min(static_cast<size_t>(key), table.size() - 1)];
+    const float price = table[static_cast<size_t>(std::min<std::int64_t>(key, static_cast<std::int64_t>(table.size()) - 1))];
     if (isGems) return price;
-    const float surcharge =
-        type == UpgradeType::Blade ? engine::PlayerPrefs::GetFloat(kBladeSurchargeKey, 0.f) : 0.f;
-    return price + surcharge;
+    return price + (type == UpgradeType::Blade ? CAdder() : 0.f);
 }
 
 bool UpgradeInformation::CanAfford() {
@@ -64,15 +85,15 @@ bool UpgradeInformation::TryUpgrade() {
 bool UpgradeInformation::DoUpgrade(bool forceNoAudio) {
     const int level = CurrentLevel();
     if (maxLevel != -1 && level >= maxLevel) return false;
+    if (level == std::numeric_limits<int>::max()) return false;  // no level above it to store
     GameAnalyticsEventManager::DesignEvent("Upgrade_Free_" + UpgradeManager::TypeName(type), static_cast<float>(level));
     const int newLevel = level + 1;
     SetCurrentLevel(newLevel);
-    GrassSectionController* field = GrassSectionController::Instance.Get();
+    GrassSectionController* field = StartedField();
     if (type == UpgradeType::Blade && field) {
         const float strongest = field->MaxChopSectionHealth();
-        const float cash = CurrencyManager::Instance ? CurrencyManager::Instance->Cash : 0.f;
-        const float left = cash - ReturnCurrentCost();
-        float surcharge = engine::PlayerPrefs::GetFloat(kBladeSurchargeKey, 0.f);
+        const float left = WalletCash() - ReturnCurrentCost();
+        float surcharge = CAdder();
         // Money to spare once the blade cuts the whole island goes onto the next blade's price.
         if (strongest <= static_cast<float>(newLevel) && left >= 0.f) {
             surcharge = std::max((surcharge + Hundreds(left)) * engine::Random::Range(0.8f, 1.f), 0.f);
@@ -88,6 +109,30 @@ bool UpgradeInformation::DoUpgrade(bool forceNoAudio) {
     if (doPlayAudioOnUpgrade && !forceNoAudio)
         if (AudioManager* audio = AudioManager::Instance.Get()) audio->AddSoundToQueue("Upgrade");
     return true;
+}
+
+void UpgradeInformation::ClearLevel() {
+    SetCurrentLevel(0);
+    OnUpgraded.Invoke(0);
+}
+
+void UpgradeInformation::OnFinalSell() {
+    GrassSectionController* field = StartedField();
+    if (!field) return;
+    const int level = CurrentLevel();
+    if (!(field->MaxChopSectionHealth() > static_cast<float>(level))) return;
+    const float shortfall =
+        WalletCash() + 0.8f * field->GetRemainingValueInCutableGrass(level) - ReturnCurrentCost();
+    if (shortfall < 0.f)
+        engine::PlayerPrefs::SetFloat(kBladeSurchargeKey, std::max(CAdder() + Hundreds(shortfall), 0.f));
+}
+
+void UpgradeInformation::DebugSetCAdder(float value) { engine::PlayerPrefs::SetFloat(kBladeSurchargeKey, value); }
+
+float UpgradeInformation::CAdder() { return engine::PlayerPrefs::GetFloat(kBladeSurchargeKey, 0.f); }
+
+std::string UpgradeInformation::PostpendText() const {
+    return postpendName && !postpendName->IsEmpty() ? postpendName->GetLocalizedString() : std::string();
 }
 
 const std::vector<float>& UpgradeInformation::LevelCostDict() {

@@ -4,9 +4,12 @@
 // under "Upgrade_" + the type's name and written through on every change, and prices the next
 // level from one of two fixed cost tables. What a level does is computed by the stat's user.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/localization.h"
 #include "game/progression/upgrade_manager.h"
 
 class UpgradeInformation {
@@ -24,11 +27,14 @@ public:
 
     // Authored.
     UpgradeType type = UpgradeType::Blade;
+    // The text shown after the stat's value in its row; none shows nothing.
+    std::unique_ptr<engine::LocalizedString> postpendName;
     bool isGems = false;
     std::uint32_t displayValueBase = 10;
     std::uint32_t displayValuePerLevel = 10;
     bool isPerLevelPercentageOfCost = false;
     float percentOfCost = 0.05f;
+    std::vector<std::string> upgradeSprites;  // sprite names
     float relativePowerMultiplier = 1.f;
     bool doPlayAudioOnUpgrade = true;
     int levelCostStepMultiplier = 1;
@@ -51,6 +57,18 @@ public:
     // One level up without paying (also for upgrades granted by a video, the pet panel, tests);
     // false at a cap of its own. A blade level rebalances the blade's surcharge.
     bool DoUpgrade(bool forceNoAudio = false);
+    // Level 0 (stored), then OnUpgraded(0).
+    void ClearLevel();
+    // The blade balancing after a sale's last roll: when the island still has grass this blade
+    // cannot cut and the player, counting 80 % of the grass it can still cut, cannot pay for the
+    // next level, the surcharge drops by the shortfall (never below 0).
+    void OnFinalSell();
+    // Stores the surcharge as given (tester tools).
+    static void DebugSetCAdder(float value);
+    static float CAdder();
+
+    // The localized postpendName, or the empty text.
+    std::string PostpendText() const;
 
     // Cash prices by key (96 entries) and gem prices by key (14 entries).
     static const std::vector<float>& LevelCostDict();

@@ -27,6 +27,7 @@
 #include "game/progression/in_game_progression_bar.h"
 #include "game/progression/player_skin_controller.h"
 #include "game/progression/ui_canvas_manager.h"
+#include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/blade_graphics_controller.h"
 #include "game/world/character_movement_handler.h"
@@ -45,7 +46,6 @@ using engine::ColorFromBytes;
 using engine::GameObject;
 using engine::MeshBuilder;
 using engine::Vector3;
-using UpgradeType = UpgradeManager::UpgradeType;
 
 // One cutter per stage, each a little longer and brighter than the last.
 constexpr std::array<const char*, 4> kCutterTemplates{"Cutter/Stage0", "Cutter/Stage1", "Cutter/Stage2",
@@ -127,13 +127,6 @@ void BuildCutter(GameObject& root, int stage) {
     auto* graphics = root.AddComponent<BladeGraphicsController>();
     graphics->redGlow = glow;
     graphics->trail = trail;
-}
-
-std::shared_ptr<UpgradeInformation> MowerUpgrade(UpgradeType type) {
-    auto upgrade = std::make_shared<UpgradeInformation>(type);
-    // Four cutter stages over forty blade levels.
-    if (type == UpgradeType::Blade) upgrade->maxLevel = 40;
-    return upgrade;
 }
 
 void BuildPlayer(GameObject& root) {
@@ -259,12 +252,8 @@ void RegisterMowerTemplates() {
     for (int stage = 0; stage < static_cast<int>(kCutterTemplates.size()); ++stage)
         engine::Templates::Register(kCutterTemplates[static_cast<size_t>(stage)],
                                     [stage](GameObject& root) { BuildCutter(root, stage); });
-    engine::DataAssets::Register<UpgradeInformation>(kBladeUpgradeAsset, [] { return MowerUpgrade(UpgradeType::Blade); });
-    engine::DataAssets::Register<UpgradeInformation>(kCapacityUpgradeAsset,
-                                                     [] { return MowerUpgrade(UpgradeType::Capacity); });
-    engine::DataAssets::Register<UpgradeInformation>(kEngineUpgradeAsset, [] { return MowerUpgrade(UpgradeType::Engine); });
-    engine::DataAssets::Register<UpgradeInformation>(kBladeScaleUpgradeAsset,
-                                                     [] { return MowerUpgrade(UpgradeType::BladeScale); });
+    // The mower reads four of the game's upgrade assets.
+    RegisterUpgradeAssets();
     engine::Templates::Register(kPlayerTemplate, BuildPlayer);
 }
 

@@ -29,10 +29,15 @@
 #include "engine/ui/scrollbar.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/audio_manager.h"
+#include "game/progression/currency_manager.h"
 #include "game/progression/haptic_manager.h"
+#include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
+#include "game/progression/top_bar_template.h"
 #include "game/progression/transition_ui_element.h"
 #include "game/progression/ui_canvas_manager.h"
+#include "game/progression/upgrade_assets.h"
+#include "game/progression/upgrade_manager.h"
 #include "game/world/application_fps60.h"
 #include "game/world/camera_control.h"
 #include "game/world/character_movement_handler.h"
@@ -204,6 +209,23 @@ engine::VirtualCamera* AddVirtualCamera(GameObject& rig, CameraControl& control,
     return vc;
 }
 
+// Where the ship's buildings stand while it is docked at an island's root (x = 0 on every
+// generated island), in world units: their cameras are placed around these points.
+struct BuildingView {
+    State close;  // entering the building
+    State show;   // its unlock show, seen from further out; InGame when it has none
+    Vector3 point;
+};
+const BuildingView kBuildingViews[] = {
+    {State::Upgrade, State::InGame, {-20.f, 2.f, kShipZ + 20.f}},
+    {State::Store, State::ShowShop, {20.f, 2.f, kShipZ + 20.f}},
+    {State::Farm, State::ShowFarm, {-20.f, 2.f, kShipZ - 25.f}},
+    {State::Barn, State::ShowBarn, {20.f, 2.f, kShipZ - 25.f}},
+    {State::Robot, State::ShowRobot, {0.f, 2.f, kShipZ - 42.f}},
+};
+const Vector3 kBuildingCameraOffset{0.f, 35.f, 40.f};
+const Vector3 kShowCameraOffset{30.f, 60.f, 90.f};
+
 void BuildCameraRig(engine::Scene& scene) {
     GameObject* rig = GameObject::Create("CameraControl", &scene);
     GameObject* mainCamera = Child(*rig, "Main Camera");
@@ -214,6 +236,7 @@ void BuildCameraRig(engine::Scene& scene) {
     brain->defaultBlend = {engine::CameraBlendStyle::EaseInOut, 1.f};
     auto* control = rig->AddComponent<CameraControl>();
 
+    // Every state the game switches to has an entry: a state without one turns every camera off.
     // The mower-following cameras take their targets when the mower starts.
     auto* near = AddVirtualCamera(*rig, *control, State::InGame, {0.f, 70.f, -60.f}, {0.f, 0.f, 0.f});
     near->followOffset = {0.f, 70.f, -60.f};
@@ -224,6 +247,14 @@ void BuildCameraRig(engine::Scene& scene) {
     AddVirtualCamera(*rig, *control, State::FullIsland, {0.f, 700.f, -350.f}, {0.f, 0.f, 450.f});
     AddVirtualCamera(*rig, *control, State::LeaveIsland, {0.f, 450.f, 700.f}, {0.f, 0.f, 1000.f});
     AddVirtualCamera(*rig, *control, State::Rocket, {120.f, 60.f, kShipZ - 120.f}, {0.f, 40.f, kShipZ});
+    for (const BuildingView& view : kBuildingViews) {
+        AddVirtualCamera(*rig, *control, view.close, view.point + kBuildingCameraOffset, view.point);
+        if (view.show != State::InGame)
+            AddVirtualCamera(*rig, *control, view.show, view.point + kShowCameraOffset, view.point);
+    }
+    // The bonus area puts its own fly-over cameras here; until then, a view over the island's
+    // near half.
+    AddVirtualCamera(*rig, *control, State::OpenCameraSlot, {0.f, 250.f, -100.f}, {0.f, 0.f, 150.f});
     // Entered as the wide view at start, before the first state switch.
     control->GetCamera(State::FullIsland)->SetEnabled(true);
 }
@@ -328,12 +359,25 @@ void BuildInterface(engine::Scene& scene) {
     screens->transitionCanvas = transition;
     BuildInGameScreen(scene, *screens);
 
-    GameObject::Create("ResourceManager", &scene)->AddComponent<ResourceManager>();
+    auto* pools = GameObject::Create("ResourceManager", &scene)->AddComponent<ResourceManager>();
+    BuildTopBarCanvas(scene, *screens, *pools);
 
     GameObject* audioObject = GameObject::Create("AudioManager", &scene);
     auto* effects = audioObject->AddComponent<engine::AudioSource>();
     audioObject->AddComponent<AudioManager>()->source = effects;
     GameObject::Create("HapticManager", &scene)->AddComponent<HapticManager>();
+}
+
+// The earnings power-up: cash gains half as big again while it runs.
+std::shared_ptr<PowerupDetails> EarningsPowerupDetails() {
+    static auto details = [] {
+        auto d = std::make_shared<PowerupDetails>();
+        d->powerUpType = PowerUpType::Cash;
+        d->displayName = "Earnings";
+        d->descriptionText = "More cash for every sale";
+        return d;
+    }();
+    return details;
 }
 
 void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
@@ -350,6 +394,11 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
 
     BuildEnvironments(scene, *game, catalog);
     BuildCameraRig(scene);
+    // The wallet loads before the snapshot manager, which may pay a saved payout into it.
+    auto* wallet = GameObject::Create("CurrencyManager", &scene)->AddComponent<CurrencyManager>();
+    wallet->earningsPowerupDetail = EarningsPowerupDetails();
+    GameObject::Create("UpgradeManager", &scene)->AddComponent<UpgradeManager>()->upgradeInformation =
+        AllUpgradeAssets();
     GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>();
     BuildInterface(scene);
     BuildShip(scene);

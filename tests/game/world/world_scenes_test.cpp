@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "game/world/camera_control.h"
 #include "game/world/island_catalog.h"
+#include "game/world/shredder_dropoff.h"
 #include "game/world/world_scenes.h"
 #include "tests/game/world/world_test_support.h"
 
@@ -20,6 +21,9 @@ protected:
         WorldTest::SetUp();
         std::filesystem::copy(previousContent / "islands", dir.path() / "content" / "islands",
                               std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(dir.path() / "content" / "resources");
+        std::filesystem::copy_file(previousContent / "resources" / "upgrades.json",
+                                   dir.path() / "content" / "resources" / "upgrades.json");
         game::RegisterWorldScenes(runtime->Scenes());
     }
 
@@ -59,6 +63,30 @@ TEST_F(WorldScenesTest, AFirstLaunchBootsToTheFirstIslandWithTheShipDocked) {
         if (m.type == engine::LogType::Error && m.text.find("Services Facade Config") == std::string::npos)
             errors.push_back(m.text);
     EXPECT_THAT(errors, ::testing::IsEmpty());
+}
+
+TEST_F(WorldScenesTest, EveryCameraStateTheGameSwitchesToHasACameraAndTheIslandItsShredder) {
+    StartFrameworkGranted();
+    runtime->Scenes().LoadScene(0);
+    ASSERT_TRUE(RunUntil([] { return PlayerShipControl::Instance &&
+                                     PlayerShipControl::Instance->CurrentMovement() == Status::Idle; }, 400));
+    // Until the bridge is down the ship's own switches may still come.
+    ASSERT_TRUE(RunUntil([this] { return log.Contains("Transition Camera: InGameFar"); }, 80));
+    using State = CameraControl::CameraState;
+    CameraControl* cameras = CameraControl::Instance.Get();
+    ASSERT_NE(cameras, nullptr);
+    for (State state : {State::InGame, State::InGameFar, State::Upgrade, State::Rocket, State::Farm, State::Store,
+                        State::FullIsland, State::LeaveIsland, State::Barn, State::Robot, State::ShowShop,
+                        State::ShowBarn, State::ShowFarm, State::ShowRobot, State::OpenCameraSlot}) {
+        engine::VirtualCamera* camera = cameras->GetCamera(state);
+        ASSERT_NE(camera, nullptr) << CameraControl::StateName(state);
+        cameras->SetCameraState(state, true);
+        Step();
+        EXPECT_EQ(cameras->Brain()->ActiveVirtualCamera(), camera) << CameraControl::StateName(state);
+    }
+    engine::GameObject* island = GameManager::Instance->CurrentLevelOn();
+    ASSERT_NE(island, nullptr);
+    EXPECT_NE(island->GetComponentInChildren<ShredderDropoff>(), nullptr);
 }
 
 TEST_F(WorldScenesTest, TheShippedIslandsAreTwoOrMoreWithABonusIsland) {
