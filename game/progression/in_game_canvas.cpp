@@ -37,6 +37,11 @@ void InGameCanvas::OnDestroy() {
 }
 
 void InGameCanvas::Update() {
+    if (warningNotificationTimer > 0.f) {
+        warningNotificationTimer -= engine::Time::DeltaTime();
+        if (warningNotificationTimer <= 0.f)
+            if (engine::Animator* banner = warningNotificationAnim.Get()) banner->SetBool("Active", false);
+    }
     const float now = static_cast<float>(engine::Time::GameTime());
     if (popupQueue.empty() || now - popupQueueTimerLast <= kPopupSpacing) return;
     const TextPopup popup = popupQueue.front();
@@ -54,6 +59,11 @@ void InGameCanvas::Update() {
 
 void InGameCanvas::EnqueueTextPopup(TextPopup popup) {
     if (std::find(popupQueue.begin(), popupQueue.end(), popup) == popupQueue.end()) popupQueue.push_back(popup);
+}
+
+void InGameCanvas::SetWarningNotification(bool status, const std::string&) {
+    if (engine::Animator* banner = warningNotificationAnim.Get()) banner->SetBool("Active", status);
+    warningNotificationTimer = kWarningSeconds;
 }
 
 void InGameCanvas::OnFull() {

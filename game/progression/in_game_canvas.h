@@ -41,6 +41,7 @@ public:
     engine::Ref<engine::Animator> grassFullPets;
     engine::Ref<engine::Animator> nextIslandAnim;
     engine::Ref<engine::Animator> powerupRefreshAnim;
+    engine::Ref<engine::Animator> warningNotificationAnim;  // the warning banner, bool "Active"
     // The blade-too-weak warning and the power display.
     engine::Ref<engine::GameObject> cuttingPowerWarning;
     engine::Ref<engine::ui::Text> totalPowerDisplay;
@@ -66,6 +67,12 @@ public:
     void EnqueueTextPopup(TextPopup popup);
     const std::deque<TextPopup>& PopupQueue() const { return popupQueue; }
 
+    static constexpr float kWarningSeconds = 2.f;
+    // Shows or hides the warning banner; either way it goes 2 s later. The banner's own text is
+    // authored: `text` is not shown.
+    void SetWarningNotification(bool status, const std::string& text);
+    float WarningNotificationTimer() const { return warningNotificationTimer; }
+
     // The trailer became full: the "Full" popup and the arrow to the place to sell.
     void OnFull();
     void OnEmpty();
@@ -88,6 +95,7 @@ private:
 
     std::deque<TextPopup> popupQueue;
     float popupQueueTimerLast = -1.f;
+    float warningNotificationTimer = 0.f;
     std::vector<ArrowTarget> currentArrowTargets;
     bool arrowActive = false;
     int currentPower = 0;

@@ -1,10 +1,14 @@
 #include "game/world/camera_control.h"
 
 #include <array>
+#include <cmath>
+#include <exception>
+#include <string>
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/singleton.h"
+#include "game/world/game_manager.h"
 
 engine::Ref<CameraControl> CameraControl::Instance;
 engine::Ref<engine::Camera> CameraControl::camera;
@@ -64,6 +68,50 @@ engine::Routine CameraControl::RestoreBlend(float duration) {
     if (engine::CameraBrain* b = brain.Get()) b->defaultBlend.style = engine::CameraBlendStyle::EaseInOut;
     co_await engine::Seconds{duration};
     if (engine::CameraBrain* b = brain.Get()) b->defaultBlend.time = defaultTransitionDuration;
+    cameraTransitionRoutine = {};
+}
+
+namespace {
+
+void SetMowerMovement(bool status) {
+    if (GameManager* game = GameManager::Instance.Get()) game->SetPlayerMovementStatus(status);
+}
+
+int Milliseconds(float seconds) {
+    return std::isfinite(seconds) ? static_cast<int>(std::lround(seconds * 1000.f)) : 0;
+}
+
+}  // namespace
+
+engine::Task<> CameraControl::RunShowBuildingSequence(CameraState state, float bonusTimeShowingDestination,
+                                                      float transitionToDuration,
+                                                      std::function<engine::Task<>()> taskBeforeTransitioningBack) {
+    engine::Ref<CameraControl> self(this);
+    SetMowerMovement(false);
+    SetCameraState(state, false, transitionToDuration);
+    co_await engine::Delay(Milliseconds(transitionToDuration) + Milliseconds(bonusTimeShowingDestination));
+    if (taskBeforeTransitioningBack) {
+        // A failed task must not leave the view away and the mower held for good, so its end is
+        // awaited without its error (which GCC 12 would not let a catch around the co_await see).
+        engine::Task<> pending = taskBeforeTransitioningBack();
+        engine::TaskCompletionSource<void> settled;
+        pending.ContinueWith([settled]() mutable { settled.TrySetResult(); });
+        co_await settled.GetTask();
+        if (pending.IsFaulted() || pending.IsCanceled()) {
+            std::string reason = "cancelled";
+            try {
+                pending.Result();
+            } catch (const std::exception& error) {
+                reason = error.what();
+            }
+            engine::Debug::LogError("Camera show: the task before returning failed: " + reason);
+        }
+    }
+    // The controller went with its scene: there is no view to bring back, but the mower must
+    // not stay held.
+    if (self) SetCameraState(CameraState::InGame, false, kShowReturnSeconds);
+    co_await engine::Delay(Milliseconds(kShowReturnSeconds));
+    SetMowerMovement(true);
 }
 
 engine::VirtualCamera* CameraControl::GetCamera(CameraState state) const {

@@ -3,6 +3,11 @@
 // of the chosen state are enabled and every other one disabled, and the brain on the real
 // camera blends or cuts to the live one. A cut or a custom blend time lasts for its own switch
 // only: a restore routine puts the brain's default blend back afterwards.
+//
+// A show sequence swings the view to a place and back while the mower is held: its waits are
+// in real milliseconds, so a paused game (a rewarded video) does not stretch the show, while
+// the restore routine waits in game time.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_brain.h"
 #include "engine/render/virtual_camera.h"
@@ -51,7 +57,15 @@ public:
     static engine::Camera* Camera();
     engine::CameraBrain* Brain() const { return brain.Get(); }
 
+    static constexpr float kShowReturnSeconds = 1.f;
+
     void SetCameraState(CameraState state, bool doCut = false, std::optional<float> transitionDuration = {});
+    // Holds the mower, blends to the state in `transitionToDuration`, stays there
+    // `bonusTimeShowingDestination` more, runs the task (when given) and awaits it, blends back
+    // to InGame in 1 s and frees the mower once that blend is over.
+    engine::Task<> RunShowBuildingSequence(CameraState state, float bonusTimeShowingDestination,
+                                           float transitionToDuration,
+                                           std::function<engine::Task<>()> taskBeforeTransitioningBack = {});
     // The camera of the first entry for the state, or null.
     engine::VirtualCamera* GetCamera(CameraState state) const;
     // Replaces the camera of the first entry for the state; nothing when there is none.
@@ -61,6 +75,8 @@ public:
     void AssignCamerasToPlayer(engine::Transform& playerTransform);
 
     static std::string StateName(CameraState state);
+    float DefaultTransitionDuration() const { return defaultTransitionDuration; }
+    bool IsRestoringBlend() const { return cameraTransitionRoutine.IsRunning(); }
 
     void Awake() override;
     void OnDestroy() override;

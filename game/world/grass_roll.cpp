@@ -23,6 +23,7 @@
 #include "game/progression/money_converter.h"
 #include "game/progression/resource_manager.h"
 #include "game/progression/ui_canvas_manager.h"
+#include "game/progression/upgrade_information.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/grass_dropoff.h"
@@ -268,8 +269,13 @@ void GrassRoll::UnParent(ShredderDropoff& shredder) {
 void GrassRoll::OnDepositCompleted() {
     const bool mapOpen = GameMapUIController::IsMapActive();
     TryCashOut(!mapOpen);
-    // The final-sale step (the blade cost balancing) belongs to the in-game screen's
-    // GrassRollDepositFinal, which this build's screen does not have yet.
+    if (!mapOpen && IsLastOfSale(thisPercent)) {
+        // The sale's end is the in-game screen's GrassRollDepositFinal (the blade cost balancing,
+        // then the sale's interstitial 750 ms later), which that screen does not have yet; until
+        // it does, the balancing runs from here.
+        if (PlayerController* mower = PlayerController::Instance.Get())
+            if (UpgradeInformation* blade = mower->BladeUpgrade()) blade->OnFinalSell();
+    }
     if (IsExactly<ShredderDropoff>(dropoff.Get())) static_cast<ShredderDropoff*>(dropoff.Get())->DoShreed(color);
     Cleanup();
 }

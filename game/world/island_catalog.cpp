@@ -1,5 +1,6 @@
 #include "game/world/island_catalog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -7,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/templates.h"
@@ -16,10 +19,21 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/paint_decal.h"
+#include "engine/render/paint_hitter.h"
+#include "engine/render/paint_sphere.h"
+#include "engine/render/paintable_texture.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
+#include "engine/ui/text.h"
+#include "game/world/animal_grass_dropoff.h"
+#include "game/world/camera_look_at.h"
 #include "game/world/chop_indicator.h"
 #include "game/world/grass_roll.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/ground_filler.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
+#include "game/world/shredder_dropoff.h"
 #include "game/world/world_layers.h"
 
 namespace {
@@ -35,6 +49,10 @@ constexpr size_t kMaxKinds = 255;
 constexpr size_t kMaxBlockers = 10'000;
 constexpr size_t kMaxClearPoints = 64;
 constexpr size_t kMaxNameLength = 64;
+constexpr size_t kMaxAnimalPens = 16;
+constexpr int kMaxWantedRolls = 10'000;
+constexpr int kMaxAnimalSlots = 64;
+constexpr float kMaxTriggerMargin = 100.f;
 
 // Island names become file names: plain names only.
 bool IsPlainName(const std::string& name) {
@@ -347,16 +365,97 @@ void LoadBlockers(const json& list, const std::string& where, IslandDefinition& 
     }
 }
 
+bool IsPositive(const engine::Vector3& v) { return v.x > 0.f && v.y > 0.f && v.z > 0.f; }
+
+// A whole number in [lo, hi]; anything else keeps the fallback with an error.
+int BoundedInt(const Reader& r, const char* field, int fallback, int lo, int hi) {
+    const json* v = r.Find(field);
+    if (!v) return fallback;
+    if (!IsWholeNumberIn(*v, lo, hi)) {
+        const std::string expected = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        r.Error(field, expected.c_str());
+        return fallback;
+    }
+    return v->get<int>();
+}
+
+float Margin(const Reader& r, float fallback) {
+    const float margin = r.Float("triggerMargin", fallback);
+    if (margin < 0.f || margin > kMaxTriggerMargin) {
+        r.Error("triggerMargin", "a number from 0 to 100");
+        return fallback;
+    }
+    return margin;
+}
+
+void LoadShredder(const json& entry, const std::string& where, IslandDefinition& island) {
+    if (!entry.is_object()) {
+        engine::Debug::LogError("Islands: " + where + ": \"shredder\" must be an object");
+        return;
+    }
+    Reader r(entry, where + " shredder");
+    IslandShredder shredder;
+    shredder.position = r.Vector<3>("position", shredder.position);
+    const engine::Vector3 size = r.Vector<3>("size", shredder.size);
+    if (IsPositive(size))
+        shredder.size = size;
+    else
+        r.Error("size", "three positive numbers");
+    shredder.triggerMargin = Margin(r, shredder.triggerMargin);
+    shredder.color = r.Color("color", shredder.color);
+    island.shredder = shredder;
+}
+
+void LoadAnimals(const json& list, const std::string& where, IslandDefinition& island) {
+    if (!list.is_array() || list.size() > kMaxAnimalPens) {
+        engine::Debug::LogError("Islands: " + where + ": \"animals\" must be an array of at most " +
+                                std::to_string(kMaxAnimalPens) + " objects");
+        return;
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
+            engine::Debug::LogError("Islands: " + where + ": \"animals\" must be an array of objects");
+            continue;
+        }
+        Reader r(entry, where + " animals");
+        IslandAnimals animals;
+        animals.name = r.String("name", animals.name);
+        if (animals.name.empty() || animals.name.size() > kMaxNameLength) {
+            r.Error("name", "a text of 1 to 64 characters");
+            animals.name = IslandAnimals{}.name;
+        }
+        animals.position = r.Vector<3>("position", animals.position);
+        const engine::Vector3 size = r.Vector<3>("size", animals.size);
+        if (IsPositive(size))
+            animals.size = size;
+        else
+            r.Error("size", "three positive numbers");
+        animals.triggerMargin = Margin(r, animals.triggerMargin);
+        animals.wanted = BoundedInt(r, "wanted", animals.wanted, 1, kMaxWantedRolls);
+        animals.slots = BoundedInt(r, "slots", animals.slots, 1, kMaxAnimalSlots);
+        animals.color = r.Color("color", animals.color);
+        island.animals.push_back(std::move(animals));
+    }
+}
+
 // Nothing removes a block that stands under a static blocker (the spawn-time rule only sees
 // moving colliders), so the mower could never cut it and the island never reaches 1.
+// The drop-offs' bodies block the mower too.
 void WarnOfBlocksUnderBlockers(const IslandDefinition& island, const std::string& where) {
-    if (island.blockers.empty() || island.field.blocks.empty()) return;
+    struct Footprint {
+        engine::Vector3 centre, size;
+    };
+    std::vector<Footprint> solid;
+    for (const IslandBlocker& blocker : island.blockers) solid.push_back({blocker.position, blocker.size});
+    if (island.shredder) solid.push_back({island.shredder->position, island.shredder->size});
+    for (const IslandAnimals& pen : island.animals) solid.push_back({pen.position, pen.size});
+    if (solid.empty() || island.field.blocks.empty()) return;
     size_t under = 0;
     for (const auto& block : island.field.blocks) {
         const engine::Vector3 half = block.size * 0.5f;
-        for (const IslandBlocker& blocker : island.blockers) {
-            const engine::Vector3 reach = blocker.size * 0.5f + half;
-            const engine::Vector3 d = glm::abs(block.worldPosition - blocker.position);
+        for (const Footprint& footprint : solid) {
+            const engine::Vector3 reach = footprint.size * 0.5f + half;
+            const engine::Vector3 d = glm::abs(block.worldPosition - footprint.centre);
             if (d.x < reach.x && d.z < reach.z) {
                 ++under;
                 break;
@@ -411,6 +510,8 @@ std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& director
             r.Error("grass", "an object");
     }
     if (const json* blockers = r.Find("blockers")) LoadBlockers(*blockers, where, island);
+    if (const json* shredder = r.Find("shredder")) LoadShredder(*shredder, where, island);
+    if (const json* animals = r.Find("animals")) LoadAnimals(*animals, where, island);
     WarnOfBlocksUnderBlockers(island, where);
     return island;
 }
@@ -484,6 +585,239 @@ std::vector<EnvironmentDefinition> LoadEnvironments(const std::filesystem::path&
     return out;
 }
 
+engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
+                          const engine::Vector3& localPosition = engine::Vec3::zero) {
+    engine::GameObject* child = engine::GameObject::Create(name, parent.scene());
+    child->transform().SetParent(&parent.transform(), false);
+    child->transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+void AddMesh(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
+    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> ShredderController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Shredder");
+        c->AddParameter("Shredding", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Shredding", 0.5f, true);
+        c->AddTransition("Idle", "Shredding").When("Shredding", engine::AnimatorConditionMode::If).Duration(0.1f);
+        c->AddTransition("Shredding", "Idle").When("Shredding", engine::AnimatorConditionMode::IfNot).Duration(0.2f);
+        return c;
+    }();
+    return controller;
+}
+
+// The pen's bounce on each roll it receives.
+std::shared_ptr<const engine::RuntimeAnimatorController> PenController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("AnimalPen");
+        c->AddParameter("Scaler", engine::AnimatorControllerParameterType::Trigger);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Scale", 0.25f);
+        c->AddAnyStateTransition("Scale").When("Scaler", engine::AnimatorConditionMode::If);
+        c->AddTransition("Scale", "Idle").ExitTime(1.f);
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> AnimalController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Animal");
+        c->AddParameter("Eating", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Eating", 0.5f, true);
+        c->AddTransition("Idle", "Eating").When("Eating", engine::AnimatorConditionMode::If).Duration(0.1f);
+        c->AddTransition("Eating", "Idle").When("Eating", engine::AnimatorConditionMode::IfNot).Duration(0.2f);
+        return c;
+    }();
+    return controller;
+}
+
+engine::ParticleSystem* AddParticles(engine::GameObject& object, bool loop, float lifetime, float speed,
+                                     const engine::Color& color) {
+    auto* particles = object.AddComponent<engine::ParticleSystem>();
+    particles->main.playOnAwake = loop;
+    particles->main.loop = loop;
+    particles->main.duration = loop ? 1.f : 2.f;
+    particles->main.startLifetime = lifetime;
+    particles->main.startSpeed = speed;
+    particles->main.startColor = color;
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    particles->emission.rateOverTime = 0.f;
+    return particles;
+}
+
+// The footprint a drop-off paints around itself once: a soft disc.
+std::shared_ptr<engine::Texture2D> PaintDisc() {
+    static const std::shared_ptr<engine::Texture2D> disc = [] {
+        constexpr int kSize = 32;
+        auto texture = std::make_shared<engine::Texture2D>(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / kSize * 2.f - 1.f;
+                const float v = (static_cast<float>(y) + 0.5f) / kSize * 2.f - 1.f;
+                const float alpha = engine::Mathf::Clamp01((1.f - std::sqrt(u * u + v * v)) * 4.f);
+                texture->SetPixel(x, y, {1.f, 1.f, 1.f, alpha});
+            }
+        texture->Apply();
+        return texture;
+    }();
+    return disc;
+}
+
+// The trigger volume around a drop-off's body, standing on the ground.
+void AddDropoffTrigger(engine::GameObject& object, const engine::Vector3& body, float margin) {
+    const engine::Vector3 volume = body + engine::Vector3(2.f * margin, margin, 2.f * margin);
+    auto* trigger = object.AddComponent<engine::BoxCollider>(volume);
+    trigger->SetCenter({0.f, volume.y / 2.f, 0.f});
+    trigger->SetIsTrigger(true);
+}
+
+engine::GameObject& AddDropoffBody(engine::GameObject& object, const engine::Vector3& size,
+                                   std::shared_ptr<engine::Mesh> mesh) {
+    engine::GameObject* body = Child(object, "Body", {0.f, size.y / 2.f, 0.f});
+    body->SetLayer(WorldLayers::Blocking);
+    AddMesh(*body, std::move(mesh));
+    body->AddComponent<engine::BoxCollider>(size);
+    return *body;
+}
+
+void BuildShredder(engine::GameObject& root, const IslandShredder& def) {
+    engine::GameObject* object = Child(root, "Shredder", def.position);
+    AddDropoffTrigger(*object, def.size, def.triggerMargin);
+    auto* shredder = object->AddComponent<ShredderDropoff>();
+    const engine::Vector3& size = def.size;
+    // A box with a dark hopper on top, its mouth in the middle.
+    AddDropoffBody(*object, size,
+                   engine::MeshBuilder()
+                       .AddBox(size, def.color)
+                       .AddBox({size.x * 0.8f, 1.f, size.z * 0.8f}, engine::ColorFromBytes(40, 40, 40),
+                               engine::MeshBuilder::Place({0.f, size.y / 2.f, 0.f}))
+                       .Build("Shredder"));
+    shredder->targetTransform = Child(*object, "Mouth", {0.f, size.y + 2.f, 0.f});
+    engine::GameObject* cloud = Child(*object, "GrassCloud", {0.f, size.y + 1.f, 0.f});
+    auto* grass = AddParticles(*cloud, false, 1.2f, 20.f, engine::Colors::green);
+    grass->main.gravityModifier = 2.f;
+    grass->shape.angle = 35.f;
+    shredder->grassEmitter = grass;
+    // Sparkles at both sides that say "bring them here" while the mower carries rolls.
+    for (float side : {-1.f, 1.f}) {
+        engine::GameObject* cue = Child(*object, "CanLeave", {side * (size.x / 2.f + 2.f), 1.f, 0.f});
+        auto* sparkles = AddParticles(*cue, true, 1.f, 6.f, engine::ColorFromBytes(255, 230, 90));
+        sparkles->emission.rateOverTime = 10.f;
+        sparkles->emission.enabled = false;
+        shredder->canLeaveSystem.emplace_back(sparkles);
+    }
+    engine::GameObject* arrows = Child(*object, "Arrows", {0.f, size.y + 10.f, 0.f});
+    AddMesh(*arrows, engine::MeshBuilder()
+                         .AddCone(3.f, 6.f, 12, engine::ColorFromBytes(255, 230, 90),
+                                  engine::MeshBuilder::Place(engine::Vec3::zero, {180.f, 0.f, 0.f}))
+                         .Build("Shredder Arrow"));
+    arrows->SetActive(false);
+    shredder->arrowsSystemParent = arrows;
+    shredder->anim = object->AddComponent<engine::Animator>(ShredderController());
+}
+
+void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
+    engine::GameObject* object = Child(root, def.name, def.position);
+    AddDropoffTrigger(*object, def.size, def.triggerMargin);
+    auto* animals = object->AddComponent<AnimalGrassDropoff>();
+    animals->maxDropoff = def.wanted;
+    const engine::Vector3& size = def.size;
+    engine::GameObject& body =
+        AddDropoffBody(*object, size,
+                       engine::MeshBuilder()
+                           .AddBox(size, def.color)
+                           .AddBox({size.x * 0.3f, size.y * 0.5f, size.z * 0.5f}, def.color,
+                                   engine::MeshBuilder::Place({size.x * 0.55f, size.y * 0.3f, 0.f}))
+                           .Build(def.name));
+    animals->animalAnim = body.AddComponent<engine::Animator>(AnimalController());
+    animals->anim = object->AddComponent<engine::Animator>(PenController());
+
+    // The stack beside the pen: each slot turned so that its local left is up, the way a roll
+    // rises layer by layer.
+    const float slotX = -(size.x / 2.f + def.triggerMargin / 2.f);
+    for (int i = 0; i < def.slots; ++i) {
+        const float z = (static_cast<float>(i) - static_cast<float>(def.slots - 1) / 2.f) * 5.f;
+        engine::GameObject* slot = Child(*object, "Slot " + std::to_string(i + 1), {slotX, 2.2f, z});
+        slot->transform().SetLocalEulerAngles({0.f, 0.f, -90.f});
+        animals->grassRollCollectedPosition.emplace_back(slot);
+    }
+
+    engine::GameObject* sign = Child(*object, "WantedSign", {0.f, size.y + 4.f, 0.f});
+    AddMesh(*sign, engine::MeshBuilder().AddBox({6.f, 4.f, 0.5f}, engine::Colors::white).Build("Wanted Sign"));
+    sign->AddComponent<CameraLookAt>();
+    animals->deactivateOnWin = sign;
+    engine::GameObject* counter = Child(*object, "Counter", {0.f, size.y + 9.f, 0.f});
+    auto* text = counter->AddComponent<engine::ui::Text>();
+    text->SetFontSize(32);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    counter->AddComponent<CameraLookAt>();
+    animals->totalNumberText = text;
+
+    engine::GameObject* confetti = Child(*object, "Confetti", {0.f, size.y + 2.f, 0.f});
+    auto* burst = AddParticles(*confetti, false, 2.f, 25.f, engine::ColorFromBytes(255, 120, 200));
+    burst->emission.bursts = {{0.f, 60}};
+    animals->confettiSystem = burst;
+
+    // Trampled ground around the pen, painted once when the animals start.
+    engine::GameObject* paint = Child(*object, "GroundPaint");
+    auto* hitter = paint->AddComponent<engine::PaintHitter>();
+    hitter->radius = std::max(size.x, size.z) / 2.f + def.triggerMargin;
+    hitter->proximityRadius = 0.f;
+    hitter->SetEnabled(false);
+    auto* stamp = paint->AddComponent<engine::PaintDecal>();
+    stamp->decal = PaintDisc();
+    stamp->size = {size.x + 4.f * def.triggerMargin, size.z + 4.f * def.triggerMargin};
+    stamp->SetEnabled(false);
+    animals->hitNearby = hitter;
+    animals->decal = stamp;
+}
+
+// The cut mask: a paintable texture over the ground's top (about a texel per world unit) that
+// the mower's paint sphere, the ground filler and the restored save paint white. The ground
+// shows it through its main texture (uncut ground a shade darker, cut ground its own colour)
+// and the grass material samples its alpha to draw cut blades; the filler, on an object of its
+// own because it moves to each point it paints, paints discs that cover one grass block.
+void AddGroundPainting(engine::GameObject& root, engine::GameObject& ground, const IslandDefinition& island,
+                       InstancedIndirectGrassRenderer& grass) {
+    static constexpr int kMaxMaskSide = 1024;
+    const engine::Vector3 centre = ground.transform().Position();
+    const engine::Vector2 size = island.ground.size;
+    const engine::Vector2 areaMin(centre.x - size.x * 0.5f, centre.z - size.y * 0.5f);
+    auto side = [](float extent) {
+        return std::clamp(static_cast<int>(std::ceil(extent)), 1, kMaxMaskSide);
+    };
+    auto* mask = ground.AddComponent<engine::PaintableTexture>();
+    mask->clearColor = engine::Color(0.78f, 0.84f, 0.72f, 0.f);
+    if (!mask->Configure(areaMin, size, side(size.x), side(size.y))) return;
+    if (auto* renderer = ground.GetComponent<engine::MeshRenderer>())
+        if (auto material = renderer->sharedMaterial()) material->SetMainTexture(mask->Mask());
+    if (engine::Material* material = grass.instanceMaterialBase.get()) {
+        const float w = static_cast<float>(mask->Mask()->width()), h = static_cast<float>(mask->Mask()->height());
+        material->SetTexture("_BaseColorTexture", mask->Mask());
+        material->SetVector("_BaseColorTexture_ST", {w / size.x, h / size.y, -areaMin.x, -areaMin.y});
+    }
+
+    const float block = island.field.blocks.empty() ? 10.f : island.field.blocks.front().size.x;
+    engine::GameObject* filler = engine::GameObject::Create("Ground Filler", root.scene());
+    filler->transform().SetParent(&root.transform(), false);
+    auto* sphere = filler->AddComponent<engine::PaintSphere>();
+    sphere->radius = block * 0.5f * std::sqrt(2.f);
+    sphere->paintWhileActive = false;
+    auto* hitter = filler->AddComponent<engine::PaintHitter>();
+    hitter->radius = sphere->radius;
+    hitter->proximityRadius = 0.f;
+    auto* groundFiller = filler->AddComponent<GroundFiller>();
+    groundFiller->hitNearby = hitter;
+    groundFiller->paintSphere = sphere;
+}
+
 void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     root.transform().SetPosition({island.dockX, 0.f, 0.f});
     engine::GameObject* ground = engine::GameObject::Create("Ground", root.scene());
@@ -514,6 +848,9 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
         }
     }
 
+    if (island.shredder) BuildShredder(root, *island.shredder);
+    for (const IslandAnimals& pen : island.animals) BuildAnimals(root, pen);
+
     if (!island.field.blocks.empty()) {
         engine::GameObject* section = engine::GameObject::Create("Grass Section", root.scene());
         section->transform().SetParent(&root.transform(), false);
@@ -534,6 +871,7 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     grass->cullingComputeShaderBase = InstancedIndirectGrassRenderer::CullingShader();
     grass->allGrassPos.reserve(island.grassPositions.size());
     for (const engine::Vector3& p : island.grassPositions) grass->allGrassPos.push_back(origin + p);
+    AddGroundPainting(root, *ground, island, *grass);
 }
 
 // A grass block: a unit trigger box, scaled by the field to the block's size.

@@ -13,6 +13,7 @@
 // (or given its default), never trusted as a path.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,28 @@ struct IslandBlocker {
     engine::Color color{0.45f, 0.42f, 0.4f, 1.f};
 };
 
+// The shredder that sells the rolls: a solid body the mower drives up to, inside a trigger
+// volume `triggerMargin` wider on every side, so the mower's colliders enter the trigger before
+// its body meets the shredder. Positions from the island root; `position` is its base's centre.
+struct IslandShredder {
+    engine::Vector3 position{-35.f, 0.f, 10.f};
+    engine::Vector3 size{14.f, 12.f, 10.f};  // of the body
+    float triggerMargin = 6.f;
+    engine::Color color{0.85f, 0.3f, 0.2f, 1.f};
+};
+
+// A pen of animals that want a number of rolls (the rewarded bonus area's drop-off), with the
+// slots their rolls are stacked on and a counter label. Built like the shredder.
+struct IslandAnimals {
+    std::string name = "Animals";
+    engine::Vector3 position{40.f, 0.f, 10.f};
+    engine::Vector3 size{12.f, 8.f, 8.f};
+    float triggerMargin = 6.f;
+    int wanted = 10;
+    int slots = 3;
+    engine::Color color{0.95f, 0.93f, 0.88f, 1.f};
+};
+
 // The island's grass field: its kinds and its blocks, positions from the island root.
 struct IslandGrassField {
     std::vector<std::shared_ptr<const GrassSectionType>> kinds;
@@ -53,6 +76,8 @@ struct IslandDefinition {
     float dockX = 0.f;
     IslandGround ground;
     std::vector<IslandBlocker> blockers;
+    std::optional<IslandShredder> shredder;  // none when the file has no "shredder"
+    std::vector<IslandAnimals> animals;
     IslandGrassField field;
     std::vector<engine::Vector3> grassPositions;  // the blades the grass renderer draws
 };

@@ -1,7 +1,12 @@
 #include "game/world/shredder_dropoff.h"
 
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/prefs/player_prefs.h"
+#include "game/progression/in_game_canvas.h"
+#include "game/progression/ui_canvas_manager.h"
+#include "game/world/activatable_rv_level.h"
+#include "game/world/player_controller.h"
 
 namespace {
 
@@ -30,6 +35,49 @@ void ShredderDropoff::SetHasDeposited(bool value) {
 void ShredderDropoff::ForgetCachedDeposit() {
     hasInitialziedDeposit = false;
     hasDeposited = false;
+}
+
+void ShredderDropoff::Start() {
+    StartCoroutine(WaitForPlayer());
+}
+
+engine::Routine ShredderDropoff::WaitForPlayer() {
+    // The island may be spawned before the mower is.
+    while (!PlayerController::Instance) co_await engine::EndOfFrame{};
+    rollsSubscription = PlayerController::Instance->OnNumRollsHeldChanged.Subscribe(
+        [this](int count) { OnPlayerGrassRollsChanged(count); });
+}
+
+void ShredderDropoff::OnDestroy() {
+    rollsSubscription.Reset();
+}
+
+void ShredderDropoff::OnPlayerGrassRollsChanged(int count) {
+    if (ActivatableRVLevel* area = ActivatableRVLevel::Instance.Get())
+        if (!area->IsShredderActive() && !area->IsLevelCompleted) return;
+    SetCanShredStatus(count > 0);
+}
+
+void ShredderDropoff::SetCanShredStatus(bool status) {
+    isShredderActive = status;
+    if (engine::GameObject* arrows = arrowsSystemParent.Get()) arrows->SetActive(status);
+    for (auto& cue : canLeaveSystem)
+        if (engine::ParticleSystem* system = cue.Get()) system->emission.enabled = status;
+}
+
+void ShredderDropoff::OnTriggerEnter(engine::Collider& other) {
+    PlayerController* player = other.gameObject().GetComponentInParent<PlayerController>();
+    if (!player) return;
+    if (!isShredderActive) OnPlayerGrassRollsChanged(player->CurrentCount());
+    if (!isShredderActive && player->CurrentCount() > 0) {
+        // A bonus island's shredder stays shut until its area allows it: the rolls go to the
+        // animals.
+        UICanvasManager* screens = UICanvasManager::Instance();
+        if (InGameCanvas* screen = screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr)
+            screen->SetWarningNotification(true, kWarningText);
+        return;
+    }
+    player->EmptyContainer(*this);
 }
 
 void ShredderDropoff::DoShreed(const engine::Color& color) {

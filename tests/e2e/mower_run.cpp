@@ -66,6 +66,18 @@ int Launched::IndexOf(const std::string& source, const std::string& type, const 
     return -1;
 }
 
+std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, const std::string& name,
+                                           const nlohmann::json& island) {
+    const auto content = root / "content";
+    std::filesystem::copy(MOWER_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    const auto list = content / "islands" / "islands.json";
+    nlohmann::json islands = nlohmann::json::parse(ReadFile(list));
+    islands["islands"] = {name};
+    std::ofstream(list, std::ios::trunc) << islands.dump(2);
+    std::ofstream(content / "islands" / (name + ".json"), std::ios::trunc) << island.dump(2);
+    return content;
+}
+
 Launched RunMower(const std::filesystem::path& data, const std::filesystem::path& outputFile,
                   const RunOptions& options) {
     const auto logFile = data / "engine.log";

@@ -36,6 +36,11 @@ struct RunOptions {
     std::vector<std::string> extraArguments;  // e.g. --content-dir, --input
 };
 
+// A copy of the shipped content under `root`/content whose island list is the one island
+// `name` described by `island`; returns the copy's directory.
+std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, const std::string& name,
+                                           const nlohmann::json& island);
+
 // Runs the program with --headless, --frames, --data-dir `data`, --seed 7 and the device clock at
 // 2026-12-25T10:00:00Z, to its end (killed after two minutes), and returns what it added.
 Launched RunMower(const std::filesystem::path& data, const std::filesystem::path& outputFile,

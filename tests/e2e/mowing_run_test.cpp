@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -70,14 +69,7 @@ class MowingRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = std::make_unique<engine::testing::TempDir>();
-        const auto content = dir->path() / "content";
-        std::filesystem::copy(MOWER_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-        const auto list = content / "islands" / "islands.json";
-        json islands = json::parse(mower::e2e::ReadFile(list));
-        islands["islands"] = {kIsland};
-        std::ofstream(list, std::ios::trunc) << islands.dump(2);
-        std::ofstream(content / "islands" / (std::string(kIsland) + ".json"), std::ios::trunc)
-            << StripIsland().dump(2);
+        const auto content = mower::e2e::ContentWithOneIsland(dir->path(), kIsland, StripIsland());
         dir->Write("drag.txt", kDrag);
 
         run = std::make_unique<Launched>(mower::e2e::RunMower(

@@ -1,7 +1,7 @@
 // Makes the game's islands: content/islands/islands.json (the island order and the bonus
 // islands), environments.json (the two environment themes) and one <name>.json per island with
 // its ground, its blockers (rocks and trees the mower cannot drive through, physics layer 17),
-// its grass kinds, its grass blocks and the grass blade positions the grass renderer draws.
+// its shredder (and, on the bonus island, the animals' pens), its grass kinds, its grass blocks and the grass blade positions the grass renderer draws.
 //
 // Run by hand and commit the output, so a designer who edits an island keeps it:
 //     tools/islands/generate.sh            (writes content/islands/)
@@ -78,6 +78,19 @@ struct Block {
     int x, z, kind;
 };
 
+// A drop-off (the shredder, a pen of animals): its base's centre and its body's size.
+struct Dropoff {
+    std::string name;
+    double x, z;
+    double sx, sy, sz;
+    int wanted = 0;  // animals only
+    int slots = 0;
+};
+
+// The shredder stands on the clear strip between the bridge and the grass, left of the bridge,
+// so the mower coming off the ship reaches it in a short turn.
+const Dropoff kShredder{"Shredder", -35.0, 10.0, 14.0, 12.0, 10.0};
+
 struct IslandPlan {
     std::string name;
     std::string environment;
@@ -88,6 +101,7 @@ struct IslandPlan {
     std::vector<Kind> kinds;
     int rocks;
     int trees;
+    std::vector<Dropoff> animals;  // the bonus island's pens, on the strip right of the bridge
 };
 
 struct Island {
@@ -143,6 +157,10 @@ bool Overlaps(const Blocker& b, double x, double z) {
     return std::abs(x - b.x) < b.sx / 2.0 + kBlock / 2.0 && std::abs(z - b.z) < b.sz / 2.0 + kBlock / 2.0;
 }
 
+bool Overlaps(const Dropoff& d, double x, double z) {
+    return std::abs(x - d.x) < d.sx / 2.0 + kBlock / 2.0 && std::abs(z - d.z) < d.sz / 2.0 + kBlock / 2.0;
+}
+
 Island Make(const IslandPlan& plan) {
     Island island{plan, {}, {}, {}};
     Rng rng(plan.seed);
@@ -181,6 +199,8 @@ Island Make(const IslandPlan& plan) {
             if (!outline.Inside(x, z) && !byTheBridge) continue;
             bool under = false;
             for (const Blocker& b : island.blockers) under |= Overlaps(b, x, z);
+            under |= Overlaps(kShredder, x, z);
+            for (const Dropoff& pen : plan.animals) under |= Overlaps(pen, x, z);
             if (under) continue;
             const double t = std::clamp((z - zFirst) / (zLast - zFirst) + rng.Range(-0.04, 0.04), 0.0, 0.999);
             const int kind = std::min(kinds - 1, static_cast<int>(t * kinds));
@@ -214,6 +234,20 @@ std::string IslandJson(const Island& island) {
             << "], \"color\": " << ColorText(b.color) << "}" << (i + 1 < island.blockers.size() ? "," : "") << "\n";
     }
     out << "  ],\n";
+    out << "  \"shredder\": {\"position\": [" << Num(kShredder.x, 1) << ", 0, " << Num(kShredder.z, 1)
+        << "], \"size\": [" << Num(kShredder.sx, 1) << ", " << Num(kShredder.sy, 1) << ", " << Num(kShredder.sz, 1)
+        << "]},\n";
+    if (!s.animals.empty()) {
+        out << "  \"animals\": [\n";
+        for (size_t i = 0; i < s.animals.size(); ++i) {
+            const Dropoff& pen = s.animals[i];
+            out << "    {\"name\": \"" << pen.name << "\", \"position\": [" << Num(pen.x, 1) << ", 0, " << Num(pen.z, 1)
+                << "], \"size\": [" << Num(pen.sx, 1) << ", " << Num(pen.sy, 1) << ", " << Num(pen.sz, 1)
+                << "], \"wanted\": " << pen.wanted << ", \"slots\": " << pen.slots << "}"
+                << (i + 1 < s.animals.size() ? "," : "") << "\n";
+        }
+        out << "  ],\n";
+    }
     out << "  \"grass\": {\n";
     out << "    \"kinds\": [\n";
     for (size_t i = 0; i < s.kinds.size(); ++i) {
@@ -308,9 +342,10 @@ int main(int argc, char** argv) {
         plans.push_back({name, winter ? "Winter" : "Basic", 7919ull * static_cast<uint64_t>(i) + 17ull,
                          300.0 + 20.0 * level, 600.0 + 90.0 * level,
                          winter ? Color{0.80, 0.86, 0.90} : Color{0.42 + 0.01 * level, 0.64, 0.27},
-                         Kinds(level, std::min(5, 3 + level / 3), winter), 3 + level / 2, 4 + level});
+                         Kinds(level, std::min(5, 3 + level / 3), winter), 3 + level / 2, 4 + level, {}});
     }
-    IslandPlan bonus{"bonus_01", "Basic", 104729ull, 300.0, 500.0, {0.55, 0.72, 0.30}, Kinds(1, 3, false), 2, 3};
+    IslandPlan bonus{"bonus_01", "Basic", 104729ull, 300.0, 500.0, {0.55, 0.72, 0.30}, Kinds(1, 3, false), 2, 3,
+                     {{"Cows", 40.0, 10.0, 12.0, 8.0, 8.0, 10, 3}, {"Sheep", 75.0, 10.0, 12.0, 8.0, 8.0, 15, 4}}};
 
     std::string list = "{\n  \"islands\": [";
     for (size_t i = 0; i < plans.size(); ++i) list += (i ? ", \"" : "\"") + plans[i].name + "\"";

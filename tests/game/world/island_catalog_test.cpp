@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
+#include "game/world/animal_grass_dropoff.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/island_catalog.h"
+#include "game/world/shredder_dropoff.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {
@@ -182,6 +184,108 @@ TEST_F(IslandCatalogTest, BrokenGrassIsLeftOutCountedAndSaidOnce) {
     catalog.RegisterTemplates();
     engine::GameObject* two = engine::Templates::Instantiate("Island/two");
     EXPECT_EQ(two->GetComponentInChildren<GrassSectionController>(), nullptr) << "no blocks, no field";
+}
+
+TEST_F(IslandCatalogTest, ReadsTheShredderAndTheAnimalsAndBuildsThemAsDropOffs) {
+    Write("islands.json", R"({"islands": ["one"]})");
+    Write("one.json", R"({"dock": {"x": 40},
+        "shredder": {"position": [-30, 0, 10], "size": [14, 12, 10], "triggerMargin": 5},
+        "animals": [{"name": "Cows", "position": [40, 0, 10], "size": [12, 8, 8], "wanted": 10, "slots": 3},
+                    {"name": "Sheep", "position": [80, 0, 10], "wanted": 4, "slots": 1}]})");
+    IslandCatalog catalog = IslandCatalog::Load(Islands());
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+    ASSERT_EQ(catalog.islands.size(), 1u);
+    const IslandDefinition& island = catalog.islands[0];
+    ASSERT_TRUE(island.shredder);
+    EXPECT_EQ(island.shredder->size, engine::Vector3(14.f, 12.f, 10.f));
+    EXPECT_FLOAT_EQ(island.shredder->triggerMargin, 5.f);
+    ASSERT_EQ(island.animals.size(), 2u);
+    EXPECT_EQ(island.animals[1].name, "Sheep");
+    EXPECT_EQ(island.animals[1].wanted, 4);
+    EXPECT_EQ(island.animals[1].size, IslandAnimals{}.size);
+
+    catalog.RegisterTemplates();
+    engine::GameObject* root = engine::Templates::Instantiate("Island/one");
+    engine::Transform* shredderObject = root->transform().Find("Shredder");
+    ASSERT_NE(shredderObject, nullptr);
+    EXPECT_EQ(shredderObject->Position(), engine::Vector3(10.f, 0.f, 10.f)) << "from the island's root";
+    auto* shredder = shredderObject->gameObject().GetComponent<ShredderDropoff>();
+    ASSERT_NE(shredder, nullptr);
+    // The trigger is on the shredder's own object, so its contacts reach the shredder; it stands
+    // on the ground and reaches the margin beyond the solid body on every side.
+    auto* trigger = shredderObject->gameObject().GetComponent<engine::BoxCollider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->IsTrigger());
+    EXPECT_EQ(trigger->Size(), engine::Vector3(24.f, 17.f, 20.f));
+    EXPECT_EQ(trigger->Center(), engine::Vector3(0.f, 8.5f, 0.f));
+    engine::Transform* body = shredderObject->Find("Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->gameObject().Layer(), 17);
+    EXPECT_FALSE(body->gameObject().GetComponent<engine::BoxCollider>()->IsTrigger());
+    ASSERT_NE(shredder->TargetTransform(), nullptr);
+    EXPECT_GT(shredder->TargetTransform()->transform().Position().y, 12.f) << "above the mouth";
+    EXPECT_NE(shredder->grassEmitter.Get(), nullptr);
+    EXPECT_EQ(shredder->canLeaveSystem.size(), 2u);
+    for (const auto& cue : shredder->canLeaveSystem) EXPECT_FALSE(cue->emission.enabled);
+    ASSERT_NE(shredder->arrowsSystemParent.Get(), nullptr);
+    EXPECT_FALSE(shredder->arrowsSystemParent->ActiveSelf());
+    ASSERT_NE(shredder->anim.Get(), nullptr);
+    EXPECT_TRUE(shredder->anim->HasParameter("Shredding"));
+
+    engine::Transform* cows = root->transform().Find("Cows");
+    ASSERT_NE(cows, nullptr);
+    auto* animals = cows->gameObject().GetComponent<AnimalGrassDropoff>();
+    ASSERT_NE(animals, nullptr);
+    EXPECT_EQ(animals->maxDropoff, 10);
+    ASSERT_EQ(animals->grassRollCollectedPosition.size(), 3u);
+    // A slot's left is up, the way the stack rises.
+    const engine::Transform& slot = animals->grassRollCollectedPosition[0]->transform();
+    EXPECT_NEAR(engine::Distance(slot.Rotation() * engine::Vec3::left, engine::Vec3::up), 0.f, 1e-4f);
+    EXPECT_NE(animals->totalNumberText.Get(), nullptr);
+    EXPECT_TRUE(animals->anim->HasParameter("Scaler"));
+    EXPECT_TRUE(animals->animalAnim->HasParameter("Eating"));
+    EXPECT_NE(animals->hitNearby.Get(), nullptr);
+    EXPECT_NE(animals->decal.Get(), nullptr);
+    EXPECT_NE(animals->confettiSystem.Get(), nullptr);
+    EXPECT_NE(animals->deactivateOnWin.Get(), nullptr);
+    Steps(3);
+    EXPECT_EQ(animals->totalNumberText->GetText(), "0/10");
+    EXPECT_EQ(root->transform().Find("Sheep")->gameObject().GetComponent<AnimalGrassDropoff>()
+                  ->grassRollCollectedPosition.size(), 1u);
+}
+
+TEST_F(IslandCatalogTest, BrokenDropOffFieldsKeepTheirDefaultsAndSayWhere) {
+    Write("islands.json", R"({"islands": ["one", "two", "three"]})");
+    Write("one.json", R"({"shredder": {"position": [1, 2], "size": [0, 5, 5], "triggerMargin": -1},
+        "animals": [{"wanted": 0, "slots": 2.5, "name": ""}, {"wanted": "many", "slots": 1000}, 7]})");
+    Write("two.json", R"({"shredder": [1, 2, 3], "animals": {"name": "Cows"}})");
+    Write("three.json", R"({"shredder": {"position": [0, 0, 30]},
+        "grass": {"kinds": [{}], "blocks": [[0, 30, 0], [0, 60, 0]]}})");
+    IslandCatalog catalog = IslandCatalog::Load(Islands());
+    ASSERT_EQ(catalog.islands.size(), 3u);
+    const IslandDefinition& one = catalog.islands[0];
+    ASSERT_TRUE(one.shredder) << "a shredder with broken fields is still a shredder";
+    EXPECT_EQ(one.shredder->position, IslandShredder{}.position);
+    EXPECT_EQ(one.shredder->size, IslandShredder{}.size);
+    EXPECT_FLOAT_EQ(one.shredder->triggerMargin, IslandShredder{}.triggerMargin);
+    ASSERT_EQ(one.animals.size(), 2u);
+    for (const IslandAnimals& pen : one.animals) {
+        EXPECT_EQ(pen.wanted, 10);
+        EXPECT_EQ(pen.slots, 3);
+        EXPECT_EQ(pen.name, "Animals");
+    }
+    EXPECT_TRUE(log.ContainsSubstring("one.json shredder: \"size\" must be three positive numbers"));
+    EXPECT_TRUE(log.ContainsSubstring("one.json shredder: \"triggerMargin\" must be"));
+    EXPECT_TRUE(log.ContainsSubstring("one.json animals: \"wanted\" must be a whole number from 1"));
+    EXPECT_TRUE(log.ContainsSubstring("one.json animals: \"slots\" must be a whole number from 1 to 64"));
+    EXPECT_TRUE(log.ContainsSubstring("one.json: \"animals\" must be an array of objects"));
+
+    EXPECT_FALSE(catalog.islands[1].shredder);
+    EXPECT_TRUE(catalog.islands[1].animals.empty());
+    EXPECT_TRUE(log.ContainsSubstring("two.json: \"shredder\" must be an object"));
+    EXPECT_TRUE(log.ContainsSubstring("two.json: \"animals\" must be an array"));
+    // The shredder's body blocks the mower like any blocker.
+    EXPECT_TRUE(log.ContainsSubstring("three.json: 1 grass blocks stand under a blocker"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "game/world/island_catalog.h"
@@ -66,6 +67,39 @@ TEST_F(ShippedIslandsTest, EveryIslandHasGroundBlockersRisingKindsBlocksAndBlade
         }
     }
     EXPECT_GE(largest, 3000u) << "thousands of blocks on the larger islands";
+}
+
+TEST_F(ShippedIslandsTest, EveryIslandHasAShredderByTheBridgeAndTheBonusIslandHasAnimals) {
+    // The ship docks at the island's root and its bridge lands on the ground's edge at z = 0,
+    // x within 12 of the root; the mower drives off there.
+    auto check = [](const engine::Vector3& centre, const engine::Vector3& size, float margin,
+                    const IslandDefinition& island, float reach) {
+        const float halfX = size.x / 2.f + margin;
+        const float halfZ = size.z / 2.f + margin;
+        EXPECT_GT(std::abs(centre.x) - halfX, 12.f) << "clear of the bridge's landing";
+        const float gapX = std::max(std::abs(centre.x) - halfX - 12.f, 0.f);
+        const float gapZ = std::max(centre.z - halfZ, 0.f);
+        EXPECT_LT(std::hypot(gapX, gapZ), reach) << "a short drive from the bridge";
+        EXPECT_GE(centre.z - size.z / 2.f, island.ground.position.z - island.ground.size.y / 2.f) << "on the ground";
+        EXPECT_LE(std::abs(centre.x) + size.x / 2.f, island.ground.size.x / 2.f);
+    };
+    std::vector<const IslandDefinition*> all;
+    for (const auto& island : catalog.islands) all.push_back(&island);
+    for (const auto& island : catalog.bonusIslands) all.push_back(&island);
+    for (const IslandDefinition* island : all) {
+        SCOPED_TRACE(island->name);
+        ASSERT_TRUE(island->shredder);
+        check(island->shredder->position, island->shredder->size, island->shredder->triggerMargin, *island, 30.f);
+    }
+    for (const auto& island : catalog.islands) EXPECT_TRUE(island.animals.empty()) << island.name;
+    const IslandDefinition& bonus = catalog.bonusIslands.at(0);
+    ASSERT_GE(bonus.animals.size(), 1u);
+    for (const IslandAnimals& pen : bonus.animals) {
+        SCOPED_TRACE(pen.name);
+        EXPECT_GE(pen.wanted, 5);
+        EXPECT_GE(pen.slots, 2);
+        check(pen.position, pen.size, pen.triggerMargin, bonus, 100.f);
+    }
 }
 
 }  // namespace
