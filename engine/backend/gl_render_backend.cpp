@@ -211,7 +211,10 @@ void GlRenderBackend::UpdateTexture(const Texture& texture) {
     auto& slot = textures[texture.Id()];
     if (!slot) slot = std::make_unique<GlTexture>();
     // A render texture the GPU drew into keeps that until its CPU copy is written again.
-    if (slot->Handle() == 0 || slot->Version() != texture.Version()) slot->Upload(texture);
+    if (slot->Handle() == 0 || slot->Version() != texture.Version()) {
+        slot->Upload(texture);
+        ++textureUploads;
+    }
 }
 
 void GlRenderBackend::DestroyTexture(ResourceId id) {

@@ -89,6 +89,9 @@ public:
     int64_t FramesDrawn() const { return framesDrawn; }
     // Meshes, textures and buffers this backend holds a GPU copy of.
     size_t HeldResources() const { return meshes.size() + textures.size() + buffers.size(); }
+    // Texture contents sent to the GPU since the start (a texture goes up again only after its
+    // CPU copy changed).
+    int64_t TextureUploads() const { return textureUploads; }
     // GL draw calls issued by the last frame.
     int LastDrawCalls() const { return drawCalls; }
     const GlCompute& Compute() const { return *compute; }
@@ -141,6 +144,7 @@ private:
     unsigned streamVertexArray = 0;
     unsigned streamBuffers[3] = {0, 0, 0};
     int64_t framesDrawn = 0;
+    int64_t textureUploads = 0;
     int drawCalls = 0;
     int errorsLogged = 0;
 };

@@ -144,8 +144,13 @@ void GlTexture::Upload(const Texture& source) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (const auto* t2d = dynamic_cast<const Texture2D*>(&source)) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t2d->GetPixels32().data());
+        // A painted mask goes up again after every change: into the storage it already has.
+        if (version == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         t2d->GetPixels32().data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            t2d->GetPixels32().data());
         if (source.filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
     } else if (const auto* target = dynamic_cast<const RenderTexture*>(&source)) {
         // Written on the CPU (a blit, pixels set by code): the CPU copy replaces what the GPU drew.

@@ -1,5 +1,6 @@
 #include "engine/render/paint_hitter.h"
 
+#include "engine/core/game_object.h"
 #include "engine/render/paintable_texture.h"
 
 namespace engine {
@@ -19,6 +20,10 @@ int PaintHitter::HandleHit(const Vector3& point) {
     }
     last = point;
     return count;
+}
+
+void PaintHitter::LateUpdate() {
+    if (hitWhileEnabled) HandleHit(transform().Position());
 }
 
 }  // namespace engine

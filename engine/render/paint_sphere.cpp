@@ -12,10 +12,11 @@ int PaintSphere::PaintNow() {
     // Painting runs no game code, so the list cannot change under us.
     for (PaintableTexture* target : PaintableTexture::All()) {
         if (!target->Covers(here, radius) && !target->Covers(from, radius)) continue;
-        count += last ? target->PaintStroke(from, here, radius, color, strength)
+        count += last ? target->PaintStroke(from, here, radius, color, strength, lastRadius)
                       : target->PaintAt(here, radius, color, strength);
     }
     last = here;
+    lastRadius = radius;
     return count;
 }
 

@@ -4,7 +4,7 @@
 // is on. Successive paints are joined by the capsule between the last position and this one
 // (less the disc the last paint covered), so a fast brush leaves no gaps between steps and a
 // resting one does not paint the same texels over and over; turning painting off, disabling or
-// deactivating breaks the stroke.
+// deactivating breaks the stroke. A sphere that grows paints the ring it grew by, even at rest.
 #include <optional>
 
 #include "engine/core/component.h"
@@ -32,6 +32,7 @@ public:
 
 private:
     std::optional<Vector3> last;
+    float lastRadius = 0.f;
 };
 
 }  // namespace engine

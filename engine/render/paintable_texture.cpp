@@ -120,22 +120,23 @@ int PaintableTexture::PaintAt(const Vector3& point, float radius, const Color& c
 
 int PaintableTexture::PaintCapsule(const Vector3& from, const Vector3& to, float radius, const Color& color,
                                    float strength) {
-    return Capsule(from, to, radius, color, strength, false);
+    return Capsule(from, to, radius, color, strength, false, radius);
 }
 
 int PaintableTexture::PaintStroke(const Vector3& from, const Vector3& to, float radius, const Color& color,
-                                  float strength) {
-    return Capsule(from, to, radius, color, strength, true);
+                                  float strength, float fromRadius) {
+    return Capsule(from, to, radius, color, strength, true, fromRadius < 0.f ? radius : fromRadius);
 }
 
 int PaintableTexture::Capsule(const Vector3& from, const Vector3& to, float radius, const Color& color,
-                              float strength, bool skipStart) {
+                              float strength, bool skipStart, float startRadius) {
     if (!mask) return 0;
     float r = std::max(radius, 0.f);
+    float rs = std::max(startRadius, 0.f);
     float weight = Mathf::Clamp01(strength);
     Vector2 a = XZ(from), b = XZ(to);
     auto inCapsule = [&](const Vector2& c) { return SqrDistanceToSegment(c, a, b) <= r * r; };
-    auto inStart = [&](const Vector2& c) { return glm::dot(c - a, c - a) <= r * r; };
+    auto inStart = [&](const Vector2& c) { return glm::dot(c - a, c - a) <= rs * rs; };
     std::optional<glm::ivec2> startTexel = WorldToTexel(from);
     auto covered = [&](int i, int j, const Vector2& c) {
         return inStart(c) || (startTexel && *startTexel == glm::ivec2(i, j));

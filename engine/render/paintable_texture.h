@@ -50,11 +50,12 @@ public:
     int PaintAt(const Vector3& point, float radius, const Color& color, float strength = 1.f);
     int PaintCapsule(const Vector3& from, const Vector3& to, float radius, const Color& color,
                      float strength = 1.f);
-    // Continues a stroke whose last paint ended at `from`: the capsule without the disc at
-    // `from`, which that paint already covered, so overlapping paints do not stack up at the
-    // joints (and a brush that has not moved paints nothing more).
+    // Continues a stroke whose last paint ended at `from` with a brush of `fromRadius` (negative:
+    // `radius`): the capsule without the disc that paint already covered, so overlapping paints
+    // do not stack up at the joints, a brush that has not moved paints nothing more, and one that
+    // grew where it stands paints the ring it grew by.
     int PaintStroke(const Vector3& from, const Vector3& to, float radius, const Color& color,
-                    float strength = 1.f);
+                    float strength = 1.f, float fromRadius = -1.f);
     // Stamps `decal` over a world rectangle of `size` (x, z) centred on the point, turned by
     // `rotationDegrees` about up; each texel moves toward the decal's texel times `tint` by that
     // colour's alpha times strength.
@@ -70,7 +71,7 @@ public:
 
 private:
     int Capsule(const Vector3& from, const Vector3& to, float radius, const Color& color, float strength,
-                bool skipStart);
+                bool skipStart, float startRadius);
     template <typename Inside>
     int PaintRegion(const Vector2& lo, const Vector2& hi, const Color& color, float strength, Inside inside);
     void Blend(int i, int j, const Color& color, float weight);

@@ -10,6 +10,7 @@
 #include "engine/render/geometry_utility.h"
 #include "engine/render/graphics.h"
 #include "engine/render/shader.h"
+#include "engine/render/shader_library.h"
 #include "engine/render/system_info.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/camera_control.h"
@@ -76,14 +77,128 @@ void CullBlade(const engine::ComputeKernelContext& context, const engine::Comput
         values.visible->Append(static_cast<uint32_t>(index));
 }
 
+// The culling kernel on the GPU: CullBlade and IsBladeVisible in GLSL, step for step.
+constexpr const char* kCullingGlsl = R"(#version 430
+layout(local_size_x = 64) in;
+layout(std430) readonly buffer _AllInstancesPosWSBuffer { float positions[]; };
+layout(std430) writeonly buffer _VisibleInstancesOnlyPosWSIDBuffer { uint visible[]; };
+layout(binding = 0) uniform atomic_uint _VisibleInstancesOnlyPosWSIDBuffer_Counter;
+uniform mat4 _VPMatrix;
+uniform float _MaxDrawDistance;
+uniform int _StartOffset;
+uniform int _RunLength;
+void main() {
+    int t = int(gl_GlobalInvocationID.x);
+    if (t >= _RunLength) return;
+    int index = _StartOffset + t;
+    if (index < 0 || index >= positions.length() / 3) return;
+    vec3 p = vec3(positions[3 * index], positions[3 * index + 1], positions[3 * index + 2]);
+    vec4 clip = _VPMatrix * vec4(p, 1.0);
+    if (!(clip.w > 0.0) || clip.w > _MaxDrawDistance) return;
+    float limit = clip.w * 1.1;
+    if (abs(clip.x) > limit || abs(clip.y) > limit || clip.z > clip.w) return;
+    uint slot = atomicCounterIncrement(_VisibleInstancesOnlyPosWSIDBuffer_Counter);
+    if (slot < uint(visible.length())) visible[slot] = uint(index);
+}
+)";
+
+// The blade program. Instance i stands at the position of visible id i; the blade turns about
+// up by a hash of its position, sways with the wind, bends away from the mower's blade, and is
+// lit by a fixed sun over a bottom-to-top gradient. Over painted ground (the cut mask's alpha,
+// sampled at the blade's root as TestGroundSampler finds the pixel) it is drawn as short stubble
+// in the mown colour.
+constexpr const char* kBladeHeader430 = R"(#version 430
+layout(std430) readonly buffer _AllInstancesTransformBuffer { float positions[]; };
+layout(std430) readonly buffer _VisibleInstanceOnlyTransformIDBuffer { uint visibleIds[]; };
+vec3 BladeRoot() {
+    uint id = visibleIds[gl_InstanceID];
+    return vec3(positions[3u * id], positions[3u * id + 1u], positions[3u * id + 2u]);
+}
+)";
+constexpr const char* kBladeHeader330 = R"(#version 330 core
+uniform samplerBuffer _AllInstancesTransformBuffer;
+uniform usamplerBuffer _VisibleInstanceOnlyTransformIDBuffer;
+vec3 BladeRoot() {
+    int id = int(texelFetch(_VisibleInstanceOnlyTransformIDBuffer, gl_InstanceID).r);
+    return vec3(texelFetch(_AllInstancesTransformBuffer, 3 * id).r,
+                texelFetch(_AllInstancesTransformBuffer, 3 * id + 1).r,
+                texelFetch(_AllInstancesTransformBuffer, 3 * id + 2).r);
+}
+)";
+constexpr const char* kBladeBody = R"(
+layout(location = 0) in vec3 a_Position;
+uniform mat4 u_ViewProj;
+uniform float u_Time;
+uniform vec3 u_Ambient;
+uniform vec4 _PivotPosWS;
+uniform vec4 _BoundSize;
+uniform vec4 _WorldSpaceBlowPosition;
+uniform float _BladeScaleMultiplier;
+uniform sampler2D _BaseColorTexture;
+uniform vec4 _BaseColorTexture_ST;
+uniform vec4 _BladeSize;
+uniform vec4 _TopColor;
+uniform vec4 _BottomColor;
+uniform vec4 _CutColor;
+out vec3 v_Color;
+
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+
+float CutAt(vec3 root) {
+    if (_BaseColorTexture_ST.x == 0.0) return 0.0;  // no mask
+    vec2 k = _BoundSize.x != 0.0 ? _BoundSize.xy : vec2(1.0);
+    vec2 texel = _BaseColorTexture_ST.xy * k * (_BaseColorTexture_ST.zw + root.xz);
+    return textureLod(_BaseColorTexture, texel / vec2(textureSize(_BaseColorTexture, 0)), 0.0).a;
+}
+
+void main() {
+    vec3 root = BladeRoot();
+    vec2 size = _BladeSize.x > 0.0 ? _BladeSize.xy : vec2(3.0, 4.0);
+    float cut = step(0.5, CutAt(root));
+    float turn = Hash(root.xz) * 6.2831853;
+    float height = size.y * (0.75 + 0.5 * Hash(root.zx + 7.0)) * mix(1.0, 0.12, cut);
+    vec2 across = vec2(cos(turn), sin(turn)) * a_Position.x * size.x;
+    float up = a_Position.y;
+    vec3 world = root + vec3(across.x, up * height, across.y);
+    // Only the upper part of a blade moves: sway, and a push away from the mower's blade.
+    float bend = up * up * (1.0 - cut);
+    world.xz += vec2(sin(u_Time * 1.7 + root.x * 0.31), cos(u_Time * 1.3 + root.z * 0.27)) * 0.25 * size.y * bend;
+    vec2 away = root.xz - _WorldSpaceBlowPosition.xz;
+    float reach = 4.0 * max(_BladeScaleMultiplier, 1.0);
+    float d = length(away);
+    if (_WorldSpaceBlowPosition.w > 0.0 && d < reach && d > 1e-3)
+        world.xz += away / d * (1.0 - d / reach) * size.y * 0.8 * bend;
+    vec3 top = _TopColor.a > 0.0 ? _TopColor.rgb : vec3(0.55, 0.85, 0.3);
+    vec3 bottom = _BottomColor.a > 0.0 ? _BottomColor.rgb : vec3(0.12, 0.38, 0.1);
+    vec3 stubble = _CutColor.a > 0.0 ? _CutColor.rgb : vec3(0.72, 0.78, 0.4);
+    vec3 shade = mix(bottom, top, up);
+    float light = 0.75 + 0.25 * abs(cos(turn - 0.8));
+    v_Color = mix(shade, stubble, cut) * light + u_Ambient * 0.2;
+    gl_Position = u_ViewProj * vec4(world, 1.0);
+}
+)";
+constexpr const char* kBladeFragment = R"(#version 330 core
+in vec3 v_Color;
+out vec4 o_Color;
+void main() { o_Color = vec4(v_Color, 1.0); }
+)";
+
 }  // namespace
 
 InstancedIndirectGrassRenderer::~InstancedIndirectGrassRenderer() = default;
 
+void InstancedIndirectGrassRenderer::RegisterShaders() {
+    if (engine::ShaderLibrary::Find(kBladeShaderName)) return;
+    engine::ShaderLibrary::Register(kBladeShaderName,
+                                    {{43, std::string(kBladeHeader430) + kBladeBody, kBladeFragment},
+                                     {33, std::string(kBladeHeader330) + kBladeBody, kBladeFragment}});
+}
+
 std::shared_ptr<engine::ComputeShader> InstancedIndirectGrassRenderer::CullingShader() {
     auto shader = engine::ComputeShader::Find(kCullingShaderName);
     if (!shader->HasKernel(kCullingKernelName))
-        shader->RegisterKernel(kCullingKernelName, {kThreadGroupSize, 1, 1}, CullBlade);
+        shader->RegisterKernel(kCullingKernelName, {kThreadGroupSize, 1, 1}, CullBlade, kCullingGlsl);
+    RegisterShaders();
     return shader;
 }
 
@@ -250,6 +365,8 @@ void InstancedIndirectGrassRenderer::RebuildBuffers() {
     allInstancesPosWSBuffer->SetData(grid.sorted);
 
     if (engine::Material* material = instanceMaterialBase.get()) {
+        // Blades turn every way, so both sides are drawn.
+        if (!material->HasProperty("_Cull")) material->SetFloat("_Cull", 0.f);
         material->SetBuffer("_AllInstancesTransformBuffer", allInstancesPosWSBuffer);
         material->SetBuffer("_VisibleInstanceOnlyTransformIDBuffer", visibleInstancesOnlyPosWSIDBuffer);
     }

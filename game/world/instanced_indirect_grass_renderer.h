@@ -72,8 +72,19 @@ public:
     // (view depth) and inside the clip volume, with a margin for the blade's height.
     static bool IsBladeVisible(const engine::Matrix4x4& viewProjection, float maxDistance,
                                const engine::Vector3& position);
-    // The library's culling shader with its CPU kernel (what the null backend runs).
+    // The library's culling shader: its kernel carries the CPU function (what the null backend
+    // and contexts without compute run) and the same test in GLSL. Registers the blade program
+    // too (RegisterShaders).
     static std::shared_ptr<engine::ComputeShader> CullingShader();
+    // The blade material's program, kBladeShaderName, in the shader library: OpenGL 4.3 reads
+    // the visible ids and positions from storage buffers, 3.3 from buffer textures. It samples
+    // the cut mask "_BaseColorTexture" at each blade's root, at the pixel TestGroundSampler
+    // computes from "_BaseColorTexture_ST" and "_BoundSize"; a blade over painted ground (mask
+    // alpha above one half) is drawn short in the mown colour. Optional material values:
+    // "_BladeSize" (width and height multipliers of the blade mesh, default 3 and 4),
+    // "_TopColor", "_BottomColor", "_CutColor".
+    static constexpr const char* kBladeShaderName = "Grass/InstancedIndirect";
+    static void RegisterShaders();
     // One triangle (-0.25, 0, 0), (0.25, 0, 0), (0, 1, 0), indices 2, 1, 0; made once.
     static std::shared_ptr<engine::Mesh> DefaultBladeMesh();
 

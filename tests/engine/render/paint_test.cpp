@@ -184,6 +184,31 @@ TEST_F(PaintTest, APaintSpherePaintsEveryFieldUnderItWhileActive) {
     EXPECT_EQ(PaintedCount(*far), 1);
 }
 
+// A sphere growing where it stands (a paint burst) paints the ring it grew by, each texel once;
+// holding paints nothing more.
+TEST_F(PaintTest, AGrowingSphereAtRestPaintsTheRingItGrewBy) {
+    PaintableTexture* field = MakeField();
+    GameObject* burst = Make("Burst", {10.f, 0.f, 5.f});
+    auto* sphere = burst->AddComponent<PaintSphere>();
+    sphere->color = Colors::red;
+    sphere->strength = 0.5f;
+    struct Case {
+        float radius;
+        int painted;  // texels whose centres lie within the radius of (10, 5)
+    } cases[] = {{1.f, 4}, {1.f, 4}, {2.5f, 16}, {2.5f, 16}};
+    for (const Case& c : cases) {
+        sphere->radius = c.radius;
+        Step(0.02f);
+        EXPECT_EQ(PaintedCount(*field), c.painted) << c.radius;
+    }
+    // Half strength once: a texel painted twice would be redder.
+    for (Color32 texel : field->Mask()->GetPixels32()) {
+        if (texel.r != 0) {
+            EXPECT_NEAR(texel.r, 128, 1);
+        }
+    }
+}
+
 TEST_F(PaintTest, DecalsStampTheirOpaqueTexelsTurnedWithTheObject) {
     PaintableTexture* p = MakeField();
     auto decal = std::make_shared<Texture2D>(2, 2);

@@ -1,0 +1,222 @@
+// A drawn frame of the game on the largest shipped island, with the desktop backend off screen
+// (EGL; on CI Mesa's software renderer, so "GPU" means its threads): the game scene as the game
+// builds it, the island from its content with its painted ground and grass, the mower driving
+// rows across the grass with its blade on, the scene drawn by the OpenGL renderer and the
+// interface over it, and glFinish, so the frame's GPU work is inside the measurement.
+//   BM_WorldRenderFrame/43   an OpenGL 4.3 context: grass culled by the compute kernel, one
+//                            indirect draw
+//   BM_WorldRenderFrame/33   a 3.3 context: the same cells and runs culled on the CPU, one
+//                            instanced draw
+// Counters: draw_calls (GL draw calls of the last frame), blades (the island's, padded),
+// visible_blades (the last frame's instance count), culling_dispatches (its runs of cells).
+//   BM_GrassCulling/43 and /33   the grass renderer's culling alone on the same island and
+//                            camera: reset the visible list, one dispatch per run of visible
+//                            cells, the count into the indirect arguments, and the count read back
+//                            (the wait for the GPU on 4.3; free on the CPU path)
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <epoxy/gl.h>
+
+#include "engine/backend/desktop_backend.h"
+#include "engine/backend/gl_render_backend.h"
+#include "engine/core/application.h"
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/render/compute_buffer.h"
+#include "engine/render/compute_shader.h"
+#include "game/world/camera_control.h"
+#include "game/world/character_movement_handler.h"
+#include "game/world/game_manager.h"
+#include "game/world/grass_section_controller.h"
+#include "game/world/instanced_indirect_grass_renderer.h"
+#include "game/world/island_catalog.h"
+#include "game/world/player_controller.h"
+#include "game/world/world_scenes.h"
+
+namespace {
+
+using engine::Vector3;
+
+constexpr float kFrame = 1.f / 60.f;
+
+class Game {
+public:
+    explicit Game(int maxGlVersion) {
+        engine::Debug::SetEchoToStderr(false);
+        std::string pattern = (std::filesystem::temp_directory_path() / "mower-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) data = pattern;
+        engine::Application::SetDataRoot(data / "device");
+        engine::PlayerPrefs::Open(data / "prefs");
+
+        engine::backend::DesktopOptions options;
+        options.offscreen = true;
+        options.width = 360;
+        options.height = 640;
+        options.audio = false;
+        options.maxGlVersion = maxGlVersion;
+        backend = engine::backend::DesktopBackend::Create(options);
+        if (!backend) return;
+
+        const IslandCatalog catalog = IslandCatalog::Load(engine::Application::ContentPath() / "islands");
+        const auto largest = std::max_element(
+            catalog.islands.begin(), catalog.islands.end(),
+            [](const auto& a, const auto& b) { return a.field.blocks.size() < b.field.blocks.size(); });
+        if (largest == catalog.islands.end()) return;
+        island = *largest;
+        const int index = static_cast<int>(largest - catalog.islands.begin());
+        engine::PlayerPrefs::SetInt("Level", index);
+        engine::PlayerPrefs::SetInt("LevelOnCurrent", index);
+        GameManager::ForgetCachedCounters();
+
+        game::RegisterWorldScenes(runtime.Scenes());
+        runtime.Scenes().LoadScene("scene");
+        for (int i = 0; i < 600 && !Ready(); ++i) Step();
+        if (!Ready()) return;
+
+        // The ship waits for the ad manager, which needs the publisher's services: the mower
+        // is put ashore at the bridge instead, as docking would.
+        player = PlayerController::Instance.Get();
+        player->transform().SetParent(nullptr, true);
+        player->transform().SetPosition({0.f, 0.f, 30.f});
+        movement = player->GetCharacterMovementHandler();
+        movement->SetEnabled(true);
+        player->SetBladeActiveSystem(true);
+        if (CameraControl* cameras = CameraControl::Instance.Get())
+            cameras->SetCameraState(CameraControl::CameraState::InGame, true);
+        for (int i = 0; i < 10; ++i) Frame();
+    }
+    ~Game() {
+        backend.reset();
+        engine::PlayerPrefs::Close();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+    }
+
+    bool Ready() const {
+        GameManager* game = GameManager::Instance.Get();
+        GrassSectionController* field = GrassSectionController::Instance.Get();
+        return game && game->CurrentLevelOn() && PlayerController::Instance && field &&
+               field->HasSpawnedBlocks() && InstancedIndirectGrassRenderer::Instance;
+    }
+    bool Running() const { return player != nullptr; }
+    engine::backend::GlRenderBackend& Gl() const { return *backend->Renderer(); }
+
+    void Step() {
+        runtime.Step(kFrame);
+        backend->EndFrame();
+        glFinish();
+    }
+
+    // Rows along x across the grass, a little further up the island each time; a blocker in the
+    // way (the mower stands still) turns it into the next row.
+    void Frame() {
+        const Vector3 at = player->transform().Position();
+        const float half = island.ground.size.x * 0.5f - 30.f;
+        if (++framesSinceCheck == 30) {
+            stuck = engine::Distance(at, lastCheck) < 1.f;
+            lastCheck = at;
+            framesSinceCheck = 0;
+        }
+        if ((heading > 0.f && at.x > half) || (heading < 0.f && at.x < -half) || stuck) {
+            heading = -heading;
+            row += 12.f;
+            stuck = false;
+        }
+        const float targetZ = 40.f + std::fmod(row, island.ground.size.y - 80.f);
+        const Vector3 direction(heading * movement->MaxMovementSpeed, 0.f, (targetZ - at.z) * 4.f);
+        movement->SetMovementStatus(true, direction, Vector3(0.f), false);
+        Step();
+    }
+
+    engine::Runtime runtime;
+    std::unique_ptr<engine::backend::DesktopBackend> backend;
+    std::filesystem::path data;
+    IslandDefinition island;
+    PlayerController* player = nullptr;
+    CharacterMovementHandler* movement = nullptr;
+    float heading = 1.f;
+    float row = 0.f;
+    Vector3 lastCheck{0.f};
+    int framesSinceCheck = 0;
+    bool stuck = false;
+};
+
+bool Start(benchmark::State& state, Game& game) {
+    if (!game.backend) {
+        state.SkipWithError("no off-screen OpenGL context (EGL with Mesa)");
+        return false;
+    }
+    if (!game.Running()) {
+        state.SkipWithError("the game did not reach the island with its mower");
+        return false;
+    }
+    if (state.range(0) >= 43 && !game.Gl().SupportsCompute()) {
+        state.SkipWithError("no OpenGL 4.3 context");
+        return false;
+    }
+    return true;
+}
+
+uint32_t InstanceCount(const InstancedIndirectGrassRenderer& grass) {
+    uint32_t args[5] = {};
+    grass.ArgsBuffer()->GetData(std::span<uint32_t>(args));
+    return args[1];
+}
+
+void BM_WorldRenderFrame(benchmark::State& state) {
+    Game game(static_cast<int>(state.range(0)));
+    if (!Start(state, game)) return;
+    for (auto _ : state) game.Frame();
+    const InstancedIndirectGrassRenderer* grass = InstancedIndirectGrassRenderer::Instance.Get();
+    state.counters["draw_calls"] = game.Gl().LastDrawCalls();
+    state.counters["blades"] = grass ? static_cast<double>(grass->AllInstancesPosWSBuffer()->count()) : 0.0;
+    state.counters["visible_blades"] = grass ? InstanceCount(*grass) : 0u;
+    state.counters["culling_dispatches"] = grass ? static_cast<double>(grass->LastDispatches().size()) : 0.0;
+}
+
+void BM_GrassCulling(benchmark::State& state) {
+    Game game(static_cast<int>(state.range(0)));
+    if (!Start(state, game)) return;
+    InstancedIndirectGrassRenderer* grass = InstancedIndirectGrassRenderer::Instance.Get();
+    engine::ComputeShader* shader = grass->cullingComputeShaderBase.get();
+    const auto runs = grass->LastDispatches();
+    if (!shader || runs.empty()) {
+        state.SkipWithError("the camera sees no grass");
+        return;
+    }
+    const auto& visible = grass->VisibleInstancesOnlyPosWSIDBuffer();
+    uint32_t count = 0;
+    for (auto _ : state) {
+        visible->SetCounterValue(0);
+        for (const GrassCellGrid::Run& run : runs) {
+            shader->SetInt("_StartOffset", run.start);
+            shader->SetInt("_RunLength", run.count);
+            shader->Dispatch(0, run.groups, 1, 1);
+        }
+        engine::ComputeBuffer::CopyCount(*visible, *grass->ArgsBuffer(), 4);
+        count = visible->CounterValue();
+        benchmark::DoNotOptimize(count);
+    }
+    int tested = 0;
+    for (const GrassCellGrid::Run& run : runs) tested += run.count;
+    state.counters["dispatches"] = static_cast<double>(runs.size());
+    state.counters["tested_blades"] = tested;
+    state.counters["visible_blades"] = count;
+    state.SetItemsProcessed(state.iterations() * tested);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorldRenderFrame)->Arg(43)->Arg(33)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrassCulling)->Arg(43)->Arg(33)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_MAIN();
