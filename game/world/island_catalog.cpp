@@ -357,6 +357,11 @@ void LoadBlockers(const json& list, const std::string& where, IslandDefinition& 
         blocker.position = b.Vector<3>("position", blocker.position);
         blocker.size = b.Vector<3>("size", blocker.size);
         blocker.color = b.Color("color", blocker.color);
+        const std::string shape = b.String("shape", "box");
+        if (auto parsed = prop_meshes::ParseShape(shape))
+            blocker.shape = *parsed;
+        else
+            b.Error("shape", "\"box\", \"tree\" or \"rock\"");
         if (blocker.size.x <= 0.f || blocker.size.y <= 0.f || blocker.size.z <= 0.f) {
             b.Error("size", "three positive numbers");
             continue;
@@ -841,7 +846,7 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
             blocker->transform().SetLocalPosition(def.position);
             blocker->SetLayer(WorldLayers::Blocking);
             blocker->AddComponent<engine::MeshFilter>()->sharedMesh =
-                engine::MeshBuilder().AddBox(def.size, def.color).Build(def.name);
+                prop_meshes::Build(def.shape, def.size, def.color, def.name);
             blocker->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
                 std::make_shared<engine::Material>("Standard"));
             blocker->AddComponent<engine::BoxCollider>(def.size);

@@ -22,6 +22,7 @@
 #include "game/world/game_manager.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/grass_section_type.h"
+#include "game/world/prop_meshes.h"
 #include "game/world/world_environment_manager.h"
 
 struct IslandGround {
@@ -37,6 +38,7 @@ struct IslandBlocker {
     engine::Vector3 position{0.f};  // of the box's centre, from the island root
     engine::Vector3 size{10.f};
     engine::Color color{0.45f, 0.42f, 0.4f, 1.f};
+    prop_meshes::Shape shape = prop_meshes::Shape::Box;  // the mesh that fills the box
 };
 
 // The shredder that sells the rolls: a solid body the mower drives up to, inside a trigger

@@ -72,6 +72,7 @@ struct Blocker {
     double x, y, z;
     double sx, sy, sz;
     Color color;
+    std::string shape;  // the mesh made to fit the box: "rock" or "tree"
 };
 
 struct Block {
@@ -167,7 +168,7 @@ Island Make(const IslandPlan& plan) {
     const Outline outline(rng, plan.width, plan.depth);
 
     // Blockers anywhere on the grass but near the bridge, apart from each other.
-    auto place = [&](const std::string& name, int count, double minSize, double maxSize, double minHeight,
+    auto place = [&](const std::string& name, const std::string& shape, int count, double minSize, double maxSize, double minHeight,
                      double maxHeight, Color color) {
         for (int i = 0, tries = 0; i < count && tries < count * 50; ++tries) {
             const double sx = std::round(rng.Range(minSize, maxSize));
@@ -181,11 +182,11 @@ Island Make(const IslandPlan& plan) {
                          std::abs(z - other.z) > (sz + other.sz) / 2.0 + 20.0;
             if (!clear) continue;
             ++i;
-            island.blockers.push_back({name + " " + std::to_string(i), x, sy / 2.0, z, sx, sy, sz, color});
+            island.blockers.push_back({name + " " + std::to_string(i), x, sy / 2.0, z, sx, sy, sz, color, shape});
         }
     };
-    place("Rock", plan.rocks, 14.0, 30.0, 8.0, 16.0, {0.5, 0.48, 0.46});
-    place("Tree", plan.trees, 8.0, 12.0, 18.0, 30.0, {0.36, 0.25, 0.16});
+    place("Rock", "rock", plan.rocks, 14.0, 30.0, 8.0, 16.0, {0.5, 0.48, 0.46});
+    place("Tree", "tree", plan.trees, 8.0, 12.0, 18.0, 30.0, {0.36, 0.25, 0.16});
 
     // Blocks on the lattice inside the outline, banded by kind from the start to the far end.
     const int kinds = static_cast<int>(plan.kinds.size());
@@ -231,7 +232,8 @@ std::string IslandJson(const Island& island) {
         const Blocker& b = island.blockers[i];
         out << "    {\"name\": \"" << b.name << "\", \"position\": [" << Num(b.x, 1) << ", " << Num(b.y, 1) << ", "
             << Num(b.z, 1) << "], \"size\": [" << Num(b.sx, 1) << ", " << Num(b.sy, 1) << ", " << Num(b.sz, 1)
-            << "], \"color\": " << ColorText(b.color) << "}" << (i + 1 < island.blockers.size() ? "," : "") << "\n";
+            << "], \"color\": " << ColorText(b.color) << ", \"shape\": \"" << b.shape << "\"}"
+            << (i + 1 < island.blockers.size() ? "," : "") << "\n";
     }
     out << "  ],\n";
     out << "  \"shredder\": {\"position\": [" << Num(kShredder.x, 1) << ", 0, " << Num(kShredder.z, 1)

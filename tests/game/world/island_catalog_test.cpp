@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_filter.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/island_catalog.h"
@@ -101,7 +102,8 @@ TEST_F(IslandCatalogTest, AListThatIsNotAJsonObjectGivesNoIslands) {
 TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem) {
     Write("islands.json", R"({"islands": ["one"]})");
     Write("one.json", R"({"dock": {"x": 40},
-        "blockers": [{"name": "Rock", "position": [10, 5, 200], "size": [20, 10, 20], "color": [0.5, 0.5, 0.5]}],
+        "blockers": [{"name": "Rock", "position": [10, 5, 200], "size": [20, 10, 20], "color": [0.5, 0.5, 0.5]},
+                     {"name": "Tree", "position": [-30, 10, 200], "size": [8, 20, 8], "shape": "tree"}],
         "grass": {
           "kinds": [{"name": "Basic", "color": [0.2, 0.7, 0.2], "value": 2, "health": 0},
                     {"name": "Premium", "color": [0.8, 0.8, 0.2], "value": 4, "health": 3, "bladeStrength": 1}],
@@ -139,6 +141,13 @@ TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem
     EXPECT_EQ(rock->gameObject().Layer(), 17);
     EXPECT_EQ(rock->Position(), engine::Vector3(50.f, 5.f, 200.f));
     EXPECT_FALSE(rock->gameObject().GetComponent<engine::BoxCollider>()->IsTrigger());
+    // Without a shape a blocker is the box itself; a tree is a trunk under a crown, its box still
+    // the collider.
+    const int boxVertices = rock->gameObject().GetComponent<engine::MeshFilter>()->sharedMesh->vertexCount();
+    engine::Transform* tree = root->transform().Find("Blockers/Tree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(tree->gameObject().GetComponent<engine::MeshFilter>()->sharedMesh->vertexCount(), boxVertices);
+    EXPECT_EQ(tree->gameObject().GetComponent<engine::BoxCollider>()->Size(), engine::Vector3(8.f, 20.f, 8.f));
     auto* field = root->GetComponentInChildren<GrassSectionController>();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->cutableObjectCollider, IslandCatalog::kBlockTemplate);
@@ -158,7 +167,7 @@ TEST_F(IslandCatalogTest, BrokenGrassIsLeftOutCountedAndSaidOnce) {
         "blocks": [[0, 30, 0], [0, 40, 5], [0, "x", 0], {"position": [0, 1], "kind": 0}, 7, [0, 50, 0]],
         "blockSize": [0, 1, 1], "bladesXZ": [1, 2, 3]}})");
     Write("two.json", R"({"grass": {"blocks": [[0, 30, 0]]}, "blockers": [{"size": [0, 1, 1]}, 3]})");
-    Write("three.json", R"({"blockers": [{"position": [0, 5, 100], "size": [30, 10, 30]}],
+    Write("three.json", R"({"blockers": [{"position": [0, 5, 100], "size": [30, 10, 30], "shape": "cloud"}],
         "grass": {"kinds": [{}], "blocks": [[0, 100, 0], [15, 100, 0], [20, 100, 0]]}})");
     IslandCatalog catalog = IslandCatalog::Load(Islands());
     ASSERT_EQ(catalog.islands.size(), 3u);
@@ -180,6 +189,9 @@ TEST_F(IslandCatalogTest, BrokenGrassIsLeftOutCountedAndSaidOnce) {
     // A block reaches 5 beyond its centre: one 15 from a 30-wide blocker's centre stands under its
     // edge, one 20 away only touches it.
     EXPECT_TRUE(log.ContainsSubstring("three.json: 2 grass blocks stand under a blocker"));
+    ASSERT_EQ(catalog.islands[2].blockers.size(), 1u);
+    EXPECT_EQ(catalog.islands[2].blockers[0].shape, prop_meshes::Shape::Box);
+    EXPECT_TRUE(log.ContainsSubstring("\"shape\" must be \"box\", \"tree\" or \"rock\""));
 
     catalog.RegisterTemplates();
     engine::GameObject* two = engine::Templates::Instantiate("Island/two");
