@@ -361,7 +361,7 @@ void LoadBlockers(const json& list, const std::string& where, IslandDefinition& 
         if (auto parsed = prop_meshes::ParseShape(shape))
             blocker.shape = *parsed;
         else
-            b.Error("shape", "\"box\", \"tree\" or \"rock\"");
+            b.Error("shape", "\"box\", \"tree\", \"rock\" or \"animal\"");
         if (blocker.size.x <= 0.f || blocker.size.y <= 0.f || blocker.size.z <= 0.f) {
             b.Error("size", "three positive numbers");
             continue;
@@ -735,12 +735,7 @@ void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
     animals->maxDropoff = def.wanted;
     const engine::Vector3& size = def.size;
     engine::GameObject& body =
-        AddDropoffBody(*object, size,
-                       engine::MeshBuilder()
-                           .AddBox(size, def.color)
-                           .AddBox({size.x * 0.3f, size.y * 0.5f, size.z * 0.5f}, def.color,
-                                   engine::MeshBuilder::Place({size.x * 0.55f, size.y * 0.3f, 0.f}))
-                           .Build(def.name));
+        AddDropoffBody(*object, size, prop_meshes::Build(prop_meshes::Shape::Animal, size, def.color, def.name));
     animals->animalAnim = body.AddComponent<engine::Animator>(AnimalController());
     animals->anim = object->AddComponent<engine::Animator>(PenController());
 

@@ -46,12 +46,33 @@ std::shared_ptr<engine::Mesh> Rock(const Vector3& size, const engine::Color& col
     return b.Build(name);
 }
 
+std::shared_ptr<engine::Mesh> Animal(const Vector3& size, const engine::Color& color, const std::string& name) {
+    // Legs under the back half of the box's height, the body over them, the head in front.
+    const engine::Color dark = Shade(color, 0.35f);
+    const float bottom = -size.y * 0.5f;
+    const float legHeight = size.y * 0.4f;
+    const Vector3 body(size.x * 0.75f, size.y * 0.45f, size.z);
+    const float bodyY = bottom + legHeight + body.y * 0.5f;
+    MeshBuilder b;
+    b.AddBox(body, color, MeshBuilder::Place({-size.x * 0.125f, bodyY, 0.f}));
+    for (float lx : {-0.4f, 0.2f})
+        for (float lz : {-0.35f, 0.35f})
+            b.AddBox({size.x * 0.1f, legHeight, size.z * 0.18f}, dark,
+                     MeshBuilder::Place({size.x * lx, bottom + legHeight * 0.5f, size.z * lz}));
+    const Vector3 head(size.x * 0.25f, size.y * 0.35f, size.z * 0.55f);
+    b.AddBox(head, color, MeshBuilder::Place({size.x * 0.5f - head.x * 0.5f, size.y * 0.5f - head.y * 0.5f, 0.f}));
+    b.AddBox({size.x * 0.08f, head.y * 0.4f, head.z * 0.8f}, dark,
+             MeshBuilder::Place({size.x * 0.5f - size.x * 0.04f, size.y * 0.5f - head.y * 0.7f, 0.f}));
+    return b.Build(name);
+}
+
 }  // namespace
 
 std::optional<Shape> ParseShape(const std::string& name) {
     if (name == "box") return Shape::Box;
     if (name == "tree") return Shape::Tree;
     if (name == "rock") return Shape::Rock;
+    if (name == "animal") return Shape::Animal;
     return std::nullopt;
 }
 
@@ -60,6 +81,7 @@ std::shared_ptr<engine::Mesh> Build(Shape shape, const Vector3& size, const engi
     switch (shape) {
         case Shape::Tree: return Tree(size, color, name);
         case Shape::Rock: return Rock(size, color, name);
+        case Shape::Animal: return Animal(size, color, name);
         case Shape::Box: break;
     }
     return MeshBuilder().AddBox(size, color).Build(name);

@@ -12,12 +12,13 @@
 
 namespace prop_meshes {
 
-enum class Shape { Box, Tree, Rock };
+enum class Shape { Box, Tree, Rock, Animal };
 
-// "box", "tree", "rock"; anything else is empty.
+// "box", "tree", "rock", "animal"; anything else is empty.
 std::optional<Shape> ParseShape(const std::string& name);
 
-// A mesh centred on a box of `size`, in `color` (a tree's crown is green whatever its trunk).
+// A mesh centred on a box of `size`, in `color` (a tree's crown is green whatever its trunk; an
+// animal stands on four legs and faces +x).
 std::shared_ptr<engine::Mesh> Build(Shape shape, const engine::Vector3& size, const engine::Color& color,
                                     const std::string& name);
 

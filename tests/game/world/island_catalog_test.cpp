@@ -191,7 +191,7 @@ TEST_F(IslandCatalogTest, BrokenGrassIsLeftOutCountedAndSaidOnce) {
     EXPECT_TRUE(log.ContainsSubstring("three.json: 2 grass blocks stand under a blocker"));
     ASSERT_EQ(catalog.islands[2].blockers.size(), 1u);
     EXPECT_EQ(catalog.islands[2].blockers[0].shape, prop_meshes::Shape::Box);
-    EXPECT_TRUE(log.ContainsSubstring("\"shape\" must be \"box\", \"tree\" or \"rock\""));
+    EXPECT_TRUE(log.ContainsSubstring("\"shape\" must be \"box\", \"tree\", \"rock\" or \"animal\""));
 
     catalog.RegisterTemplates();
     engine::GameObject* two = engine::Templates::Instantiate("Island/two");
