@@ -7,6 +7,8 @@
 // Reported: the island's blocks, the blocks cut and rolls dropped during the measurement.
 #include <benchmark/benchmark.h>
 
+#include "bench/mowing_rows.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,32 +48,17 @@ public:
         engine::PlayerPrefs::Open(data / "prefs");
         runtime.AddSystem<engine::RenderSystem>();
 
-        const IslandCatalog catalog = IslandCatalog::Load(engine::Application::ContentPath() / "islands");
-        const auto largest = std::max_element(catalog.islands.begin(), catalog.islands.end(), [](const auto& a, const auto& b) {
-            return a.field.blocks.size() < b.field.blocks.size();
-        });
-        if (largest == catalog.islands.end()) return;
+        const auto largest = bench_support::MakeLargestIslandCurrent();
+        if (!largest) return;
         island = *largest;
-        const int index = static_cast<int>(largest - catalog.islands.begin());
-        engine::PlayerPrefs::SetInt("Level", index);
-        engine::PlayerPrefs::SetInt("LevelOnCurrent", index);
-        GameManager::ForgetCachedCounters();
 
         game::RegisterWorldScenes(runtime.Scenes());
         runtime.Scenes().LoadScene("scene");
         for (int i = 0; i < 600 && !Ready(); ++i) runtime.Step(kFrame);
         if (!Ready()) return;
 
-        // The ship waits for the ad manager, which needs the publisher's services: the mower
-        // is put ashore at the bridge instead, as docking would.
         player = PlayerController::Instance.Get();
-        player->transform().SetParent(nullptr, true);
-        player->transform().SetPosition({0.f, 0.f, 30.f});
-        movement = player->GetCharacterMovementHandler();
-        movement->SetEnabled(true);
-        player->SetBladeActiveSystem(true);
-        if (CameraControl* cameras = CameraControl::Instance.Get())
-            cameras->SetCameraState(CameraControl::CameraState::InGame, true);
+        rows.Start(*player, island);
         for (int i = 0; i < 10; ++i) Frame();
     }
     ~Game() {
@@ -87,24 +74,8 @@ public:
     }
     bool Running() const { return player != nullptr; }
 
-    // Rows along x across the grass, a little further up the island each time; a blocker in the
-    // way (the mower stands still) turns it into the next row.
     void Frame() {
-        const Vector3 at = player->transform().Position();
-        const float half = island.ground.size.x * 0.5f - 30.f;
-        if (++framesSinceCheck == 30) {
-            stuck = engine::Distance(at, lastCheck) < 1.f;
-            lastCheck = at;
-            framesSinceCheck = 0;
-        }
-        if ((heading > 0.f && at.x > half) || (heading < 0.f && at.x < -half) || stuck) {
-            heading = -heading;
-            row += 12.f;
-            stuck = false;
-        }
-        const float targetZ = 40.f + std::fmod(row, island.ground.size.y - 80.f);
-        const Vector3 direction(heading * movement->MaxMovementSpeed, 0.f, (targetZ - at.z) * 4.f);
-        movement->SetMovementStatus(true, direction, Vector3(0.f), false);
+        rows.Steer();
         runtime.Step(kFrame);
     }
 
@@ -112,12 +83,7 @@ public:
     std::filesystem::path data;
     IslandDefinition island;
     PlayerController* player = nullptr;
-    CharacterMovementHandler* movement = nullptr;
-    float heading = 1.f;
-    float row = 0.f;
-    Vector3 lastCheck{0.f};
-    int framesSinceCheck = 0;
-    bool stuck = false;
+    bench_support::MowingRows rows;
 };
 
 void BM_WorldFrameWhileCutting(benchmark::State& state) {

@@ -66,6 +66,33 @@ int Launched::IndexOf(const std::string& source, const std::string& type, const 
     return -1;
 }
 
+nlohmann::json GrassIsland(const std::vector<std::pair<int, int>>& blocksXZ, int groundZ,
+                           const std::pair<int, int>& groundSize) {
+    nlohmann::json blocks = nlohmann::json::array();
+    nlohmann::json blades = nlohmann::json::array();
+    for (const auto& [x, z] : blocksXZ) {
+        blocks.push_back({x, z, 0});
+        blades.push_back(x);
+        blades.push_back(z);
+    }
+    return {
+        {"environment", "Basic"},
+        {"dock", {{"x", 0}}},
+        {"ground",
+         {{"position", {0, -1, groundZ}},
+          {"size", {groundSize.first, groundSize.second}},
+          {"thickness", 2},
+          {"color", {0.42, 0.64, 0.27}}}},
+        {"blockers", nlohmann::json::array()},
+        {"grass",
+         {{"kinds", {{{"name", "Basic"}, {"color", {0.36, 0.7, 0.25}}, {"value", 1}, {"health", 0}}}},
+          {"blockSize", {10, 4, 10}},
+          {"blockY", 1},
+          {"blocks", blocks},
+          {"bladesXZ", blades}}},
+    };
+}
+
 std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, const std::string& name,
                                            const nlohmann::json& island) {
     const auto content = root / "content";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mower::e2e {
@@ -35,6 +36,11 @@ struct RunOptions {
     std::string frames = "600";
     std::vector<std::string> extraArguments;  // e.g. --content-dir, --input
 };
+
+// A test island docked at x 0: a ground of `groundSize` (x, z) centred at z `groundZ` and one
+// kind of grass (value 1, health 0) in 10-unit blocks at the (x, z) points given, one blade each.
+nlohmann::json GrassIsland(const std::vector<std::pair<int, int>>& blocksXZ, int groundZ,
+                           const std::pair<int, int>& groundSize);
 
 // A copy of the shipped content under `root`/content whose island list is the one island
 // `name` described by `island`; returns the copy's directory.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/prefs/player_prefs.h"
 #include "tests/e2e/mower_run.h"
@@ -28,28 +30,11 @@ constexpr const char* kFrames = "4300";
 // Blocks are 10 wide, as wide as the blade, so the strip at x 0 is cut whole and the blocks at
 // x -40 and 40 are out of its reach.
 json StripIsland() {
-    json blocks = json::array();
-    json blades = json::array();
-    auto add = [&](int x, int z) {
-        blocks.push_back({x, z, 0});
-        blades.push_back(x);
-        blades.push_back(z);
-    };
-    for (int z = 20; z < 820; z += 10) add(0, z);
+    std::vector<std::pair<int, int>> blocks;
+    for (int z = 20; z < 820; z += 10) blocks.emplace_back(0, z);
     for (int z : {100, 200, 300, 400})
-        for (int x : {-40, 40}) add(x, z);
-    return {
-        {"environment", "Basic"},
-        {"dock", {{"x", 0}}},
-        {"ground", {{"position", {0, -1, 450}}, {"size", {120, 900}}, {"thickness", 2}, {"color", {0.42, 0.64, 0.27}}}},
-        {"blockers", json::array()},
-        {"grass",
-         {{"kinds", {{{"name", "Basic"}, {"color", {0.36, 0.7, 0.25}}, {"value", 1}, {"health", 0}}}},
-          {"blockSize", {10, 4, 10}},
-          {"blockY", 1},
-          {"blocks", blocks},
-          {"bladesXZ", blades}}},
-    };
+        for (int x : {-40, 40}) blocks.emplace_back(x, z);
+    return mower::e2e::GrassIsland(blocks, 450, {120, 900});
 }
 
 // Pixels of the 1080 x 1920 screen: 54 pixels of drag are full speed; up the screen is up the

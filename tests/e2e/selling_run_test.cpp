@@ -10,6 +10,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/prefs/player_prefs.h"
 #include "tests/e2e/mower_run.h"
@@ -25,26 +27,11 @@ constexpr const char* kFrames = "3300";
 
 // 40 blocks up the middle: the rolls of a few blocks each.
 json SaleIsland() {
-    json blocks = json::array();
-    json blades = json::array();
-    for (int z = 20; z < 420; z += 10) {
-        blocks.push_back({0, z, 0});
-        blades.push_back(0);
-        blades.push_back(z);
-    }
-    return {
-        {"environment", "Basic"},
-        {"dock", {{"x", 0}}},
-        {"ground", {{"position", {0, -1, 250}}, {"size", {200, 520}}, {"thickness", 2}, {"color", {0.42, 0.64, 0.27}}}},
-        {"blockers", json::array()},
-        {"shredder", {{"position", {20, 0, 35}}, {"size", {12, 12, 10}}, {"triggerMargin", 10}}},
-        {"grass",
-         {{"kinds", {{{"name", "Basic"}, {"color", {0.36, 0.7, 0.25}}, {"value", 1}, {"health", 0}}}},
-          {"blockSize", {10, 4, 10}},
-          {"blockY", 1},
-          {"blocks", blocks},
-          {"bladesXZ", blades}}},
-    };
+    std::vector<std::pair<int, int>> blocks;
+    for (int z = 20; z < 420; z += 10) blocks.emplace_back(0, z);
+    json island = mower::e2e::GrassIsland(blocks, 250, {200, 520});
+    island["shredder"] = {{"position", {20, 0, 35}}, {"size", {12, 12, 10}}, {"triggerMargin", 10}};
+    return island;
 }
 
 // Pixels of the 1080 x 1920 screen, a quarter of full speed: up the strip past its end, then back
