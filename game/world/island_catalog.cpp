@@ -888,7 +888,8 @@ void BuildGrassRoll(engine::GameObject& root) {
     root.AddComponent<engine::SphereCollider>(6.f)->SetIsTrigger(true);
     engine::GameObject* model = engine::GameObject::Create("Roll", root.scene());
     model->transform().SetParent(&root.transform(), false);
-    model->transform().SetLocalEulerAngles({0.f, 0.f, 90.f});
+    // Lying along its forward axis, so it stays lying on a slot turned to stack rolls upward.
+    model->transform().SetLocalEulerAngles({90.f, 0.f, 0.f});
     model->AddComponent<engine::MeshFilter>()->sharedMesh = [] {
         static const std::shared_ptr<engine::Mesh> mesh =
             engine::MeshBuilder()

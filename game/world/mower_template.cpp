@@ -203,8 +203,13 @@ void BuildPlayer(GameObject& root) {
     colorizer->skinMeshRenderers.push_back({trailerRenderer, 0});
 
     auto* player = root.AddComponent<PlayerController>();
-    for (float x : {-kRollSlotSpacing, 0.f, kRollSlotSpacing})
-        player->grassRollCollectedPosition.emplace_back(Child(*trailer, "RollSlot", {x, 3.5f, 0.f}));
+    // A roll rises along its slot's local left, layer by layer: each slot is turned so that its
+    // left is up.
+    for (float x : {-kRollSlotSpacing, 0.f, kRollSlotSpacing}) {
+        GameObject* slot = Child(*trailer, "RollSlot", {x, 3.5f, 0.f});
+        slot->transform().SetLocalEulerAngles({0.f, 0.f, -90.f});
+        player->grassRollCollectedPosition.emplace_back(slot);
+    }
     player->trailerAnimator = trailerAnimator;
     player->anim = root.AddComponent<engine::Animator>(BladeController());
     player->bladeScaler = scaler;
