@@ -1,9 +1,13 @@
 #include "engine/backend/ui_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -14,6 +18,7 @@
 #include "engine/backend/text_layout.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -72,6 +77,28 @@ ImFont* AddFont(const std::filesystem::path& file, float size) {
     return io.Fonts->AddFontFromFileTTF(file.string().c_str(), size, &config, kGlyphRanges);
 }
 
+// The camera the 3D picture was seen through, for world-space canvases: the main camera's frame
+// camera, else the last base camera drawn to the screen (it is the one on top).
+const FrameCamera* PictureCamera() {
+    RenderSystem* system = RenderSystem::Current();
+    if (!system) return nullptr;
+    const Camera* main = Camera::Main();
+    const FrameCamera* chosen = nullptr;
+    for (const FrameCamera& c : system->LastFrame().cameras) {
+        if (c.overlay || c.target) continue;
+        if (main && c.camera == main) return &c;
+        chosen = &c;
+    }
+    return chosen;
+}
+
+bool InCullingMask(uint32_t mask, int layer) {
+    return layer >= 0 && layer < 32 && ((mask >> static_cast<unsigned>(layer)) & 1u) != 0;
+}
+
+// Screen position for ImGui, whose y runs down from the top.
+ImVec2 ImPoint(Vector2 p, float screenHeight) { return ImVec2(p.x, screenHeight - p.y); }
+
 ui::Rect Normalized(const ui::Rect& r) {
     float x0 = std::min(r.x, r.x + r.width), y0 = std::min(r.y, r.y + r.height);
     return {x0, y0, std::abs(r.width), std::abs(r.height)};
@@ -112,6 +139,60 @@ std::vector<Vector2> RadialFill(const ui::Rect& r, int origin, float amount, boo
     return points;
 }
 }  // namespace
+
+// Points of a world-space canvas's plane (its units, origin at its pivot) to screen pixels with
+// y up, through the picture's camera.
+class UiRenderer::PlaneProjection {
+public:
+    PlaneProjection(const FrameCamera& camera, Vector2 screen)
+        : viewProjection(camera.viewProjection),
+          viewportMin(camera.rect.x * screen.x, camera.rect.y * screen.y),
+          viewportSize(static_cast<float>(camera.pixelWidth), static_cast<float>(camera.pixelHeight)) {}
+
+    void SetPlane(const Transform& plane) { planeToClip = viewProjection * plane.LocalToWorldMatrix(); }
+
+    // None outside the depth range: behind the near plane a projection turns the point around.
+    std::optional<Vector2> ToScreen(Vector2 p) const {
+        Vector4 clip = planeToClip * Vector4(p.x, p.y, 0.f, 1.f);
+        if (!(clip.w > 1e-6f) || clip.z < -clip.w || clip.z > clip.w) return std::nullopt;
+        Vector2 ndc(clip.x / clip.w, clip.y / clip.w);
+        Vector2 out = viewportMin + (ndc * 0.5f + Vector2(0.5f)) * viewportSize;
+        if (!std::isfinite(out.x) || !std::isfinite(out.y)) return std::nullopt;
+        return out;
+    }
+
+    // The rectangle's corners on the screen (lower-left, upper-left, upper-right, lower-right);
+    // none when one cannot be projected or the quad misses the viewport.
+    std::optional<std::array<Vector2, 4>> Corners(const ui::Rect& r) const {
+        const Vector2 in[4] = {r.Min(), {r.x, r.YMax()}, r.Max(), {r.XMax(), r.y}};
+        std::array<Vector2, 4> out;
+        for (int i = 0; i < 4; ++i) {
+            std::optional<Vector2> p = ToScreen(in[i]);
+            if (!p) return std::nullopt;
+            out[i] = *p;
+        }
+        ui::Rect b = Bounds(out), v = Viewport();
+        if (b.XMax() < v.x || b.YMax() < v.y || b.x > v.XMax() || b.y > v.YMax()) return std::nullopt;
+        return out;
+    }
+
+    ui::Rect Viewport() const { return {viewportMin.x, viewportMin.y, viewportSize.x, viewportSize.y}; }
+
+    static ui::Rect Bounds(const std::array<Vector2, 4>& points) {
+        Vector2 lo = points[0], hi = points[0];
+        for (const Vector2& p : points) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        return ui::Rect::MinMax(lo, hi);
+    }
+
+private:
+    Matrix4x4 viewProjection;
+    Matrix4x4 planeToClip{1.f};
+    Vector2 viewportMin;
+    Vector2 viewportSize;
+};
 
 class UiRenderer::Metrics : public TextMetrics {
 public:
@@ -203,22 +284,24 @@ void UiRenderer::Draw() {
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     if (ui::UiSystem* system = ui::UiSystem::Find()) {
         system->RebuildLayouts();
-        for (ui::Canvas* canvas : ui::Canvas::RootCanvasesInDrawOrder()) {
-            for (ui::Graphic* graphic : canvas->GraphicsInDrawOrder()) {
-                std::optional<ui::Rect> clip = ui::RectMask2D::ClipRect(graphic->gameObject());
-                if (clip) {
-                    ui::Rect c = Normalized(*clip);
-                    if (c.width <= 0.f || c.height <= 0.f) continue;
-                    list.PushClipRect(ImVec2(c.x, screenHeight - c.YMax()),
-                                      ImVec2(c.XMax(), screenHeight - c.y), true);
-                }
-                if (auto* image = dynamic_cast<ui::Image*>(graphic))
-                    DrawImage(list, *image);
-                else if (auto* text = dynamic_cast<ui::Text*>(graphic))
-                    DrawText(list, *text);
-                if (clip) list.PopClipRect();
+        std::vector<ui::Canvas*> roots = ui::Canvas::RootCanvasesInDrawOrder();
+        if (const FrameCamera* camera = PictureCamera()) {
+            std::vector<std::pair<float, ui::Canvas*>> labels;
+            for (ui::Canvas* canvas : roots)
+                if (canvas->GetRenderMode() == ui::RenderMode::WorldSpace &&
+                    InCullingMask(camera->cullingMask, canvas->gameObject().Layer()))
+                    labels.emplace_back(Distance(canvas->transform().Position(), camera->position), canvas);
+            // Farthest first; equal distances keep the canvases' own order.
+            std::stable_sort(labels.begin(), labels.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            PlaneProjection world(*camera, Vector2(static_cast<float>(size.x), static_cast<float>(size.y)));
+            for (const auto& [distance, canvas] : labels) {
+                world.SetPlane(canvas->transform());
+                DrawCanvas(list, *canvas, &world);
             }
         }
+        for (ui::Canvas* canvas : roots)
+            if (canvas->GetRenderMode() != ui::RenderMode::WorldSpace) DrawCanvas(list, *canvas, nullptr);
     }
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, surface->Framebuffer());
@@ -227,7 +310,34 @@ void UiRenderer::Draw() {
     if (previous && previous != context) ImGui::SetCurrentContext(previous);
 }
 
-void UiRenderer::DrawImage(ImDrawList& list, ui::Image& image) {
+void UiRenderer::DrawCanvas(ImDrawList& list, ui::Canvas& canvas, const PlaneProjection* world) {
+    if (world) {
+        ui::Rect v = world->Viewport();
+        list.PushClipRect(ImPoint({v.x, v.YMax()}, screenHeight), ImPoint({v.XMax(), v.y}, screenHeight), true);
+    }
+    for (ui::Graphic* graphic : canvas.GraphicsInDrawOrder()) {
+        std::optional<ui::Rect> clip = ui::RectMask2D::ClipRect(graphic->gameObject());
+        if (clip) {
+            ui::Rect c = Normalized(*clip);
+            if (c.width <= 0.f || c.height <= 0.f) continue;
+            if (world) {
+                // A mask in the plane clips to its projection's bounds: labels face the camera.
+                auto corners = world->Corners(c);
+                if (!corners) continue;
+                c = PlaneProjection::Bounds(*corners);
+            }
+            list.PushClipRect(ImPoint({c.x, c.YMax()}, screenHeight), ImPoint({c.XMax(), c.y}, screenHeight), true);
+        }
+        if (auto* image = dynamic_cast<ui::Image*>(graphic))
+            DrawImage(list, *image, world);
+        else if (auto* text = dynamic_cast<ui::Text*>(graphic))
+            DrawText(list, *text, world);
+        if (clip) list.PopClipRect();
+    }
+    if (world) list.PopClipRect();
+}
+
+void UiRenderer::DrawImage(ImDrawList& list, ui::Image& image, const PlaneProjection* world) {
     ui::Rect r = Normalized(image.rectTransform().GetWorldRect());
     Color color = image.EffectiveColor();
     if (r.width <= 0.f || r.height <= 0.f || color.a <= 0.f) return;
@@ -241,6 +351,8 @@ void UiRenderer::DrawImage(ImDrawList& list, ui::Image& image) {
         else
             r = {r.x, c.y - r.width / aspect * 0.5f, r.width, r.width / aspect};
     }
+
+    if (world && !world->Corners(r)) return;
 
     std::vector<Vector2> polygon;
     float amount = image.FillAmount();
@@ -277,7 +389,9 @@ void UiRenderer::DrawImage(ImDrawList& list, ui::Image& image) {
         // Texture rows start at the bottom, as screen y does, so uv follows the point directly.
         ImVec2 uv =
             texture ? ImVec2((p.x - r.x) / r.width, (p.y - r.y) / r.height) : io.Fonts->TexUvWhitePixel;
-        list.PrimWriteVtx(ImVec2(p.x, screenHeight - p.y), uv, col);
+        // Inside the rectangle, whose corners all projected, so every point projects too.
+        Vector2 at = world ? world->ToScreen(p).value_or(p) : p;
+        list.PrimWriteVtx(ImPoint(at, screenHeight), uv, col);
     }
     for (int i = 1; i + 1 < n; ++i) {
         list.PrimWriteIdx(base);
@@ -288,17 +402,33 @@ void UiRenderer::DrawImage(ImDrawList& list, ui::Image& image) {
     ++drawnGraphics;
 }
 
-void UiRenderer::DrawText(ImDrawList& list, ui::Text& text) {
+void UiRenderer::DrawText(ImDrawList& list, ui::Text& text, const PlaneProjection* world) {
     ui::RectTransform& rect = text.rectTransform();
     ui::Rect r = Normalized(rect.GetWorldRect());
     std::vector<ui::TextRun> runs = text.Runs();
     if (runs.empty()) return;
+    float scale = std::abs(rect.GetWorldScale().y);
+    if (world) {
+        // Upright on the screen in the projected rectangle, scaled by screen pixels per plane
+        // unit at the rectangle's centre (one unit measured across it, so an empty rectangle
+        // with overflowing text still has a size).
+        if (!world->Corners(r)) return;
+        Vector2 c = r.Center();
+        auto left = world->ToScreen(c - Vector2(0.5f, 0.f)), right = world->ToScreen(c + Vector2(0.5f, 0.f));
+        auto down = world->ToScreen(c - Vector2(0.f, 0.5f)), up = world->ToScreen(c + Vector2(0.f, 0.5f));
+        auto centre = world->ToScreen(c);
+        if (!left || !right || !down || !up || !centre) return;
+        float across = glm::distance(*left, *right), tall = glm::distance(*down, *up);
+        Vector2 size(r.width * across, r.height * tall);
+        r = {centre->x - size.x * 0.5f, centre->y - size.y * 0.5f, size.x, size.y};
+        scale *= tall;
+    }
     TextLayoutOptions options;
     options.alignment = text.Alignment();
     options.wrap = text.HorizontalOverflow() == ui::Text::HorizontalWrapMode::Wrap;
     options.truncate = text.VerticalOverflow() == ui::Text::VerticalWrapMode::Truncate;
     options.lineSpacing = text.LineSpacing();
-    options.scale = std::abs(rect.GetWorldScale().y);
+    options.scale = scale;
     std::vector<PlacedText> placed = LayoutText(runs, r, options, *metrics);
     Color tint = text.RendererColor();
     float alpha = ui::CanvasGroup::Resolve(text.gameObject()).alpha;
@@ -308,7 +438,7 @@ void UiRenderer::DrawText(ImDrawList& list, ui::Text& text) {
         if (color.a <= 0.f || p.pixelSize < 1.f) continue;
         ImFont* font = FontFor(p.style.bold, p.pixelSize);
         int first = list.VtxBuffer.Size;
-        list.AddText(font, p.pixelSize, ImVec2(p.topLeft.x, screenHeight - p.topLeft.y), ToImColor(color),
+        list.AddText(font, p.pixelSize, ImPoint(p.topLeft, screenHeight), ToImColor(color),
                      p.text.data(), p.text.data() + p.text.size());
         if (p.style.italic) {
             // Slant about the baseline: the tops of the glyphs lean right.

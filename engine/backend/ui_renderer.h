@@ -4,6 +4,17 @@
 // Only drawing happens here; presses are the event system's (engine/ui), which tests the same
 // rectangles, so what is drawn is what takes the pointer.
 //
+// World-space canvases come first, farthest from the camera first, so every overlay is over
+// them. They are seen through the camera the 3D picture was drawn with (the main camera's frame
+// camera, else the last base camera drawn to the screen) and only when their layer is in its
+// culling mask. Each graphic's rectangle is mapped to the world and projected: images are drawn
+// at their projected corners (textures interpolated on the screen, not perspective-correct),
+// and text is laid out as on an overlay, upright in the projected rectangle, at its size times
+// the rectangle's projected height per unit, so a label reads smaller as it moves away. A
+// graphic with a corner behind the camera's near plane, or whose projection misses the
+// camera's viewport, is not drawn: labels face the camera, so nothing is lost that a player
+// would read.
+//
 //   Image  its sprite (see SpriteLibrary) or a plain fill, in the graphic's effective colour
 //          (tints and group alpha included); Filled images show fillAmount of the picture
 //          (horizontal, vertical or radial from their origin); preserveAspect fits the
@@ -25,6 +36,7 @@ struct ImFont;
 struct ImGuiContext;
 
 namespace engine::ui {
+class Canvas;
 class Image;
 class Text;
 }  // namespace engine::ui
@@ -53,8 +65,11 @@ public:
 
 private:
     class Metrics;
-    void DrawImage(ImDrawList& list, ui::Image& image);
-    void DrawText(ImDrawList& list, ui::Text& text);
+    class PlaneProjection;
+    // `world` maps a world-space canvas's plane to the screen; null for overlay canvases.
+    void DrawCanvas(ImDrawList& list, ui::Canvas& canvas, const PlaneProjection* world);
+    void DrawImage(ImDrawList& list, ui::Image& image, const PlaneProjection* world);
+    void DrawText(ImDrawList& list, ui::Text& text, const PlaneProjection* world);
     // The GL texture to draw a texture resource with: the renderer's copy when it drew into
     // one (a camera's target), else this drawer's own upload of the CPU pixels.
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);

@@ -1,10 +1,22 @@
 #pragma once
-// The root of a tree of interface widgets. Only screen-space overlay is modelled: a root canvas
-// covers the whole screen, drawn over the 3D view. Root canvases draw (and take pointers) in
-// ascending `sortingOrder`; with equal orders the canvas created later is on top. Inside a
-// canvas, parents draw before their children and earlier siblings before later ones, so the
-// last in that order is the top-most. A canvas under another canvas lays out and draws as part
-// of its root (its own sorting order is not used).
+// The root of a tree of interface widgets, in one of two modes:
+//
+//   ScreenSpaceOverlay  the canvas covers the whole screen, drawn over the 3D view. Overlay
+//                       roots draw (and take pointers) in ascending `sortingOrder`; with equal
+//                       orders the canvas created later is on top.
+//   WorldSpace          a label standing in the 3D world. Its RectTransform keeps the size it is
+//                       given (in its own units) and is never driven by the screen; the canvas's
+//                       Transform places it (position at the pivot, rotation, scale: a 200 x 60
+//                       rectangle at scale 0.05 is 10 x 3 world units in the Transform's local
+//                       x-y plane, seen from its front when looking along its forward). Layout
+//                       inside works as for overlay canvases. World-space canvases take no screen
+//                       pointer hits (a press never lands on a label in the world); the drawer
+//                       draws them before every overlay, back to front by distance from the
+//                       camera, and their sorting order is not used.
+//
+// Inside a canvas, parents draw before their children and earlier siblings before later ones,
+// so the last in that order is the top-most. A canvas under another canvas lays out and draws as
+// part of its root (its own mode and sorting order are not used).
 #include <vector>
 
 #include "engine/core/component.h"
@@ -14,7 +26,7 @@ namespace engine::ui {
 class Graphic;
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay };
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
 class Canvas : public Component {
 public:
@@ -25,6 +37,8 @@ public:
 
     // No enabled canvas above this one.
     bool IsRootCanvas() const;
+    // A root canvas in world space.
+    bool IsWorldSpaceRoot() const { return renderMode == RenderMode::WorldSpace && IsRootCanvas(); }
     Canvas& RootCanvas();
     // Screen pixels per reference pixel: the root's CanvasScaler's, else the canvas's own.
     float ScaleFactor() const;
@@ -35,7 +49,8 @@ public:
     // Active, enabled graphics under this canvas, back to front; a disabled canvas below hides
     // its subtree.
     std::vector<Graphic*> GraphicsInDrawOrder() const;
-    // Active, enabled root canvases of the current runtime, back to front.
+    // Active, enabled root canvases of the current runtime, both modes, in sorting order (the
+    // drawer puts the world-space ones first, by distance).
     static std::vector<Canvas*> RootCanvasesInDrawOrder();
     // Brings every layout up to date now (layouts are otherwise rebuilt after LateUpdate and
     // before hit testing).

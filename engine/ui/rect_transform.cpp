@@ -58,6 +58,9 @@ RectTransform* RectTransform::ParentRect() const {
 RectTransform::Space RectTransform::ComputeSpace() {
     const Vector2 screen = ScreenSize();
     if (Canvas* canvas = GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) {
+        // The Transform places a world-space root; its rectangle is its own size about its pivot.
+        if (canvas->GetRenderMode() == RenderMode::WorldSpace)
+            return {Vector2(0.f), Vector2(1.f), sizeDelta, pivot, &transform()};
         float s = canvas->ScaleFactor();
         DriveAsRootCanvas(screen, s);
         return {pivot * screen, Vector2(s), screen / s, pivot};
@@ -71,7 +74,7 @@ RectTransform::Space RectTransform::ComputeSpace() {
     Vector2 localPivot = anchorReference + anchoredPosition;
     Vector3 localScale = transform().LocalScale();
     return {parent.pivotWorld + parent.scale * localPivot, parent.scale * Vector2(localScale.x, localScale.y), size,
-            pivot};
+            pivot, parent.plane};
 }
 
 void RectTransform::DriveAsRootCanvas(Vector2 screen, float scaleFactor) {
@@ -111,6 +114,19 @@ Rect RectTransform::GetWorldRect() {
     Vector2 a = s.pivotWorld - s.pivot * size;
     Vector2 b = a + size;
     return Rect::MinMax(glm::min(a, b), glm::max(a, b));
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() {
+    Space s = ComputeSpace();
+    Vector2 size = s.size * s.scale;
+    Vector2 a = s.pivotWorld - s.pivot * size;
+    Vector2 b = a + size;
+    Vector2 lo = glm::min(a, b), hi = glm::max(a, b);
+    std::array<Vector3, 4> corners{Vector3(lo.x, lo.y, 0.f), Vector3(lo.x, hi.y, 0.f), Vector3(hi.x, hi.y, 0.f),
+                                   Vector3(hi.x, lo.y, 0.f)};
+    if (s.plane)
+        for (Vector3& c : corners) c = s.plane->TransformPoint(c);
+    return corners;
 }
 
 Vector2 RectTransform::GetWorldScale() { return ComputeSpace().scale; }

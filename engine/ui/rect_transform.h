@@ -8,6 +8,11 @@
 // screen pixels (see CanvasScaler), and each object's Transform local scale scales it about its
 // pivot. Rotation is not honoured: rectangles stay axis-aligned.
 //
+// Under a world-space root canvas (see Canvas) the root keeps the size it is given and is not
+// placed by anchors: its Transform places it in the world. The "screen" rectangles below then
+// read in the canvas's own plane (its units, origin at its pivot), and GetWorldCorners maps
+// them into the world through the canvas's Transform.
+//
 // Rectangles are computed on demand through the parent RectTransforms, so they are always
 // current. An object whose parent has no RectTransform is placed against the whole screen.
 //
@@ -15,6 +20,8 @@
 // the parent's units), so `transform().Position()` of an element under a root canvas is its
 // pivot in screen pixels; writing the Transform's local position (a tween, a reparent that keeps
 // the world position) moves `anchoredPosition` to match.
+#include <array>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/rect.h"
@@ -54,8 +61,11 @@ public:
 
     // In the object's own units, relative to its pivot.
     Rect GetRect();
-    // In screen pixels, origin bottom-left.
+    // In screen pixels, origin bottom-left (under a world-space canvas: in its plane).
     Rect GetWorldRect();
+    // The rectangle's corners in world space: lower-left, upper-left, upper-right, lower-right.
+    // Under an overlay canvas the world is the screen (pixels, z 0).
+    std::array<Vector3, 4> GetWorldCorners();
     // Screen pixels per local unit along each axis (the product of the scales above).
     Vector2 GetWorldScale();
     // Where the pivot is, in screen pixels.
@@ -70,6 +80,7 @@ private:
         Vector2 scale;       // screen pixels per local unit
         Vector2 size;        // in local units
         Vector2 pivot;
+        const Transform* plane = nullptr;  // a world-space root canvas's, whose x-y plane holds the above
     };
     Space ComputeSpace();
     void DriveAsRootCanvas(Vector2 screen, float scaleFactor);

@@ -86,6 +86,8 @@ std::vector<RaycastResult> UiSystem::RaycastAll(Vector2 screenPoint) {
     std::vector<RaycastResult> hits;
     auto roots = Canvas::RootCanvasesInDrawOrder();
     for (auto canvas = roots.rbegin(); canvas != roots.rend(); ++canvas) {
+        // Their rectangles are in world units, not screen pixels.
+        if ((*canvas)->GetRenderMode() == RenderMode::WorldSpace) continue;
         std::vector<Graphic*> graphics = (*canvas)->GraphicsInDrawOrder();
         for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
             Graphic* g = graphics[i];

@@ -34,7 +34,8 @@ public:
     void RebuildLayouts();
 
     // The raycast-target graphics under a screen point, top-most first: those of active, enabled
-    // root canvases whose CanvasGroups block raycasts, inside every RectMask2D above them.
+    // overlay root canvases whose CanvasGroups block raycasts, inside every RectMask2D above
+    // them. World-space canvases are never hit.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
 
     void LateUpdate() override { RebuildLayouts(); }

@@ -25,6 +25,9 @@
 #include "engine/render/paintable_texture.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/camera_look_at.h"
@@ -749,15 +752,30 @@ void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
         animals->grassRollCollectedPosition.emplace_back(slot);
     }
 
-    engine::GameObject* sign = Child(*object, "WantedSign", {0.f, size.y + 4.f, 0.f});
-    AddMesh(*sign, engine::MeshBuilder().AddBox({6.f, 4.f, 0.5f}, engine::Colors::white).Build("Wanted Sign"));
-    sign->AddComponent<CameraLookAt>();
-    animals->deactivateOnWin = sign;
-    engine::GameObject* counter = Child(*object, "Counter", {0.f, size.y + 9.f, 0.f});
-    auto* text = counter->AddComponent<engine::ui::Text>();
-    text->SetFontSize(32);
+    // The label over the pen, a world-space canvas turned to the camera: 160 x 200 units at
+    // 0.05 is 8 x 10 world units, its lower edge 2 units above the animals. The sign board fills
+    // the top and goes on completion; the counter below it stays to show the full count.
+    engine::GameObject* label = Child(*object, "Label", {0.f, size.y + 7.f, 0.f});
+    label->transform().SetLocalScale(engine::Vector3(0.05f));
+    auto* canvas = label->AddComponent<engine::ui::Canvas>();
+    canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
+    canvas->rectTransform().SetSizeDelta({160.f, 200.f});
+    label->AddComponent<CameraLookAt>();
+    auto band = [&](const std::string& name, float bottom, float top) -> engine::GameObject& {
+        engine::GameObject* child = Child(*label, name);
+        engine::ui::RectTransform& rect = engine::ui::RectTransform::Of(*child);
+        rect.SetAnchors({0.f, bottom}, {1.f, top});
+        rect.SetSizeDelta({0.f, 0.f});
+        return *child;
+    };
+    engine::GameObject& sign = band("WantedSign", 0.5f, 1.f);
+    sign.AddComponent<engine::ui::Image>()->SetColor(engine::Colors::white);
+    animals->deactivateOnWin = &sign;
+    auto* text = band("Counter", 0.f, 0.5f).AddComponent<engine::ui::Text>();
+    text->SetFontSize(64);
+    text->SetFontStyle(engine::ui::Text::FontStyle::Bold);
     text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
-    counter->AddComponent<CameraLookAt>();
+    text->SetHorizontalOverflow(engine::ui::Text::HorizontalWrapMode::Overflow);
     animals->totalNumberText = text;
 
     engine::GameObject* confetti = Child(*object, "Confetti", {0.f, size.y + 2.f, 0.f});
