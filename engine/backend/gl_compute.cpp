@@ -85,7 +85,9 @@ GlBuffer* GlCompute::Sync(const ComputeBuffer& buffer) {
     if (!slot) slot = std::make_unique<GlBuffer>();
     // An upload over memory a shader may still be writing waits for it only after a barrier.
     Barrier();
+    const int64_t before = slot->DataUploads();
     slot->Sync(buffer);
+    bufferUploads += slot->DataUploads() - before;
     return slot.get();
 }
 

@@ -69,6 +69,8 @@ public:
     // GPU dispatches run, and kernel programs built (failed ones included), for tests and stats.
     int64_t DeviceDispatches() const { return deviceDispatches; }
     size_t ProgramCount() const { return programs.size(); }
+    // Buffer data sent to the GPU since the start, every buffer's (counters not included).
+    int64_t BufferUploads() const { return bufferUploads; }
 
 private:
     const GlProgram* ProgramFor(const ComputeShader& shader, int kernel);
@@ -82,6 +84,7 @@ private:
     bool copyCountFailed = false;
     bool pendingWrites = false;
     int64_t deviceDispatches = 0;
+    int64_t bufferUploads = 0;
     std::set<std::pair<uint64_t, std::string>> logged;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -68,7 +70,7 @@ uint32_t ReadArgument(const std::shared_ptr<ComputeBuffer>& buffer, uint32_t off
     if (!buffer || !buffer->IsValid()) return 0;
     uint32_t value = 0;
     size_t at = offsetBytes + static_cast<size_t>(index) * sizeof(uint32_t);
-    auto bytes = buffer->Bytes();
+    auto bytes = std::as_const(*buffer).Bytes();
     if (at + sizeof(value) > bytes.size()) return 0;
     std::memcpy(&value, bytes.data() + at, sizeof(value));
     return value;
@@ -243,14 +245,16 @@ bool GlRenderBackend::RunsOnDevice(const ComputeShader& shader, int kernel) cons
 
 void GlRenderBackend::Dispatch(ComputeShader& shader, int kernel, glm::uvec3 groups) {
     if (compute->Dispatch(shader, kernel, groups)) return;
-    shader.RunOnCpu(kernel, groups);
-    // What the kernel wrote lives on the CPU; the GPU copies follow with the next frame. A
-    // buffer whose newest contents are still on the GPU was not touched by the kernel (any CPU
-    // access reads them back first) and keeps them.
+    // What the kernel wrote lives on the CPU; the GPU copies follow with the next frame. Only
+    // buffers it wrote go: one it only read (through a const view) is as the GPU holds it, and
+    // the blade positions of a whole island are too big to send again every frame for nothing.
+    std::vector<std::pair<std::shared_ptr<ComputeBuffer>, uint64_t>> bound;
     for (const auto& [id, value] : shader.Bindings(kernel).Entries())
-        if (auto* b = std::get_if<std::shared_ptr<ComputeBuffer>>(&value.value);
-            b && *b && (*b)->IsValid() && !(*b)->DataOnDevice())
-            (*b)->MarkContentChanged();
+        if (auto* b = std::get_if<std::shared_ptr<ComputeBuffer>>(&value.value); b && *b && (*b)->IsValid())
+            bound.emplace_back(*b, (*b)->HostWrites());
+    shader.RunOnCpu(kernel, groups);
+    for (const auto& [buffer, before] : bound)
+        if (buffer->IsValid() && buffer->HostWrites() != before) buffer->MarkContentChanged();
 }
 
 void GlRenderBackend::Blit(const Texture* source, RenderTexture& destination, const Material* material) {
@@ -270,6 +274,11 @@ bool GlRenderBackend::RegisterShader(const std::string& shaderName, const std::s
 unsigned GlRenderBackend::TextureHandle(ResourceId id) const {
     auto it = textures.find(id);
     return it == textures.end() ? 0u : it->second->Handle();
+}
+
+int64_t GlRenderBackend::BufferUploads(ResourceId id) const {
+    auto it = buffers.find(id);
+    return it == buffers.end() ? 0 : it->second->DataUploads();
 }
 
 bool GlRenderBackend::ReadBack(RenderTexture& target) const {

@@ -27,9 +27,10 @@
 // on the GPU (gl_compute.h), counters are copied into indirect arguments on the GPU, and
 // DrawMeshInstancedIndirect / DrawProceduralIndirect take their counts from the arguments'
 // GPU copy (glDrawElementsIndirect, glDrawArraysIndirect) without a round trip. Elsewhere, and
-// for kernels without GLSL, kernels run their CPU functions and the buffers they had bound go
-// up to the GPU with the next frame or dispatch; indirect draws then read their counts from the
-// CPU copy and draw instanced. Either way the index range the arguments name is checked against
+// for kernels without GLSL, kernels run their CPU functions and the buffers they wrote go
+// up to the GPU with the next frame or dispatch (those they only read, through const views,
+// stay as the GPU has them); indirect draws then read their counts from the CPU copy and draw
+// instanced. Either way the index range the arguments name is checked against
 // the mesh where the CPU knows it (a draw outside it is skipped, logged once per buffer); a
 // kernel that wrote the arguments is trusted. Blit runs on the CPU.
 #include <memory>
@@ -92,6 +93,11 @@ public:
     // Texture contents sent to the GPU since the start (a texture goes up again only after its
     // CPU copy changed).
     int64_t TextureUploads() const { return textureUploads; }
+    // Buffer data sent to the GPU since the start, of every buffer or of one this backend holds
+    // (0 for any other). A buffer goes up again only after its CPU copy changed: SetData, or a
+    // CPU kernel run that wrote it.
+    int64_t BufferUploads() const { return compute->BufferUploads(); }
+    int64_t BufferUploads(ResourceId id) const;
     // GL draw calls issued by the last frame.
     int LastDrawCalls() const { return drawCalls; }
     const GlCompute& Compute() const { return *compute; }

@@ -184,6 +184,7 @@ bool GlBuffer::Sync(const ComputeBuffer& source) {
         version = source.Version();
         kernelWrote = false;
         copiedWords.clear();
+        ++dataUploads;
         uploaded = true;
     }
     bool counted = HasFlag(source.type(), ComputeBufferType::Append) ||

@@ -97,6 +97,8 @@ public:
     unsigned Counter() const { return counter; }
     size_t Size() const { return size; }
     uint64_t Version() const { return version; }
+    // Times the data went up (the counter not included).
+    int64_t DataUploads() const { return dataUploads; }
     // A buffer texture over the data with texels of `internalFormat` (GL_R32F, ...), made on
     // first use.
     unsigned TextureView(unsigned internalFormat);
@@ -112,6 +114,7 @@ private:
     size_t size = 0;
     uint64_t version = 0;
     uint64_t counterVersion = 0;
+    int64_t dataUploads = 0;
     std::vector<std::pair<unsigned, unsigned>> views;  // internal format, texture
 };
 

@@ -120,9 +120,12 @@ public:
     // For CPU kernels and backends: the contents as bytes or as elements of T (sizeof(T) must
     // divide the size), read back first if the device holds newer ones. Writing through these
     // does not mark the buffer for upload; CPU kernels run where the data lives, and
-    // MarkContentChanged is there for anything else.
+    // MarkContentChanged is there for anything else. Taking a mutable view counts as a write
+    // (HostWrites): a kernel takes it in the dispatch that writes through it, and reads a
+    // buffer it never writes through a const view, which leaves the GPU's copy standing.
     std::span<std::byte> Bytes() {
         SyncData();
+        ++hostWrites;
         return bytes;
     }
     std::span<const std::byte> Bytes() const {
@@ -133,6 +136,7 @@ public:
     std::span<T> As() {
         static_assert(std::is_trivially_copyable_v<T>);
         SyncData();
+        ++hostWrites;
         return {reinterpret_cast<T*>(bytes.data()), bytes.size() / sizeof(T)};
     }
     template <typename T>
@@ -159,8 +163,13 @@ public:
         std::memcpy(bytes.data() + static_cast<size_t>(counter) * elementStride, &value, sizeof(T));
         ++counter;
         ++counterVersion;
+        ++hostWrites;
         return true;
     }
+    // Moves on every CPU access that may change the contents in place (the mutable Bytes and
+    // As views, Append) and never otherwise: a backend that runs a kernel's CPU function
+    // compares it across the run to tell the buffers it wrote from those it only read.
+    uint64_t HostWrites() const { return hostWrites; }
 
     // For backends. After running GPU work on this buffer, a backend says which of the data and
     // the counter its device now holds newer; its copies must have been current (at Version and
@@ -196,6 +205,7 @@ private:
     // const reads may fill them.
     mutable uint32_t counter = 0;
     uint64_t counterVersion = 1;
+    uint64_t hostWrites = 0;
     // Heap storage is aligned for any fundamental type, so As<T>() views are aligned.
     mutable std::vector<std::byte> bytes;
     mutable std::weak_ptr<ComputeBufferDevice> device;

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/gl_render_backend.h"
@@ -403,6 +404,29 @@ void SelectOnCpu(const ComputeKernelContext& c, const ComputeThreadId& id) {
         c.GetBuffer("_VisibleIds")->Append(static_cast<uint32_t>(cell));
 }
 
+// The cells whose weight in a read-only buffer is at least _Threshold: the shape of the grass
+// culling, a big buffer only read and a short list written each frame.
+constexpr const char* kWeightedSelectGlsl = R"(#version 430
+layout(local_size_x = 32) in;
+layout(std430) readonly buffer _Weights { float weights[]; };
+layout(std430) writeonly buffer _VisibleIds { uint visible[]; };
+layout(binding = 0) uniform atomic_uint _VisibleIds_Counter;
+uniform float _Threshold;
+void main() {
+    uint id = gl_GlobalInvocationID.x;
+    if (id >= uint(weights.length()) || weights[id] < _Threshold) return;
+    uint slot = atomicCounterIncrement(_VisibleIds_Counter);
+    if (slot < uint(visible.length())) visible[slot] = id;
+}
+)";
+
+void WeightedSelectOnCpu(const ComputeKernelContext& c, const ComputeThreadId& id) {
+    const auto weights = std::as_const(*c.GetBuffer("_Weights")).As<float>();
+    const uint32_t cell = id.dispatchThreadId.x;
+    if (cell < weights.size() && weights[cell] >= c.GetFloat("_Threshold"))
+        c.GetBuffer("_VisibleIds")->Append(cell);
+}
+
 const Color kTint = ColorFromBytes(240, 200, 30);
 
 // A selection kernel, its visible list, a quad mesh and a cells material; the tests pick the
@@ -467,6 +491,8 @@ protected:
     }
 
     Bounds Everywhere() const { return Bounds(Vec3::zero, Vector3(100.f)); }
+
+    void CheckCpuKernelUploads(const std::string& glsl);
 
     std::shared_ptr<ComputeShader> shader;
     int kernel = -1;
@@ -593,6 +619,84 @@ TEST_F(GpuComputeTest, KernelsTheGpuCannotRunAreLoggedOnce) {
     }
 }
 
+// Frames of a kernel run on the CPU, as the grass culls on a context without compute: the
+// buffer the kernel only reads goes up to the GPU once, and again once after each SetData;
+// what it writes (the list, and the arguments its count is copied into) goes up every frame.
+// The screen follows the list each frame, so the uploads that remain are the ones that matter.
+void IndirectDrawTest::CheckCpuKernelUploads(const std::string& glsl) {
+    constexpr int kCells = kColumns * kRows;
+    // Cell i weighs i % 6: threshold 6 - k selects the cells with i % 6 >= 6 - k.
+    std::vector<float> weights(kCells);
+    for (int i = 0; i < kCells; ++i) weights[i] = static_cast<float>(i % 6);
+    auto weightBuffer = std::make_shared<ComputeBuffer>(kCells, 4, ComputeBufferType::Structured);
+    ASSERT_TRUE(weightBuffer->SetData(weights));
+    auto arguments = std::make_shared<ComputeBuffer>(1, 20, ComputeBufferType::IndirectArguments);
+    ASSERT_TRUE(arguments->SetData(std::vector<uint32_t>{6, 0, 0, 0, 0}));
+    auto shader = std::make_shared<ComputeShader>("Test/WeightedSelect");
+    int threads = 0;
+    int kernel = shader->RegisterKernel(
+        "CSWeightedSelect", {32, 1, 1},
+        [&](const ComputeKernelContext& c, const ComputeThreadId& id) {
+            ++threads;
+            WeightedSelectOnCpu(c, id);
+        },
+        glsl);
+    shader->SetBuffer(kernel, "_Weights", weightBuffer);
+    shader->SetBuffer(kernel, "_VisibleIds", visible);
+    // The draw's material holds the read-only buffer too, so every frame asks for it.
+    cells->SetBuffer("_Weights", weightBuffer);
+
+    auto frame = [&](float threshold) {
+        visible->SetCounterValue(0);
+        shader->SetFloat("_Threshold", threshold);
+        shader->Dispatch(kernel, kCells / 32, 1, 1);
+        ASSERT_TRUE(ComputeBuffer::CopyCount(*visible, *arguments, 4));
+        Graphics::DrawMeshInstancedIndirect(quad, 0, cells, Everywhere(), arguments);
+        Frame();
+    };
+    auto uploads = [&] {
+        return std::array<int64_t, 3>{gl->BufferUploads(weightBuffer->Id()), gl->BufferUploads(visible->Id()),
+                                      gl->BufferUploads(arguments->Id())};
+    };
+    auto litCells = [&](auto selected) {
+        Reread();
+        int lit = 0;
+        for (int id = 0; id < kCells; ++id) {
+            Color32 centre = Pixel((id % kColumns) * 8 + 4, (id / kColumns) * 8 + 4);
+            EXPECT_TRUE(Near(centre, selected(id) ? kTint : Colors::black)) << "cell " << id;
+            if (Near(centre, kTint)) ++lit;
+        }
+        return lit;
+    };
+
+    constexpr int kFrames = 4;
+    const int64_t totalBefore = gl->BufferUploads();
+    for (int k = 1; k <= kFrames; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        frame(static_cast<float>(6 - k));
+        EXPECT_EQ(uploads(), (std::array<int64_t, 3>{1, k, k}));
+        EXPECT_EQ(litCells([k](int id) { return id % 6 >= 6 - k; }), kCells / 6 * k);
+    }
+    EXPECT_EQ(gl->BufferUploads() - totalBefore, 1 + 2 * kFrames);
+    EXPECT_EQ(threads, kFrames * kCells);
+
+    // New weights: they go up once, with the next frame, and the kernel selects by them.
+    for (int i = 0; i < kCells; ++i) weights[i] = static_cast<float>(5 - i % 6);
+    ASSERT_TRUE(weightBuffer->SetData(weights));
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE("after SetData, frame " + std::to_string(k));
+        frame(5.f);
+        EXPECT_EQ(uploads(), (std::array<int64_t, 3>{2, kFrames + k, kFrames + k}));
+    }
+    EXPECT_EQ(litCells([](int id) { return id % 6 == 0; }), kCells / 6);
+    EXPECT_FALSE(gl->RunsOnDevice(*shader, kernel));
+}
+
+// On a context with compute, a kernel without GLSL takes the same CPU path.
+TEST_F(IndirectDrawTest, AKernelWithoutGlslUploadsOnlyWhatItWrote) {
+    CheckCpuKernelUploads("");
+}
+
 // A context without compute shaders (capped at 3.3): the renderer says so, GLSL kernels run
 // their CPU functions, and the instanced draw reads its count back from the CPU and its
 // instance data through a buffer texture (the 3.3 variant of the program).
@@ -629,6 +733,12 @@ TEST_F(NoComputeTest, CullsOnTheCpuAndDrawsInstanced) {
     // Once the renderer is gone, SystemInfo speaks for the null backend again.
     backend.reset();
     EXPECT_TRUE(SystemInfo::SupportsComputeShaders());
+}
+
+// The grass's case: a GLSL kernel this context cannot run culls on the CPU every frame, and
+// the buffer it only reads stays on the GPU.
+TEST_F(NoComputeTest, AKernelRunOnTheCpuUploadsOnlyWhatItWrote) {
+    CheckCpuKernelUploads(kWeightedSelectGlsl);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -254,6 +255,40 @@ TEST_F(ComputeTest, KernelsCarryGlslBesideTheirFunction) {
     LogCapture log;
     EXPECT_FALSE(cull->SetKernelGlsl(7, "#version 430"));
     EXPECT_TRUE(log.ContainsSubstring("SetKernelGlsl: kernel index 7 is not valid"));
+}
+
+// HostWrites tells a backend which buffers a CPU kernel may have changed: it moves for every
+// access that can write in place and for a stored append, and for nothing that only reads.
+TEST_F(ComputeTest, OnlyAccessesThatCanWriteCountAsHostWrites) {
+    ComputeBuffer buffer(2, 4, ComputeBufferType::Append);
+    const ComputeBuffer& view = buffer;
+    std::vector<uint32_t> scratch(2);
+    struct Case {
+        const char* what;
+        std::function<void()> access;
+        bool writes;
+    } cases[] = {
+        {"const As", [&] { (void)view.As<uint32_t>(); }, false},
+        {"const Bytes", [&] { (void)view.Bytes(); }, false},
+        {"GetData", [&] { EXPECT_TRUE(buffer.GetData(std::span<uint32_t>(scratch))); }, false},
+        {"HostBytes", [&] { (void)buffer.HostBytes(); }, false},
+        {"CounterValue", [&] { (void)buffer.CounterValue(); }, false},
+        {"mutable As", [&] { buffer.As<uint32_t>()[0] = 3; }, true},
+        {"mutable Bytes", [&] { (void)buffer.Bytes(); }, true},
+        {"Append", [&] { EXPECT_TRUE(buffer.Append(5u)); }, true},
+        {"Append when full", [&] { EXPECT_FALSE(buffer.Append(6u)); }, false},
+    };
+    buffer.SetCounterValue(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = buffer.HostWrites();
+        c.access();
+        EXPECT_EQ(buffer.HostWrites() != before, c.writes);
+    }
+    // Host writes are not versions: the render system is told of them by MarkContentChanged.
+    const uint64_t version = buffer.Version();
+    buffer.As<uint32_t>()[1] = 4;
+    EXPECT_EQ(buffer.Version(), version);
 }
 
 // A device that holds newer contents than the CPU copies, scripted by the test.
