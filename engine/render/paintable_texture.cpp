@@ -87,7 +87,15 @@ bool PaintableTexture::Covers(const Vector3& point, float radius) const {
 }
 
 void PaintableTexture::Blend(int i, int j, const Color& color, float weight) {
+    const Color32 before = mask->GetPixel32(i, j);
     mask->SetPixel(i, j, LerpColor(mask->GetPixel(i, j), color, weight));
+    texelsChanged = texelsChanged || !(mask->GetPixel32(i, j) == before);
+}
+
+void PaintableTexture::ApplyIfChanged() {
+    if (!texelsChanged) return;
+    texelsChanged = false;
+    mask->Apply();
 }
 
 template <typename Inside>
@@ -160,7 +168,7 @@ int PaintableTexture::Capsule(const Vector3& from, const Vector3& to, float radi
         Blend(t->x, t->y, color, weight);
         ++count;
     }
-    if (count > 0) mask->Apply();
+    ApplyIfChanged();
     return count;
 }
 
@@ -193,7 +201,7 @@ int PaintableTexture::PaintTexture(const Vector3& center, const Vector2& size, c
             Blend(i, j, source, source.a * weight);
             ++count;
         }
-    if (count > 0) mask->Apply();
+    ApplyIfChanged();
     return count;
 }
 

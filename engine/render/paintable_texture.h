@@ -75,8 +75,12 @@ private:
     template <typename Inside>
     int PaintRegion(const Vector2& lo, const Vector2& hi, const Color& color, float strength, Inside inside);
     void Blend(int i, int j, const Color& color, float weight);
+    // Sends the mask to the GPU when a blend changed a stored texel: painting over texels that
+    // are already the colour (mowing cut ground again) leaves the uploaded mask as it is.
+    void ApplyIfChanged();
 
     std::shared_ptr<Texture2D> mask;
+    bool texelsChanged = false;
     Vector2 areaMin{0.f};
     Vector2 areaSize{1.f};
 };

@@ -95,6 +95,11 @@ TEST_F(PaintTest, DiscsPaintTexelsWhoseCentresAreInsideAndMarkTheMaskForUpload) 
     Step();
     Step();
     EXPECT_EQ(backend->Counters().textureUploads, 1);
+    // Painting the same colour over it again changes no texel, so nothing goes up again.
+    EXPECT_GT(p->PaintAt({10.f, 0.f, 5.f}, 2.f, Colors::red), 0);
+    EXPECT_FALSE(p->Mask()->IsDirty());
+    Step();
+    EXPECT_EQ(backend->Counters().textureUploads, 1);
 }
 
 TEST_F(PaintTest, SuccessiveHitsJoinIntoAStrokeThatPaintsEachTexelOnce) {
