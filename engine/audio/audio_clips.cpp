@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/resources.h"
 
 namespace engine {
 
@@ -22,14 +23,6 @@ Library& L() {
     return library;
 }
 
-bool IsPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos)
-        return false;
-    for (const auto& part : std::filesystem::path(std::string(name)))
-        if (part == "..") return false;
-    return true;
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ AudioClipPtr AudioClips::Get(std::string_view name) {
     std::lock_guard lock(library.mutex);
     if (auto it = library.clips.find(name); it != library.clips.end()) return it->second;
     AudioClipPtr clip;
-    if (!IsPlainName(name)) {
+    if (!Resources::IsContentName(name)) {
         Debug::LogError("AudioClips: '" + std::string(name) + "' is not a sound name");
     } else {
         const auto path = Application::ContentPath() / "sounds" / (std::string(name) + ".wav");

@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/resources.h"
 
 namespace engine::backend {
 
@@ -17,14 +18,6 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Sprites() {
     return sprites;
 }
 
-bool IsPlainName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos)
-        return false;
-    for (const auto& part : std::filesystem::path(std::string(name)))
-        if (part == "..") return false;
-    return true;
-}
 }  // namespace
 
 void SpriteLibrary::Register(const std::string& name, std::shared_ptr<Texture> texture) {
@@ -40,7 +33,7 @@ std::shared_ptr<Texture> SpriteLibrary::Find(std::string_view name) {
     auto& sprites = Sprites();
     if (auto it = sprites.find(name); it != sprites.end()) return it->second;
     std::shared_ptr<Texture> texture;
-    if (!IsPlainName(name)) {
+    if (!Resources::IsContentName(name)) {
         Debug::LogError("Sprites: '" + std::string(name) + "' is not a sprite name");
     } else {
         auto path = Application::ContentPath() / "sprites" / (std::string(name) + ".png");

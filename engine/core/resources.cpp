@@ -11,13 +11,8 @@ namespace engine {
 
 namespace {
 std::optional<std::filesystem::path> Resolve(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
-        return std::nullopt;
-    std::filesystem::path relative(std::string{path});
-    for (auto& part : relative)
-        if (part == "..") return std::nullopt;
-    std::filesystem::path base = Application::ContentPath() / "resources" / relative;
+    if (!Resources::IsContentName(path)) return std::nullopt;
+    std::filesystem::path base = Application::ContentPath() / "resources" / std::filesystem::path(std::string{path});
     static const char* extensions[] = {"", ".json", ".txt", ".xml", ".plist", ".bytes"};
     for (const char* ext : extensions) {
         std::filesystem::path candidate = base;
@@ -28,6 +23,15 @@ std::optional<std::filesystem::path> Resolve(std::string_view path) {
     return std::nullopt;
 }
 }  // namespace
+
+bool Resources::IsContentName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    for (const auto& part : std::filesystem::path(std::string(name)))
+        if (part == "..") return false;
+    return true;
+}
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     auto file = Resolve(path);

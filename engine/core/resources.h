@@ -13,6 +13,9 @@ public:
     // ".json", ".txt", ".xml", ".plist", ".bytes"; nothing (and a logged error) when missing.
     static std::optional<std::string> LoadText(std::string_view path);
     static bool Exists(std::string_view path);
+    // A name under one of the content folders: relative, with '/' separators, no ".." step, no
+    // backslash or NUL. Content names come from content files, so they must not reach outside.
+    static bool IsContentName(std::string_view name);
 };
 
 }  // namespace engine

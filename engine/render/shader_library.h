@@ -34,6 +34,14 @@ struct ShaderProgramSource {
 
 class ShaderLibrary {
 public:
+    // A fragment stage (GLSL 3.30) that writes the vertex stage's `out vec3 v_Color` opaque: for
+    // programs whose look is all computed per vertex.
+    static constexpr const char* kVertexColorFragment = R"(#version 330 core
+in vec3 v_Color;
+out vec4 o_Color;
+void main() { o_Color = vec4(v_Color, 1.0); }
+)";
+
     // Adds or replaces the program of `shaderName`; false (logged, nothing changed) for an empty
     // name, no variant, or a variant with an empty stage.
     static bool Register(std::string shaderName, std::vector<ShaderVariant> variants);

@@ -177,11 +177,6 @@ void main() {
     gl_Position = u_ViewProj * vec4(world, 1.0);
 }
 )";
-constexpr const char* kBladeFragment = R"(#version 330 core
-in vec3 v_Color;
-out vec4 o_Color;
-void main() { o_Color = vec4(v_Color, 1.0); }
-)";
 
 }  // namespace
 
@@ -189,9 +184,10 @@ InstancedIndirectGrassRenderer::~InstancedIndirectGrassRenderer() = default;
 
 void InstancedIndirectGrassRenderer::RegisterShaders() {
     if (engine::ShaderLibrary::Find(kBladeShaderName)) return;
+    constexpr const char* kFragment = engine::ShaderLibrary::kVertexColorFragment;
     engine::ShaderLibrary::Register(kBladeShaderName,
-                                    {{43, std::string(kBladeHeader430) + kBladeBody, kBladeFragment},
-                                     {33, std::string(kBladeHeader330) + kBladeBody, kBladeFragment}});
+                                    {{43, std::string(kBladeHeader430) + kBladeBody, kFragment},
+                                     {33, std::string(kBladeHeader330) + kBladeBody, kFragment}});
 }
 
 std::shared_ptr<engine::ComputeShader> InstancedIndirectGrassRenderer::CullingShader() {

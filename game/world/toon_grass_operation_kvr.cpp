@@ -294,11 +294,6 @@ void main() {
     gl_Position = u_ViewProj * vec4(p, 1.0);
 }
 )";
-constexpr const char* kDrawFragment = R"(#version 330 core
-in vec3 v_Color;
-out vec4 o_Color;
-void main() { o_Color = vec4(v_Color, 1.0); }
-)";
 
 }  // namespace
 
@@ -315,9 +310,10 @@ std::shared_ptr<engine::ComputeShader> ToonGrassOperation_KVR::GrassComputeShade
 
 void ToonGrassOperation_KVR::RegisterShaders() {
     if (engine::ShaderLibrary::Find(kShaderName)) return;
+    constexpr const char* kFragment = engine::ShaderLibrary::kVertexColorFragment;
     engine::ShaderLibrary::Register(kShaderName,
-                                    {{43, std::string(kDrawHeader430) + kDrawBody, kDrawFragment},
-                                     {33, std::string(kDrawHeader330) + kDrawBody, kDrawFragment}});
+                                    {{43, std::string(kDrawHeader430) + kDrawBody, kFragment},
+                                     {33, std::string(kDrawHeader330) + kDrawBody, kFragment}});
 }
 
 int ToonGrassOperation_KVR::DrawCapacity(int vertices) const {

@@ -277,3 +277,13 @@ TEST(LocalizationLanguages, LocaleTextsMapToLanguageNames) {
 }
 
 }  // namespace
+
+// The one check every content lookup (resources, sprites, sounds) makes on a name it was given.
+TEST(ContentNameTest, OnlyRelativeNamesThatStayInsideTheFolderPass) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Core/config", true},     {"Coin", true},       {"a/b/c.png", true},   {"", false},
+        {"/etc/passwd", false},    {"../secret", false}, {"a/../../b", false},  {"a\\b", false},
+        {std::string_view("a\0b", 3), false},
+    };
+    for (const auto& [name, ok] : cases) EXPECT_EQ(engine::Resources::IsContentName(name), ok) << name;
+}
