@@ -21,7 +21,8 @@ ReplayScript ParseReplay(const std::string& text) {
         ReplayEvent e{};
         std::string phase, rest;
         if (!(fields >> e.seconds >> e.finger >> phase >> e.x >> e.y) || (fields >> rest)) {
-            script.errors.push_back("line " + std::to_string(number) + ": expected 'seconds finger phase x y'");
+            script.errors.push_back("line " + std::to_string(number) +
+                                    ": expected 'seconds finger phase x y'");
             continue;
         }
         if (phase == "began")
@@ -36,9 +37,10 @@ ReplayScript ParseReplay(const std::string& text) {
             script.errors.push_back("line " + std::to_string(number) + ": unknown phase '" + phase + "'");
             continue;
         }
-        if (!std::isfinite(e.seconds) || e.seconds < 0 || e.finger < 0 || e.finger > 9 || !std::isfinite(e.x) ||
-            !std::isfinite(e.y)) {
-            script.errors.push_back("line " + std::to_string(number) + ": time, finger or position out of range");
+        if (!std::isfinite(e.seconds) || e.seconds < 0 || e.finger < 0 || e.finger > 9 ||
+            !std::isfinite(e.x) || !std::isfinite(e.y)) {
+            script.errors.push_back("line " + std::to_string(number) +
+                                    ": time, finger or position out of range");
             continue;
         }
         script.events.push_back(e);

@@ -137,7 +137,8 @@ std::optional<std::chrono::system_clock::time_point> ParseIsoTime(const std::str
     };
     std::tm tm{};
     int year, month, day, hour = 0, minute = 0, second = 0;
-    if (!digits(4, year) || !expect('-') || !digits(2, month) || !expect('-') || !digits(2, day)) return std::nullopt;
+    if (!digits(4, year) || !expect('-') || !digits(2, month) || !expect('-') || !digits(2, day))
+        return std::nullopt;
     long long nanos = 0;
     if (i < text.size() && (text[i] == 'T' || text[i] == ' ')) {
         ++i;
@@ -167,7 +168,8 @@ std::optional<std::chrono::system_clock::time_point> ParseIsoTime(const std::str
         offsetSeconds = sign * (oh * 3600 + om * 60);
     }
     if (i != text.size()) return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+        return std::nullopt;
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;
@@ -187,7 +189,8 @@ std::optional<std::chrono::system_clock::time_point> ParseIsoTime(const std::str
 }
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "mower";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "mower";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "mower";
     return std::filesystem::temp_directory_path() / "mower";

@@ -9,28 +9,28 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scenes.h"
+#include "engine/anim/animator_system.h"
+#include "engine/audio/audio_system.h"
+#include "engine/backend/desktop_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/localization.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "engine/anim/animator_system.h"
-#include "engine/backend/desktop_backend.h"
-#include "framework/core/core.h"
-#include "framework/advertisements/register_advertisements_types.h"
-#include "framework/core/register_core_types.h"
-#include "framework/metadata/register_metadata_types.h"
-#include "framework/metadata/system_locale_provider.h"
-#include "framework/privacy/register_privacy_types.h"
-#include "framework/threading/thread_utility.h"
-#include "framework/utilities/application.h"
-#include "engine/audio/audio_system.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
+#include "framework/advertisements/register_advertisements_types.h"
+#include "framework/core/core.h"
+#include "framework/core/register_core_types.h"
+#include "framework/metadata/register_metadata_types.h"
+#include "framework/metadata/system_locale_provider.h"
+#include "framework/privacy/register_privacy_types.h"
+#include "framework/threading/thread_utility.h"
+#include "framework/utilities/application.h"
 #include "platform/advertisements/native_advertisements_plugin.h"
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
@@ -70,10 +70,10 @@ void Program::Setup() {
         std::filesystem::create_directories(dir, ec);
     engine::Debug::SetLogFile(options.dataDir / "engine.log");
     if (!options.contentDir.empty()) engine::Application::SetContentPath(options.contentDir);
-    engine::Random::InitState(options.seedGiven ? options.seed
-                                                : static_cast<uint64_t>(std::chrono::steady_clock::now()
-                                                                            .time_since_epoch()
-                                                                            .count()));
+    engine::Random::InitState(
+        options.seedGiven
+            ? options.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::PlayerPrefs::Open(engine::Application::PersistentDataPath());
     ApplyDeviceSettings();
 
@@ -143,7 +143,8 @@ void Program::InstallPlatform() {
     auto remote = platform::remoteconfig::RemoteConfigSettings::FromJson(section("remoteConfig"));
     if (!options.remoteConfigFile.empty()) remote.valuesFile = options.remoteConfigFile;
     platform::remoteconfig::RemoteConfigPlugin::Install(remote);
-    platform::analytics::AnalyticsPlugin::Install(platform::analytics::AnalyticsSettings::FromJson(section("analytics")));
+    platform::analytics::AnalyticsPlugin::Install(
+        platform::analytics::AnalyticsSettings::FromJson(section("analytics")));
     platform::attribution::AttributionSdk::Install(
         platform::attribution::AttributionSettings::FromJson(section("attribution")));
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
@@ -168,10 +169,18 @@ void Program::FeedReplay() {
         const ReplayEvent& e = replay.events[nextReplayEvent++];
         engine::TouchPhase phase = engine::TouchPhase::Began;
         switch (e.phase) {
-            case ReplayPhase::Began: phase = engine::TouchPhase::Began; break;
-            case ReplayPhase::Moved: phase = engine::TouchPhase::Moved; break;
-            case ReplayPhase::Stationary: phase = engine::TouchPhase::Stationary; break;
-            case ReplayPhase::Ended: phase = engine::TouchPhase::Ended; break;
+            case ReplayPhase::Began:
+                phase = engine::TouchPhase::Began;
+                break;
+            case ReplayPhase::Moved:
+                phase = engine::TouchPhase::Moved;
+                break;
+            case ReplayPhase::Stationary:
+                phase = engine::TouchPhase::Stationary;
+                break;
+            case ReplayPhase::Ended:
+                phase = engine::TouchPhase::Ended;
+                break;
         }
         // The file counts y from the top; the engine from the bottom.
         input->QueueTouch(e.finger, phase, {e.x * scaleX, height - e.y * scaleY});

@@ -12,7 +12,7 @@ class Runtime;
 namespace backend {
 class DesktopBackend;
 }
-}
+}  // namespace engine
 
 namespace app {
 

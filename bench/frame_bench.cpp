@@ -23,12 +23,16 @@ void FrameWithComponents(benchmark::State& state) {
     for (auto _ : state) runtime.Step(1.f / 60.f);
     state.counters["components"] = count;
     state.counters["per_component_ns"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_FrameUpdate(benchmark::State& state) { FrameWithComponents<Spinner>(state); }
-void BM_FrameIdle(benchmark::State& state) { FrameWithComponents<Idle>(state); }
+void BM_FrameUpdate(benchmark::State& state) {
+    FrameWithComponents<Spinner>(state);
+}
+void BM_FrameIdle(benchmark::State& state) {
+    FrameWithComponents<Idle>(state);
+}
 
 }  // namespace
 

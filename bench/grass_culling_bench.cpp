@@ -39,9 +39,9 @@ void BM_GrassCulling(benchmark::State& state) {
     engine::Runtime runtime;
     runtime.AddSystem<engine::RenderSystem>();
     const IslandCatalog catalog = IslandCatalog::Load(engine::Application::ContentPath() / "islands");
-    const auto largest = std::max_element(catalog.islands.begin(), catalog.islands.end(), [](const auto& a, const auto& b) {
-        return a.grassPositions.size() < b.grassPositions.size();
-    });
+    const auto largest = std::max_element(
+        catalog.islands.begin(), catalog.islands.end(),
+        [](const auto& a, const auto& b) { return a.grassPositions.size() < b.grassPositions.size(); });
     if (largest == catalog.islands.end()) {
         state.SkipWithError("no islands in the content");
         return;

@@ -40,8 +40,9 @@ private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
     void Text(std::string& out) {
-        static const char* const kPieces[] = {"grass", "roll", " ", "mower", "\\n", "\\\"", "\xC3\xA9", "\\u00e9",
-                                              "island", "\\/", "\xE4\xB8\xAD", "\\ud83d\\ude00", "_", "42"};
+        static const char* const kPieces[] = {"grass",        "roll",           " ",       "mower",  "\\n",
+                                              "\\\"",         "\xC3\xA9",       "\\u00e9", "island", "\\/",
+                                              "\xE4\xB8\xAD", "\\ud83d\\ude00", "_",       "42"};
         out += '"';
         const int n = 1 + Pick(6);
         for (int i = 0; i < n; ++i) out += kPieces[Pick(14)];
@@ -50,10 +51,18 @@ private:
 
     void Number(std::string& out) {
         switch (Pick(4)) {
-            case 0: out += std::to_string(Pick(1000)); break;
-            case 1: out += "-" + std::to_string(Pick(100000)) + "." + std::to_string(Pick(1000)); break;
-            case 2: out += std::to_string(Pick(10)) + ".5e" + std::to_string(Pick(20) - 10); break;
-            default: out += std::to_string(static_cast<long long>(Pick(1 << 30)) * 4096); break;
+            case 0:
+                out += std::to_string(Pick(1000));
+                break;
+            case 1:
+                out += "-" + std::to_string(Pick(100000)) + "." + std::to_string(Pick(1000));
+                break;
+            case 2:
+                out += std::to_string(Pick(10)) + ".5e" + std::to_string(Pick(20) - 10);
+                break;
+            default:
+                out += std::to_string(static_cast<long long>(Pick(1 << 30)) * 4096);
+                break;
         }
     }
 
@@ -98,7 +107,9 @@ const std::string& DocumentOfMiB(int mib) {
     return mib == 1 ? one : ten;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void Report(benchmark::State& state, double bytes, double ours, double theirs) {
     const double oursRate = bytes / ours / kMiB;

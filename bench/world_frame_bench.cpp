@@ -70,7 +70,8 @@ public:
     bool Ready() const {
         GameManager* game = GameManager::Instance.Get();
         GrassSectionController* field = GrassSectionController::Instance.Get();
-        return game && game->CurrentLevelOn() && PlayerController::Instance && field && field->HasSpawnedBlocks();
+        return game && game->CurrentLevelOn() && PlayerController::Instance && field &&
+               field->HasSpawnedBlocks();
     }
     bool Running() const { return player != nullptr; }
 

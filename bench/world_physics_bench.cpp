@@ -39,7 +39,8 @@ constexpr float kLane = 12.f;    // a little under the blade's width at blade si
 class Scene {
 public:
     explicit Scene(int blocks) : side(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(blocks))))) {
-        const auto dir = std::filesystem::temp_directory_path() / ("world_physics_bench_" + std::to_string(getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("world_physics_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         prefsDir = dir;
         engine::PlayerPrefs::Open(dir);
@@ -59,7 +60,8 @@ public:
         const float extent = static_cast<float>(side) * kBlock;
         ground->transform().SetPosition({extent / 2.f, -1.f, extent / 2.f});
         ground->AddComponent<engine::BoxCollider>(Vector3{extent + 100.f, 2.f, extent + 100.f});
-        mower = engine::Templates::Instantiate(game::kPlayerTemplate, {0.f, 0.f, -20.f}, engine::Quat::identity);
+        mower =
+            engine::Templates::Instantiate(game::kPlayerTemplate, {0.f, 0.f, -20.f}, engine::Quat::identity);
         BuildField();
     }
     ~Scene() {
@@ -131,7 +133,8 @@ void BM_PhysicsFrameWhileCutting(benchmark::State& state) {
     }
     const engine::PhysicsWorld::StepStats& stats = engine::Physics::World()->LastStepStats();
     state.counters["blocks"] = static_cast<double>(scene.side) * scene.side;
-    state.counters["cuts_per_frame"] = benchmark::Counter(static_cast<double>(cut), benchmark::Counter::kAvgIterations);
+    state.counters["cuts_per_frame"] =
+        benchmark::Counter(static_cast<double>(cut), benchmark::Counter::kAvgIterations);
     state.counters["grid_candidates"] = stats.gridCandidates;
     state.counters["moving_colliders"] = stats.movingColliders;
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libglm-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libicu-dev libpugixml-dev
   nlohmann-json3-dev libstb-dev fonts-dejavu-core unicode-data

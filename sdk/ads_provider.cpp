@@ -4,9 +4,12 @@ namespace Quorvel::HyperCasual {
 
 std::string_view AdTypeName(AdType type) {
     switch (type) {
-        case AdType::interstitial: return "interstitial";
-        case AdType::rewarded: return "rewarded";
-        case AdType::banner: return "banner";
+        case AdType::interstitial:
+            return "interstitial";
+        case AdType::rewarded:
+            return "rewarded";
+        case AdType::banner:
+            return "banner";
     }
     return "interstitial";
 }

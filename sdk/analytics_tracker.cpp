@@ -36,13 +36,16 @@ AnalyticsTracker::ConnectivityProbe AnalyticsTracker::HttpProbe() {
         engine::HttpRequest request;
         request.url = probeAddress;
         request.timeoutSeconds = 10;
-        engine::HttpClient::Default().Send(std::move(request), [done = std::move(done)](engine::HttpResponse response) {
-            done(!response.IsNetworkError() && response.status < 400);
-        });
+        engine::HttpClient::Default().Send(std::move(request),
+                                           [done = std::move(done)](engine::HttpResponse response) {
+                                               done(!response.IsNetworkError() && response.status < 400);
+                                           });
     };
 }
 
-void AnalyticsTracker::SetConnectivityProbe(ConnectivityProbe probe) { Probe() = std::move(probe); }
+void AnalyticsTracker::SetConnectivityProbe(ConnectivityProbe probe) {
+    Probe() = std::move(probe);
+}
 
 const std::set<int>& AnalyticsTracker::TrackedNumbers() {
     static const std::set<int> numbers = {5, 10, 25, 50, 75, 100, 200};
@@ -84,7 +87,8 @@ engine::Routine AnalyticsTracker::AdFailRoutine(AdType type, Placement placement
         engine::Debug::LogWarning("No internet connection");
         co_return;
     }
-    FirebaseBinding::LogEvent("ad_fail", WithPlacement({{"ad_type", std::string(AdTypeName(type))}}, placement));
+    FirebaseBinding::LogEvent("ad_fail",
+                              WithPlacement({{"ad_type", std::string(AdTypeName(type))}}, placement));
 }
 
 void AnalyticsTracker::TrackNoTablet() {
@@ -104,12 +108,15 @@ bool AnalyticsTracker::IsTabletDevice() {
         const double w = engine::Screen::Width() / xdpi;
         return std::sqrt(h * h + w * w) >= kTabletDiagonalInches;
     } catch (const platform::java::JavaException& e) {
-        engine::Debug::LogWarning(std::string("AnalyticsTracker: the display metrics cannot be read; taken as a phone: ") +
-                                  e.what());
+        engine::Debug::LogWarning(
+            std::string("AnalyticsTracker: the display metrics cannot be read; taken as a phone: ") +
+            e.what());
         return false;
     }
 }
 
-void AnalyticsTracker::ResetForTesting() { Probe() = HttpProbe(); }
+void AnalyticsTracker::ResetForTesting() {
+    Probe() = HttpProbe();
+}
 
 }  // namespace Quorvel::HyperCasual

@@ -7,7 +7,8 @@ namespace Quorvel::HyperCasual {
 
 platform::java::JavaObject CurrentActivity() {
     using platform::java::PlayerActivity;
-    return platform::java::JavaBridge::GetStatic(PlayerActivity::PlayerJavaClass, PlayerActivity::CurrentActivityField)
+    return platform::java::JavaBridge::GetStatic(PlayerActivity::PlayerJavaClass,
+                                                 PlayerActivity::CurrentActivityField)
         .AsObject();
 }
 

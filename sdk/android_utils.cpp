@@ -25,7 +25,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-JavaObject Utility() { return JavaBridge::CallStatic(AndroidUtils::kUtilsClassName, "instance").AsObject(); }
+JavaObject Utility() {
+    return JavaBridge::CallStatic(AndroidUtils::kUtilsClassName, "instance").AsObject();
+}
 
 }  // namespace
 
@@ -35,9 +37,10 @@ bool AndroidUtils::IsHmsOnly() {
     try {
         native = Utility().Call("IsHmsOnly").AsBool();
     } catch (const JavaException& e) {
-        engine::Debug::LogError(std::string("AndroidUtils: the device utility cannot tell whether the store's "
-                                            "services are present, taken as present: ") +
-                                e.what());
+        engine::Debug::LogError(
+            std::string("AndroidUtils: the device utility cannot tell whether the store's "
+                        "services are present, taken as present: ") +
+            e.what());
     }
     hmsOnlyValue = native || Lower(TQSDK::GetLocalParameter("FORCE_HMS")) == "true";
     hmsOnlyCached = true;
@@ -47,7 +50,8 @@ bool AndroidUtils::IsHmsOnly() {
 AndroidUtils::Storefront AndroidUtils::GetCurrentStorefront() {
     const std::string& id = engine::Application::Identifier();
     static constexpr std::string_view suffix = ".huawei";
-    const bool alternative = id.size() >= suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool alternative =
+        id.size() >= suffix.size() && id.compare(id.size() - suffix.size(), suffix.size(), suffix) == 0;
     return alternative ? Storefront::HuaweiAppGallery : Storefront::GooglePlayStore;
 }
 

@@ -19,26 +19,33 @@ bool Present(const std::map<std::string, std::string>& data, const char* key) {
 }  // namespace
 
 AppsFlyerProvider::AppsFlyerProvider() {
-    AddMessageHandler("onConversionDataSuccess", [this](const std::string& s) { onConversionDataSuccess(s); });
+    AddMessageHandler("onConversionDataSuccess",
+                      [this](const std::string& s) { onConversionDataSuccess(s); });
     AddMessageHandler("onConversionDataFail", [this](const std::string& s) { onConversionDataFail(s); });
     AddMessageHandler("onAppOpenAttribution", [this](const std::string& s) { onAppOpenAttribution(s); });
-    AddMessageHandler("onAppOpenAttributionFailure", [this](const std::string& s) { onAppOpenAttributionFailure(s); });
+    AddMessageHandler("onAppOpenAttributionFailure",
+                      [this](const std::string& s) { onAppOpenAttributionFailure(s); });
     AddMessageHandler("onInviteLinkGenerated", [this](const std::string& s) { onInviteLinkGenerated(s); });
-    AddMessageHandler("onInviteLinkGeneratedFailure", [this](const std::string& s) { onInviteLinkGeneratedFailure(s); });
-    AddMessageHandler("onOpenStoreLinkGenerated", [this](const std::string& s) { onOpenStoreLinkGenerated(s); });
+    AddMessageHandler("onInviteLinkGeneratedFailure",
+                      [this](const std::string& s) { onInviteLinkGeneratedFailure(s); });
+    AddMessageHandler("onOpenStoreLinkGenerated",
+                      [this](const std::string& s) { onOpenStoreLinkGenerated(s); });
 }
 
 void AppsFlyerProvider::Initialize(const std::string& appId, const std::string& devKey) {
     engine::Debug::Log("START APPS FLYER INITIALIZE ");
     AttributionSdk::InitSDK(devKey, appId, gameObject().GetName());
-    if (const std::string id = FirebaseBinding::GetAppInstanceId(); !id.empty()) AttributionSdk::SetCustomerUserId(id);
+    if (const std::string id = FirebaseBinding::GetAppInstanceId(); !id.empty())
+        AttributionSdk::SetCustomerUserId(id);
     AttributionSdk::StartSDK();
     StartCoroutine(ConversionTimeout());
     RegisterUninstallTracking();
     engine::Debug::Log("END APPS FLYER INITIALIZE ");
 }
 
-void AppsFlyerProvider::GiveUp(const std::string& reason) { onConversionDataFail(reason); }
+void AppsFlyerProvider::GiveUp(const std::string& reason) {
+    onConversionDataFail(reason);
+}
 
 engine::Routine AppsFlyerProvider::ConversionTimeout() {
     co_await engine::RealSeconds{kConversionTimeoutSeconds};
@@ -49,14 +56,16 @@ void AppsFlyerProvider::RegisterUninstallTracking() {
     auto messaging = Core::GetService<Veldane::Native::IFirebaseMessagingService>();
     if (!messaging) {
         engine::Debug::LogWarning(
-            "AppsFlyerProvider: the push-messaging service is not part of the framework; uninstall tracking is skipped");
+            "AppsFlyerProvider: the push-messaging service is not part of the framework; uninstall tracking "
+            "is skipped");
         return;
     }
     if (const std::string token = messaging->PushToken(); !token.empty()) {
         SetUninstallToken(token);
         return;
     }
-    tokenSubscription = messaging->TokenReceived().Subscribe([this](const std::string& token) { SetUninstallToken(token); });
+    tokenSubscription =
+        messaging->TokenReceived().Subscribe([this](const std::string& token) { SetUninstallToken(token); });
 }
 
 void AppsFlyerProvider::AttributeAndOpenStore(const std::string& appId, const std::string& campaign,
@@ -64,7 +73,9 @@ void AppsFlyerProvider::AttributeAndOpenStore(const std::string& appId, const st
     AttributionSdk::AttributeAndOpenStore(appId, campaign, parameters, gameObject().GetName());
 }
 
-void AppsFlyerProvider::SetUninstallToken(const std::string& token) { AttributionSdk::UpdateServerUninstallToken(token); }
+void AppsFlyerProvider::SetUninstallToken(const std::string& token) {
+    AttributionSdk::UpdateServerUninstallToken(token);
+}
 
 void AppsFlyerProvider::onConversionDataSuccess(const std::string& conversionData) {
     try {
@@ -95,7 +106,9 @@ void AppsFlyerProvider::onConversionDataFail(const std::string&) {
     OnReceivedConversionData();
 }
 
-void AppsFlyerProvider::OnReceivedConversionData() { ReceivedConversionData.Invoke(); }
+void AppsFlyerProvider::OnReceivedConversionData() {
+    ReceivedConversionData.Invoke();
+}
 
 void AppsFlyerProvider::onAppOpenAttribution(const std::string& attributionData) {
     engine::Debug::Log("onAppOpenAttribution: " + attributionData);
@@ -110,7 +123,9 @@ void AppsFlyerProvider::onAppOpenAttributionFailure(const std::string& error) {
     engine::Debug::Log("onAppOpenAttributionFailure: " + error);
 }
 
-void AppsFlyerProvider::onInviteLinkGenerated(const std::string& link) { engine::Debug::Log("onInviteLinkGenerated: " + link); }
+void AppsFlyerProvider::onInviteLinkGenerated(const std::string& link) {
+    engine::Debug::Log("onInviteLinkGenerated: " + link);
+}
 
 void AppsFlyerProvider::onInviteLinkGeneratedFailure(const std::string& error) {
     engine::Debug::Log("onInviteLinkGeneratedFailure: " + error);

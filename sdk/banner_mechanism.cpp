@@ -19,8 +19,8 @@ engine::Ref<BannerMechanism> BannerMechanism::instance;
 
 void BannerMechanism::Awake() {
     instance = this;
-    for (auto* event : {&TQSDK::InterstitialCloseEvent, &TQSDK::InterstitialFailEvent, &TQSDK::VideoCancelEvent,
-                        &TQSDK::VideoFailEvent, &TQSDK::VideoSuccessEvent})
+    for (auto* event : {&TQSDK::InterstitialCloseEvent, &TQSDK::InterstitialFailEvent,
+                        &TQSDK::VideoCancelEvent, &TQSDK::VideoFailEvent, &TQSDK::VideoSuccessEvent})
         subscriptions.push_back(event->Subscribe([this] { AfterFullscreenAd(); }));
 }
 
@@ -138,4 +138,6 @@ void BannerMechanism::AfterFullscreenAd() {
     if (bannerShouldBeShowed && !bannerOnScreen) ShowBanner();
 }
 
-void BannerMechanism::ResetForTesting() { instance.Reset(); }
+void BannerMechanism::ResetForTesting() {
+    instance.Reset();
+}

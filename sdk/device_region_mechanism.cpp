@@ -38,7 +38,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 125> kCountr
 
 std::string DeviceRegionMechanism::ConvertISO3ToISO2(std::string_view code) {
     std::string upper(code);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     for (const auto& [alpha3, alpha2] : kCountries)
         if (alpha3 == upper) return std::string(alpha2);
     return "AFG";
@@ -47,11 +48,13 @@ std::string DeviceRegionMechanism::ConvertISO3ToISO2(std::string_view code) {
 std::string DeviceRegionMechanism::GetDeviceLocalization() const {
     std::string country;
     try {
-        auto utility = platform::java::JavaBridge::CallStatic(AndroidUtils::kUtilsClassName, "instance").AsObject();
+        auto utility =
+            platform::java::JavaBridge::CallStatic(AndroidUtils::kUtilsClassName, "instance").AsObject();
         auto value = utility.Call("getISOCountry");
         if (!value.IsNull()) country = value.AsString();
     } catch (const platform::java::JavaException& e) {
-        engine::Debug::LogError(std::string("DeviceRegionMechanism: the device's country cannot be read: ") + e.what());
+        engine::Debug::LogError(std::string("DeviceRegionMechanism: the device's country cannot be read: ") +
+                                e.what());
     }
     return ConvertISO3ToISO2(country);
 }

@@ -33,7 +33,8 @@ void FirebaseBinding::LogEvent(const std::string& name, const Quorvel::HyperCasu
     try {
         Call("logEvent", {name, AndroidUtils::CreateAndroidBundleFromDictionary(parameters)});
     } catch (const JavaException& e) {
-        engine::Debug::LogError("FirebaseBinding: the parameters of " + name + " cannot be built: " + e.what());
+        engine::Debug::LogError("FirebaseBinding: the parameters of " + name +
+                                " cannot be built: " + e.what());
     }
 }
 
@@ -54,11 +55,17 @@ void FirebaseBinding::SetProperty(const std::string& name, const std::string& va
     Call("setUserProperty", {name, value});
 }
 
-void FirebaseBinding::RequestAppInstanceId() { Call("getAppInstanceId"); }
+void FirebaseBinding::RequestAppInstanceId() {
+    Call("getAppInstanceId");
+}
 
-void FirebaseBinding::RequestFirebaseInstallationAuthToken() { Call("getFirebaseInstallationAuthToken"); }
+void FirebaseBinding::RequestFirebaseInstallationAuthToken() {
+    Call("getFirebaseInstallationAuthToken");
+}
 
-std::string FirebaseBinding::GetAppInstanceId() { return Quorvel::HyperCasual::FirebaseManager::AppInstanceId; }
+std::string FirebaseBinding::GetAppInstanceId() {
+    return Quorvel::HyperCasual::FirebaseManager::AppInstanceId;
+}
 
 void FirebaseBinding::InitializeConfig(int) {}
 void FirebaseBinding::FetchConfig() {}

@@ -14,9 +14,13 @@ FirebaseManager::FirebaseManager() {
                       [this](const std::string& token) { FirebaseInstallationAuthTokenReceived(token); });
 }
 
-void FirebaseManager::RequestFirebaseAuthToken() { FirebaseBinding::RequestFirebaseInstallationAuthToken(); }
+void FirebaseManager::RequestFirebaseAuthToken() {
+    FirebaseBinding::RequestFirebaseInstallationAuthToken();
+}
 
-void FirebaseManager::AppInstanceIdReceived(const std::string& id) { AppInstanceId = id; }
+void FirebaseManager::AppInstanceIdReceived(const std::string& id) {
+    AppInstanceId = id;
+}
 
 void FirebaseManager::FirebaseInstallationAuthTokenReceived(const std::string& token) {
     FirebaseInstallationAuthToken = token;

@@ -37,7 +37,9 @@ FirebaseRemoteConfig::FirebaseRemoteConfig() {
     AddMessageHandler("ConfigJsonReceiver", [this](const std::string& text) { ReplaceFromJson(text); });
 }
 
-void FirebaseRemoteConfig::Awake() { instance = this; }
+void FirebaseRemoteConfig::Awake() {
+    instance = this;
+}
 
 void FirebaseRemoteConfig::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
@@ -59,7 +61,8 @@ void FirebaseRemoteConfig::InitializePlugin(int minimumFetchIntervalSeconds) {
         remoteConfigJava.Call("initialize", {static_cast<int32_t>(minimumFetchIntervalSeconds)});
     } catch (const JavaException& e) {
         // Reported like the plugin's own failure, so that waiting callers go on with their defaults.
-        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the plugin cannot be initialised: ") + e.what());
+        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the plugin cannot be initialised: ") +
+                                e.what());
         FetchFailed();
     }
 }
@@ -68,14 +71,17 @@ void FirebaseRemoteConfig::FetchFirebaseRemoteConfig() {
     if (auto* self = instance.Get()) self->FetchFromPlugin();
 }
 
-void FirebaseRemoteConfig::FetchRemoteConfig() { FetchFromPlugin(); }
+void FirebaseRemoteConfig::FetchRemoteConfig() {
+    FetchFromPlugin();
+}
 
 void FirebaseRemoteConfig::FetchFromPlugin() {
     if (AndroidUtils::IsHmsOnly()) return;
     try {
         remoteConfigJava.Call("fetch");
     } catch (const JavaException& e) {
-        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the fetch cannot be asked for: ") + e.what());
+        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the fetch cannot be asked for: ") +
+                                e.what());
         FetchFailed();
     }
 }
@@ -97,10 +103,12 @@ void FirebaseRemoteConfig::CopyFromPlugin(bool forced) {
             auto key = entry.GetField("key");
             auto value = entry.GetField("value");
             // A repeated key keeps its last value rather than stopping the copy.
-            fresh[key.IsNull() ? std::string() : key.AsString()] = value.IsNull() ? std::string() : value.AsString();
+            fresh[key.IsNull() ? std::string() : key.AsString()] =
+                value.IsNull() ? std::string() : value.AsString();
         }
     } catch (const JavaException& e) {
-        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the fetched values cannot be read: ") + e.what());
+        engine::Debug::LogError(std::string("FirebaseRemoteConfig: the fetched values cannot be read: ") +
+                                e.what());
         FetchFailed();
         return;
     }
@@ -112,7 +120,8 @@ void FirebaseRemoteConfig::ReplaceFromJson(const std::string& text) {
     if (!text.empty()) {
         auto json = nlohmann::json::parse(text, nullptr, false);
         if (json.is_discarded() || !json.is_object()) {
-            engine::Debug::LogError("FirebaseRemoteConfig: the remote configuration reply is not a JSON object");
+            engine::Debug::LogError(
+                "FirebaseRemoteConfig: the remote configuration reply is not a JSON object");
             FetchFailed();
             return;
         }

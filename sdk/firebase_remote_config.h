@@ -19,7 +19,8 @@ namespace Quorvel::HyperCasual {
 class FirebaseRemoteConfig : public engine::Component {
 public:
     static constexpr const char* kObjectName = "FirebaseRemoteConfig";
-    static constexpr const char* kPluginClassName = "com.quorvel.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
+    static constexpr const char* kPluginClassName =
+        "com.quorvel.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
     static constexpr int kMinimumFetchIntervalSeconds = 3600;
 
     FirebaseRemoteConfig();

@@ -8,8 +8,8 @@ namespace Quorvel::HyperCasual {
 
 void InterstitialMechanism::Initialize() {
     GetConfiguration();
-    subscriptions.push_back(
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe([this] { GetConfiguration(); }));
+    subscriptions.push_back(FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
+        [this] { GetConfiguration(); }));
 }
 
 void InterstitialMechanism::GetConfiguration() {
@@ -22,7 +22,8 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
     if (adsProvider || !provider) return;
     adsProvider = provider;
     subscriptions.push_back(provider->EndOfAdEvent().Subscribe([this] { InterstitialCloseEvent.Invoke(); }));
-    subscriptions.push_back(provider->InterstitialClickedEvent().Subscribe([this] { InterstitialClickEvent.Invoke(); }));
+    subscriptions.push_back(
+        provider->InterstitialClickedEvent().Subscribe([this] { InterstitialClickEvent.Invoke(); }));
     subscriptions.push_back(provider->InterstitialDisplayEvent().Subscribe(
         [this](const Placement& placement) { InterstitialDisplayEvent.Invoke(placement); }));
     subscriptions.push_back(provider->AdFailEvent().Subscribe([this] { InterstitialFailEvent.Invoke(); }));
@@ -31,7 +32,9 @@ void InterstitialMechanism::SetAdsProvider(IAdsProvider* provider) {
 // Cross-promotion interstitials come from the framework's cross-promotion service, which is not
 // part of this build: no cross-promotion turn or fallback ever finds an ad, so the network
 // decides alone and a request it cannot serve fails.
-bool InterstitialMechanism::IsCpInterstitalReady() { return false; }
+bool InterstitialMechanism::IsCpInterstitalReady() {
+    return false;
+}
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
     return adsProvider && adsProvider->IsInterstitialReady(placement);

@@ -21,8 +21,8 @@ std::string Trim(std::string_view text) {
 std::optional<std::string> TextOf(const pugi::xml_node& value) {
     const char* kind = value.name();
     if (std::strcmp(kind, "string") == 0) return std::string(value.child_value());
-    if (std::strcmp(kind, "integer") == 0 || std::strcmp(kind, "real") == 0 || std::strcmp(kind, "date") == 0 ||
-        std::strcmp(kind, "data") == 0)
+    if (std::strcmp(kind, "integer") == 0 || std::strcmp(kind, "real") == 0 ||
+        std::strcmp(kind, "date") == 0 || std::strcmp(kind, "data") == 0)
         return Trim(value.child_value());
     if (std::strcmp(kind, "true") == 0) return std::string("True");
     if (std::strcmp(kind, "false") == 0) return std::string("False");
@@ -31,11 +31,13 @@ std::optional<std::string> TextOf(const pugi::xml_node& value) {
 
 }  // namespace
 
-std::optional<PropertyList::Dictionary> PropertyList::ReadDictionary(std::string_view xml, std::string_view origin) {
+std::optional<PropertyList::Dictionary> PropertyList::ReadDictionary(std::string_view xml,
+                                                                     std::string_view origin) {
     pugi::xml_document document;
     const auto parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        engine::Debug::LogError("Property list " + std::string(origin) + " cannot be read: " + parsed.description());
+        engine::Debug::LogError("Property list " + std::string(origin) +
+                                " cannot be read: " + parsed.description());
         return std::nullopt;
     }
     pugi::xml_node root = document.child("plist");
@@ -51,14 +53,15 @@ std::optional<PropertyList::Dictionary> PropertyList::ReadDictionary(std::string
         while (value && value.type() != pugi::node_element) value = value.next_sibling();
         const std::string name = key.child_value();
         if (!value || std::strcmp(value.name(), "key") == 0) {
-            engine::Debug::LogWarning("Property list " + std::string(origin) + ": key \"" + name + "\" has no value");
+            engine::Debug::LogWarning("Property list " + std::string(origin) + ": key \"" + name +
+                                      "\" has no value");
             continue;
         }
         if (auto text = TextOf(value))
             out[name] = std::move(*text);
         else
-            engine::Debug::LogWarning("Property list " + std::string(origin) + ": value of \"" + name + "\" (" +
-                                      value.name() + ") has no text form and is left out");
+            engine::Debug::LogWarning("Property list " + std::string(origin) + ": value of \"" + name +
+                                      "\" (" + value.name() + ") has no text form and is left out");
     }
     return out;
 }

@@ -9,11 +9,13 @@ namespace Quorvel::HyperCasual {
 
 void RegisterSdkTypes() {
     using Veldane::Reflection::TypeRegistry;
-    TypeRegistry::Register<Veldane::Native::IFirebaseCrashlyticsService>("Veldane.Native.IFirebaseCrashlyticsService")
+    TypeRegistry::Register<Veldane::Native::IFirebaseCrashlyticsService>(
+        "Veldane.Native.IFirebaseCrashlyticsService")
         .Interface()
         .Implements<Veldane::ICoreService>()
         .Attribute(Veldane::ServiceIdentifyingTypeAttribute{});
-    TypeRegistry::Register<Veldane::Native::IFirebaseMessagingService>("Veldane.Native.IFirebaseMessagingService")
+    TypeRegistry::Register<Veldane::Native::IFirebaseMessagingService>(
+        "Veldane.Native.IFirebaseMessagingService")
         .Interface()
         .Implements<Veldane::ICoreService>()
         .Attribute(Veldane::ServiceIdentifyingTypeAttribute{});

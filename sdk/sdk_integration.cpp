@@ -24,14 +24,17 @@ void SDKIntegration::Awake() {
     if (gameAnalyticsStart)
         gameAnalyticsStart();
     else
-        engine::Debug::LogWarning("SDKIntegration: the game-analytics SDK is not part of this build; it is not started");
+        engine::Debug::LogWarning(
+            "SDKIntegration: the game-analytics SDK is not part of this build; it is not started");
 }
 
 void SDKIntegration::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
 }
 
-void SDKIntegration::SetGameAnalyticsStart(std::function<void()> start) { gameAnalyticsStart = std::move(start); }
+void SDKIntegration::SetGameAnalyticsStart(std::function<void()> start) {
+    gameAnalyticsStart = std::move(start);
+}
 
 void SDKIntegration::ResetForTesting() {
     instance.Reset();

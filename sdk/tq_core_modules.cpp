@@ -15,8 +15,14 @@ const std::vector<std::pair<std::string, std::string>>& TQCoreModules::Modules()
     return modules;
 }
 
-std::string TQCoreModules::BundleVersion() { return engine::Application::Version(); }
-std::string TQCoreModules::ProductName() { return "Mower"; }
-std::string TQCoreModules::ApplicationIdentifier() { return engine::Application::Identifier(); }
+std::string TQCoreModules::BundleVersion() {
+    return engine::Application::Version();
+}
+std::string TQCoreModules::ProductName() {
+    return "Mower";
+}
+std::string TQCoreModules::ApplicationIdentifier() {
+    return engine::Application::Identifier();
+}
 
 }  // namespace Quorvel::HyperCasual

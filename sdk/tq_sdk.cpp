@@ -51,8 +51,12 @@ engine::Ref<TQSDK> TQSDK::instance;
 bool TQSDK::wasDestroyed = false;
 bool TQSDK::initializationComplete = false;
 
-void TQSDK::SetMediationProvider(ProviderClass providerClass) { mediationProvider = std::move(providerClass); }
-void TQSDK::SetAlternativeProvider(AlternativeProviderFactory factory) { alternativeProvider = std::move(factory); }
+void TQSDK::SetMediationProvider(ProviderClass providerClass) {
+    mediationProvider = std::move(providerClass);
+}
+void TQSDK::SetAlternativeProvider(AlternativeProviderFactory factory) {
+    alternativeProvider = std::move(factory);
+}
 void TQSDK::SetTesterPanel(std::function<void(engine::GameObject&)> addComponent) {
     testerPanel = std::move(addComponent);
 }
@@ -63,7 +67,9 @@ TQSDK* TQSDK::Instance() {
     return instance.Get();
 }
 
-TQSDK* TQSDK::Live() { return wasDestroyed ? nullptr : instance.Get(); }
+TQSDK* TQSDK::Live() {
+    return wasDestroyed ? nullptr : instance.Get();
+}
 
 void TQSDK::StartTQSDK() {
     if (wasDestroyed || !engine::Application::IsPlaying() || instance) return;
@@ -110,7 +116,8 @@ void TQSDK::BeginStart() {
         SubscribeToConsent();
         CheckAndInitProviders();
     });
-    coreWillDeinitializeSubscription = Core::WillDeinitialize.Subscribe([this] { consentSubscription.Reset(); });
+    coreWillDeinitializeSubscription =
+        Core::WillDeinitialize.Subscribe([this] { consentSubscription.Reset(); });
 
     InitTesterGUI();
 }
@@ -153,7 +160,9 @@ std::string TQSDK::GetLocalParameter(std::string_view key) {
     return it == sdk->configuration->end() ? std::string() : it->second;
 }
 
-std::string TQSDK::GetRemoteParameter(std::string_view key) { return FirebaseRemoteConfig::GetValueForKey(key); }
+std::string TQSDK::GetRemoteParameter(std::string_view key) {
+    return FirebaseRemoteConfig::GetValueForKey(key);
+}
 
 std::string TQSDK::GetParameter(std::string_view key) {
     std::string remote = GetRemoteParameter(key);
@@ -179,20 +188,25 @@ void TQSDK::SubscribeToConsent() {
         if (!consentMissingLogged) {
             consentMissingLogged = true;
             engine::Debug::LogError(
-                "TQSDK: the consent service is missing; attribution, remote configuration and ads wait for it");
+                "TQSDK: the consent service is missing; attribution, remote configuration and ads wait for "
+                "it");
         }
         return;
     }
-    consentSubscription =
-        consent->ConsentStatusChanged().Subscribe([this](ConsentType, ConsentStatus) { OnConsentStatusChanged(); });
+    consentSubscription = consent->ConsentStatusChanged().Subscribe(
+        [this](ConsentType, ConsentStatus) { OnConsentStatusChanged(); });
 }
 
-void TQSDK::OnConsentStatusChanged() { CheckAndInitProviders(); }
+void TQSDK::OnConsentStatusChanged() {
+    CheckAndInitProviders();
+}
 
 void TQSDK::CheckAndInitProviders() {
     if (wasDestroyed) return;
     auto consent = ConsentService();
-    auto status = [&](ConsentType type) { return consent ? consent->GetConsentStatus(type) : ConsentStatus::Unknown; };
+    auto status = [&](ConsentType type) {
+        return consent ? consent->GetConsentStatus(type) : ConsentStatus::Unknown;
+    };
     const ConsentStatus analytics = status(ConsentType::Analytics);
 
     if (analytics != ConsentStatus::Unknown && !appsFlyer) InitAppsFlyer(analytics == ConsentStatus::Granted);
@@ -212,14 +226,14 @@ void TQSDK::CheckAndInitProviders() {
             initializationComplete = true;
             adsInitialized = true;
             InitializationStartEvent.Invoke();
-        } else if (FlagOn("initialize_after_remote_config") && !FirebaseRemoteConfig::FirebaseConfigFetched() &&
-                   !AndroidUtils::IsHmsOnly()) {
+        } else if (FlagOn("initialize_after_remote_config") &&
+                   !FirebaseRemoteConfig::FirebaseConfigFetched() && !AndroidUtils::IsHmsOnly()) {
             // Without the store's services remote configuration never fetches, so nothing is awaited.
             waitingForFetch = true;
-            waitFetchSuccess =
-                FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe([this] { WaitForFetchConfig(); });
-            waitFetchFailure =
-                FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe([this] { WaitForFetchConfig(); });
+            waitFetchSuccess = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
+                [this] { WaitForFetchConfig(); });
+            waitFetchFailure = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe(
+                [this] { WaitForFetchConfig(); });
         } else {
             StartCoroutine(WaitBeforeInitAdsProvider());
         }
@@ -289,12 +303,13 @@ engine::Routine TQSDK::DelayRemoteConfig(float seconds) {
 void TQSDK::StartRemoteConfig() {
     if (FirebaseRemoteConfig::FirebaseConfigInitialized()) return;
     CreateChild<FirebaseRemoteConfig>(FirebaseRemoteConfig::kObjectName);
-    remoteInitializedSubscription = FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Subscribe([this] {
-        remoteInitializedSubscription.Reset();
-        FirebaseRemoteConfig::FetchFirebaseRemoteConfig();
-        backFromBackgroundSubscription =
-            BackFromBackgroundEvent.Subscribe([] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); });
-    });
+    remoteInitializedSubscription =
+        FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Subscribe([this] {
+            remoteInitializedSubscription.Reset();
+            FirebaseRemoteConfig::FetchFirebaseRemoteConfig();
+            backFromBackgroundSubscription =
+                BackFromBackgroundEvent.Subscribe([] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); });
+        });
     FirebaseRemoteConfig::Initialize();
 }
 
@@ -381,11 +396,13 @@ void TQSDK::CreateProvider() {
             adsProvider = ownedProvider.get();
         }
         if (!adsProvider)
-            engine::Debug::LogWarning("TQSDK: the alternative store's ad network is not part of this build; ads are unavailable");
+            engine::Debug::LogWarning(
+                "TQSDK: the alternative store's ad network is not part of this build; ads are unavailable");
         return;
     }
     if (!mediationProvider.addComponent) {
-        engine::Debug::LogWarning("TQSDK: the ad-network provider is not part of this build; ads are unavailable");
+        engine::Debug::LogWarning(
+            "TQSDK: the ad-network provider is not part of this build; ads are unavailable");
         return;
     }
     adsProvider = mediationProvider.addComponent(*CreateChildObject(mediationProvider.name));
@@ -397,13 +414,17 @@ void TQSDK::SetAdEvents() {
         if (auto* tracker = analyticsTracker.Get()) f(*tracker);
     };
     if (auto* m = interstitialMechanism.Get()) {
-        adEventSubscriptions.push_back(m->InterstitialCloseEvent.Subscribe([] { InterstitialCloseEvent.Invoke(); }));
-        adEventSubscriptions.push_back(m->InterstitialDisplayEvent.Subscribe([track](const Placement& placement) {
-            track([&](AnalyticsTracker& t) { t.TrackDisplay(AdType::interstitial, placement); });
-            InterstitialDisplayEvent.Invoke();
-        }));
-        adEventSubscriptions.push_back(m->InterstitialClickEvent.Subscribe([] { InterstitialClickEvent.Invoke(); }));
-        adEventSubscriptions.push_back(m->InterstitialFailEvent.Subscribe([] { InterstitialFailEvent.Invoke(); }));
+        adEventSubscriptions.push_back(
+            m->InterstitialCloseEvent.Subscribe([] { InterstitialCloseEvent.Invoke(); }));
+        adEventSubscriptions.push_back(
+            m->InterstitialDisplayEvent.Subscribe([track](const Placement& placement) {
+                track([&](AnalyticsTracker& t) { t.TrackDisplay(AdType::interstitial, placement); });
+                InterstitialDisplayEvent.Invoke();
+            }));
+        adEventSubscriptions.push_back(
+            m->InterstitialClickEvent.Subscribe([] { InterstitialClickEvent.Invoke(); }));
+        adEventSubscriptions.push_back(
+            m->InterstitialFailEvent.Subscribe([] { InterstitialFailEvent.Invoke(); }));
     }
     if (auto* m = rewardedMechanism.Get()) {
         adEventSubscriptions.push_back(m->VideoCachedSuccessfulEvent.Subscribe(
@@ -436,19 +457,33 @@ IAdsProvider* TQSDK::AdsProvider() const {
     return providerComponent ? adsProvider : nullptr;
 }
 
-AppsFlyerProvider* TQSDK::AppsFlyer() const { return appsFlyer.Get(); }
-AnalyticsTracker* TQSDK::Tracker() const { return analyticsTracker.Get(); }
-InterstitialMechanism* TQSDK::Interstitials() const { return interstitialMechanism.Get(); }
-RewardedMechanism* TQSDK::Rewarded() const { return rewardedMechanism.Get(); }
-DeviceRegionMechanism* TQSDK::DeviceRegion() const { return deviceRegionMechanism.Get(); }
-WhitelistMechanism* TQSDK::Whitelist() const { return whitelistMechanism.Get(); }
+AppsFlyerProvider* TQSDK::AppsFlyer() const {
+    return appsFlyer.Get();
+}
+AnalyticsTracker* TQSDK::Tracker() const {
+    return analyticsTracker.Get();
+}
+InterstitialMechanism* TQSDK::Interstitials() const {
+    return interstitialMechanism.Get();
+}
+RewardedMechanism* TQSDK::Rewarded() const {
+    return rewardedMechanism.Get();
+}
+DeviceRegionMechanism* TQSDK::DeviceRegion() const {
+    return deviceRegionMechanism.Get();
+}
+WhitelistMechanism* TQSDK::Whitelist() const {
+    return whitelistMechanism.Get();
+}
 
 void TQSDK::OnApplicationPause(bool paused) {
     if (isPaused && !paused) BackFromBackgroundEvent.Invoke();
     isPaused = paused;
 }
 
-void TQSDK::OnDestroy() { wasDestroyed = true; }
+void TQSDK::OnDestroy() {
+    wasDestroyed = true;
+}
 
 void TQSDK::ResetForTesting() {
     instance.Reset();
@@ -458,11 +493,11 @@ void TQSDK::ResetForTesting() {
     mediationProvider = {};
     alternativeProvider = {};
     testerPanel = {};
-    for (auto* event : {&VideoSuccessEvent, &VideoFailEvent, &VideoCancelEvent, &VideoDisplayEvent, &VideoClickEvent,
-                        &InterstitialCloseEvent, &InterstitialDisplayEvent, &InterstitialClickEvent,
-                        &InterstitialFailEvent, &InitializationStartEvent, &BannerDisplayEvent,
-                        &BackFromBackgroundEvent, &FbInitComplete, &LoginInGCSuccessfullEvent, &LoginInGCFailEvent,
-                        &LoggedOutGC})
+    for (auto* event :
+         {&VideoSuccessEvent, &VideoFailEvent, &VideoCancelEvent, &VideoDisplayEvent, &VideoClickEvent,
+          &InterstitialCloseEvent, &InterstitialDisplayEvent, &InterstitialClickEvent, &InterstitialFailEvent,
+          &InitializationStartEvent, &BannerDisplayEvent, &BackFromBackgroundEvent, &FbInitComplete,
+          &LoginInGCSuccessfullEvent, &LoginInGCFailEvent, &LoggedOutGC})
         event->Clear();
 }
 

@@ -174,7 +174,8 @@ private:
     void CreateProvider();
     void SetAdEvents();
     static void OnFbInitComplete();
-    static engine::Task<void> AskForAdvertisingIdentifier(std::shared_ptr<Veldane::Privacy::IConsentService> consent);
+    static engine::Task<void> AskForAdvertisingIdentifier(
+        std::shared_ptr<Veldane::Privacy::IConsentService> consent);
     // The facade unless it was destroyed; operations never start it.
     static TQSDK* Live();
     // The crash-report service, or nothing with a warning the first time.

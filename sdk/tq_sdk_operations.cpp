@@ -33,7 +33,8 @@ std::shared_ptr<IFirebaseCrashlyticsService> TQSDK::Crashlytics() {
     auto service = FirebaseCrashlytics();
     if (!service && !crashlyticsMissingLogged) {
         crashlyticsMissingLogged = true;
-        engine::Debug::LogWarning("TQSDK: the crash-report service is not part of the framework; crash reports are skipped");
+        engine::Debug::LogWarning(
+            "TQSDK: the crash-report service is not part of the framework; crash reports are skipped");
     }
     return service;
 }
@@ -106,7 +107,9 @@ void TQSDK::StartCachingInterstitial() {
     if (IAdsProvider* provider = sdk ? sdk->AdsProvider() : nullptr) provider->StartCachingInterstitial();
 }
 
-std::string TQSDK::GetAppId() { return GetLocalParameter("appId"); }
+std::string TQSDK::GetAppId() {
+    return GetLocalParameter("appId");
+}
 
 std::string TQSDK::GetDeviceRegion() {
     TQSDK* sdk = Live();
@@ -122,11 +125,13 @@ void TQSDK::SetReviewMode(bool reviewMode) {
     if (show == "FALSE") return;
     sdk->reviewPopupShowed = true;
     auto consent = ConsentService();
-    if (!consent || consent->GetConsentStatus(ConsentType::AdvertisingIdentifier) == ConsentStatus::Denied) return;
+    if (!consent || consent->GetConsentStatus(ConsentType::AdvertisingIdentifier) == ConsentStatus::Denied)
+        return;
     AskForAdvertisingIdentifier(std::move(consent));
 }
 
-engine::Task<void> TQSDK::AskForAdvertisingIdentifier(std::shared_ptr<Veldane::Privacy::IConsentService> consent) {
+engine::Task<void> TQSDK::AskForAdvertisingIdentifier(
+    std::shared_ptr<Veldane::Privacy::IConsentService> consent) {
     try {
         co_await consent->AskForConsentAsync(ConsentType::AdvertisingIdentifier);
     } catch (const std::exception&) {
@@ -154,7 +159,8 @@ void TQSDK::SetProperty(const std::string& name, const std::string& value) {
 
 void TQSDK::TrackNoRewardedVideo(const std::string& placement) {
     TQSDK* sdk = Live();
-    if (auto* tracker = sdk ? sdk->analyticsTracker.Get() : nullptr) tracker->TrackAdFail(AdType::rewarded, placement);
+    if (auto* tracker = sdk ? sdk->analyticsTracker.Get() : nullptr)
+        tracker->TrackAdFail(AdType::rewarded, placement);
 }
 
 void TQSDK::RegisterNotification() {}
@@ -189,7 +195,8 @@ void TQSDK::SetCrashlyticsCollectionEnabled(bool enabled) {
 
 void TQSDK::ShowWifiSettings() {
     try {
-        auto intent = platform::java::JavaBridge::NewObject("android.content.Intent", {"android.settings.WIFI_SETTINGS"});
+        auto intent = platform::java::JavaBridge::NewObject("android.content.Intent",
+                                                            {"android.settings.WIFI_SETTINGS"});
         CurrentActivity().Call("startActivity", {intent});
     } catch (const platform::java::JavaException& e) {
         engine::Debug::LogError(std::string("TQSDK: the Wi-Fi settings cannot be opened: ") + e.what());

@@ -30,15 +30,21 @@ std::string Log::Format(std::string_view format, const std::vector<std::string>&
 }
 
 // The SDK's helpers never raise the console's severity: all six forms are information.
-void Log::Info(std::string_view message) { engine::Debug::Log(message); }
+void Log::Info(std::string_view message) {
+    engine::Debug::Log(message);
+}
 void Log::InfoFormat(std::string_view format, const std::vector<std::string>& arguments) {
     engine::Debug::Log(Format(format, arguments));
 }
-void Log::Warning(std::string_view message) { engine::Debug::Log(message); }
+void Log::Warning(std::string_view message) {
+    engine::Debug::Log(message);
+}
 void Log::WarningFormat(std::string_view format, const std::vector<std::string>& arguments) {
     engine::Debug::Log(Format(format, arguments));
 }
-void Log::Error(std::string_view message) { engine::Debug::Log(message); }
+void Log::Error(std::string_view message) {
+    engine::Debug::Log(message);
+}
 void Log::ErrorFormat(std::string_view format, const std::vector<std::string>& arguments) {
     engine::Debug::Log(Format(format, arguments));
 }

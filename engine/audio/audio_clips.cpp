@@ -23,7 +23,6 @@ Library& L() {
     return library;
 }
 
-
 }  // namespace
 
 AudioClipPtr AudioClips::Get(std::string_view name) {

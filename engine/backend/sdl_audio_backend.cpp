@@ -8,7 +8,8 @@
 
 namespace engine::backend {
 
-SdlAudioBackend::SdlAudioBackend(SdlAudioOptions o) : MixerAudioBackend(o.sampleRate), options(std::move(o)) {}
+SdlAudioBackend::SdlAudioBackend(SdlAudioOptions o)
+    : MixerAudioBackend(o.sampleRate), options(std::move(o)) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
     Close();

@@ -97,7 +97,9 @@ bool InCullingMask(uint32_t mask, int layer) {
 }
 
 // Screen position for ImGui, whose y runs down from the top.
-ImVec2 ImPoint(Vector2 p, float screenHeight) { return ImVec2(p.x, screenHeight - p.y); }
+ImVec2 ImPoint(Vector2 p, float screenHeight) {
+    return ImVec2(p.x, screenHeight - p.y);
+}
 
 ui::Rect Normalized(const ui::Rect& r) {
     float x0 = std::min(r.x, r.x + r.width), y0 = std::min(r.y, r.y + r.height);
@@ -313,7 +315,8 @@ void UiRenderer::Draw() {
 void UiRenderer::DrawCanvas(ImDrawList& list, ui::Canvas& canvas, const PlaneProjection* world) {
     if (world) {
         ui::Rect v = world->Viewport();
-        list.PushClipRect(ImPoint({v.x, v.YMax()}, screenHeight), ImPoint({v.XMax(), v.y}, screenHeight), true);
+        list.PushClipRect(ImPoint({v.x, v.YMax()}, screenHeight), ImPoint({v.XMax(), v.y}, screenHeight),
+                          true);
     }
     for (ui::Graphic* graphic : canvas.GraphicsInDrawOrder()) {
         std::optional<ui::Rect> clip = ui::RectMask2D::ClipRect(graphic->gameObject());
@@ -326,7 +329,8 @@ void UiRenderer::DrawCanvas(ImDrawList& list, ui::Canvas& canvas, const PlanePro
                 if (!corners) continue;
                 c = PlaneProjection::Bounds(*corners);
             }
-            list.PushClipRect(ImPoint({c.x, c.YMax()}, screenHeight), ImPoint({c.XMax(), c.y}, screenHeight), true);
+            list.PushClipRect(ImPoint({c.x, c.YMax()}, screenHeight), ImPoint({c.XMax(), c.y}, screenHeight),
+                              true);
         }
         if (auto* image = dynamic_cast<ui::Image*>(graphic))
             DrawImage(list, *image, world);
@@ -438,8 +442,8 @@ void UiRenderer::DrawText(ImDrawList& list, ui::Text& text, const PlaneProjectio
         if (color.a <= 0.f || p.pixelSize < 1.f) continue;
         ImFont* font = FontFor(p.style.bold, p.pixelSize);
         int first = list.VtxBuffer.Size;
-        list.AddText(font, p.pixelSize, ImPoint(p.topLeft, screenHeight), ToImColor(color),
-                     p.text.data(), p.text.data() + p.text.size());
+        list.AddText(font, p.pixelSize, ImPoint(p.topLeft, screenHeight), ToImColor(color), p.text.data(),
+                     p.text.data() + p.text.size());
         if (p.style.italic) {
             // Slant about the baseline: the tops of the glyphs lean right.
             float baseline = screenHeight - p.baseline;

@@ -9,9 +9,13 @@ Component::Component() : Object("") {}
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner->transform(); }
+Transform& Component::transform() const {
+    return owner->transform();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled && owner && owner->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled && owner && owner->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
@@ -36,8 +40,8 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     Runtime* r = Runtime::Current();
     if (!r) return {};
     if (!owner || !owner->ActiveInHierarchy() || IsDestroying()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" + (owner ? owner->GetName() : "") +
-                            "' is inactive!",
+        Debug::LogError("Coroutine couldn't be started because the game object '" +
+                            (owner ? owner->GetName() : "") + "' is inactive!",
                         owner);
         return {};
     }

@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<T> Get(const std::string& name) {
         Key key{std::type_index(typeid(T)), name};
         auto& cache = Cache();
-        if (auto it = cache.find(key); it != cache.end()) return std::any_cast<std::shared_ptr<T>>(it->second);
+        if (auto it = cache.find(key); it != cache.end())
+            return std::any_cast<std::shared_ptr<T>>(it->second);
         auto& loaders = Loaders();
         auto it = loaders.find(key);
         if (it == loaders.end()) {

@@ -24,17 +24,26 @@ Console& GetConsole() {
 
 const char* Prefix(LogType type) {
     switch (type) {
-        case LogType::Warning: return "[warning] ";
-        case LogType::Error: return "[error] ";
-        default: return "[info] ";
+        case LogType::Warning:
+            return "[warning] ";
+        case LogType::Error:
+            return "[error] ";
+        default:
+            return "[info] ";
     }
 }
 
 }  // namespace
 
-void Debug::Log(std::string_view text, const Object* context) { Write(LogType::Log, text, context); }
-void Debug::LogWarning(std::string_view text, const Object* context) { Write(LogType::Warning, text, context); }
-void Debug::LogError(std::string_view text, const Object* context) { Write(LogType::Error, text, context); }
+void Debug::Log(std::string_view text, const Object* context) {
+    Write(LogType::Log, text, context);
+}
+void Debug::LogWarning(std::string_view text, const Object* context) {
+    Write(LogType::Warning, text, context);
+}
+void Debug::LogError(std::string_view text, const Object* context) {
+    Write(LogType::Error, text, context);
+}
 
 void Debug::Write(LogType type, std::string_view text, const Object* context) {
     LogMessage message{type, std::string(text), context ? context->GetName() : std::string()};
@@ -89,7 +98,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Debug::Unlisten(id); }
+LogCapture::~LogCapture() {
+    Debug::Unlisten(id);
+}
 
 std::vector<LogMessage> LogCapture::Messages() const {
     std::lock_guard lock(mutex);

@@ -2,8 +2,8 @@
 // The engine console: information, warnings and errors, each with an optional context object.
 // Messages go to standard error and to "engine.log" in the data directory once one is set;
 // tests listen through `Debug::Listen` to assert on exact lines.
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -48,8 +48,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogMessage> Messages() const;
-    bool Contains(std::string_view text) const;              // some message equals text
-    bool ContainsSubstring(std::string_view text) const;     // some message contains text
+    bool Contains(std::string_view text) const;           // some message equals text
+    bool ContainsSubstring(std::string_view text) const;  // some message contains text
     int Count(LogType type) const;
     void Clear();
 

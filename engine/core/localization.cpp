@@ -55,7 +55,8 @@ void LoadTables() {
             auto& target = s.tables[table][locale];
             for (auto& [key, text] : strings.items())
                 if (text.is_string()) target[key] = text.get<std::string>();
-            if (std::find(s.locales.begin(), s.locales.end(), locale) == s.locales.end()) s.locales.push_back(locale);
+            if (std::find(s.locales.begin(), s.locales.end(), locale) == s.locales.end())
+                s.locales.push_back(locale);
         }
     }
 }
@@ -81,8 +82,12 @@ AsyncOperationPtr LocalizationSettings::InitializationOperation() {
     return op;
 }
 
-bool LocalizationSettings::IsInitialized() { return S().initialized; }
-const std::string& LocalizationSettings::SelectedLocale() { return S().selected; }
+bool LocalizationSettings::IsInitialized() {
+    return S().initialized;
+}
+const std::string& LocalizationSettings::SelectedLocale() {
+    return S().selected;
+}
 
 void LocalizationSettings::SetSelectedLocale(const std::string& code) {
     State& s = S();
@@ -91,7 +96,9 @@ void LocalizationSettings::SetSelectedLocale(const std::string& code) {
     s.changed.Invoke(code);
 }
 
-std::vector<std::string> LocalizationSettings::AvailableLocales() { return S().locales; }
+std::vector<std::string> LocalizationSettings::AvailableLocales() {
+    return S().locales;
+}
 
 std::string LocalizationSettings::GetLocalizedString(const std::string& table, const std::string& key) {
     State& s = S();
@@ -110,10 +117,11 @@ std::string LocalizationSettings::GetLocalizedString(const std::string& table, c
 namespace {
 const std::map<std::string, std::string>& LanguageCodes() {
     static const std::map<std::string, std::string> codes = {
-        {"English", "en"},    {"French", "fr"},     {"German", "de"},   {"Spanish", "es"},  {"Italian", "it"},
-        {"Portuguese", "pt"}, {"Russian", "ru"},    {"Japanese", "ja"}, {"Korean", "ko"},   {"Chinese", "zh"},
-        {"Arabic", "ar"},     {"Turkish", "tr"},    {"Dutch", "nl"},    {"Polish", "pl"},   {"Hebrew", "he"},
-        {"Indonesian", "id"}, {"Thai", "th"},       {"Vietnamese", "vi"}, {"Swedish", "sv"}, {"Ukrainian", "uk"}};
+        {"English", "en"}, {"French", "fr"},     {"German", "de"},  {"Spanish", "es"},
+        {"Italian", "it"}, {"Portuguese", "pt"}, {"Russian", "ru"}, {"Japanese", "ja"},
+        {"Korean", "ko"},  {"Chinese", "zh"},    {"Arabic", "ar"},  {"Turkish", "tr"},
+        {"Dutch", "nl"},   {"Polish", "pl"},     {"Hebrew", "he"},  {"Indonesian", "id"},
+        {"Thai", "th"},    {"Vietnamese", "vi"}, {"Swedish", "sv"}, {"Ukrainian", "uk"}};
     return codes;
 }
 }  // namespace
@@ -131,7 +139,9 @@ std::string LocalizationSettings::LanguageForCode(const std::string& code) {
     return "English";
 }
 
-Event<const std::string&>& LocalizationSettings::SelectedLocaleChanged() { return S().changed; }
+Event<const std::string&>& LocalizationSettings::SelectedLocaleChanged() {
+    return S().changed;
+}
 
 void LocalizationSettings::Reset() {
     State& s = S();
@@ -142,11 +152,14 @@ void LocalizationSettings::Reset() {
     s.locales.clear();
 }
 
-LocalizedString::LocalizedString(std::string table, std::string key) : table(std::move(table)), key(std::move(key)) {
+LocalizedString::LocalizedString(std::string table, std::string key)
+    : table(std::move(table)), key(std::move(key)) {
     localeSubscription = LocalizationSettings::SelectedLocaleChanged().Subscribe(
         [this](const std::string&) { StringChanged.Invoke(GetLocalizedString()); });
 }
 
-std::string LocalizedString::GetLocalizedString() const { return LocalizationSettings::GetLocalizedString(table, key); }
+std::string LocalizedString::GetLocalizedString() const {
+    return LocalizationSettings::GetLocalizedString(table, key);
+}
 
 }  // namespace engine

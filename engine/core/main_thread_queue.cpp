@@ -7,7 +7,9 @@
 
 namespace engine {
 
-MainThreadQueue::~MainThreadQueue() { Clear(); }
+MainThreadQueue::~MainThreadQueue() {
+    Clear();
+}
 
 int MainThreadQueue::Clear() {
     Node* node = head.exchange(nullptr, std::memory_order_acq_rel);
@@ -24,7 +26,8 @@ int MainThreadQueue::Clear() {
 void MainThreadQueue::Add(Work work) {
     if (!work) return;
     Node* node = new Node{std::move(work), head.load(std::memory_order_relaxed)};
-    while (!head.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    while (
+        !head.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
     }
 }
 

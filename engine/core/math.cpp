@@ -2,8 +2,12 @@
 
 namespace engine {
 
-float Magnitude(const Vector3& v) { return std::sqrt(glm::dot(v, v)); }
-float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
+float Magnitude(const Vector3& v) {
+    return std::sqrt(glm::dot(v, v));
+}
+float SqrMagnitude(const Vector3& v) {
+    return glm::dot(v, v);
+}
 
 Vector3 Normalized(const Vector3& v) {
     float m = Magnitude(v);
@@ -23,8 +27,12 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDist
     return current + d / std::sqrt(sq) * maxDistanceDelta;
 }
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Mathf::Clamp01(t); }
-float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Mathf::Clamp01(t);
+}
+float Distance(const Vector3& a, const Vector3& b) {
+    return Magnitude(a - b);
+}
 
 float Angle(const Vector3& from, const Vector3& to) {
     float denom = std::sqrt(SqrMagnitude(from) * SqrMagnitude(to));

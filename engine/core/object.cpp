@@ -13,6 +13,8 @@ Object::Object(std::string name)
     anchor->object = this;
 }
 
-Object::~Object() { anchor->object = nullptr; }
+Object::~Object() {
+    anchor->object = nullptr;
+}
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 class Random {
 public:
     static void InitState(uint64_t seed);
-    static float Value();                    // [0, 1]
+    static float Value();                      // [0, 1]
     static float Range(float min, float max);  // [min, max]
     static int Range(int min, int max);        // [min, max), min when max <= min
     static Vector3 InsideUnitSphere();

@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 std::optional<std::filesystem::path> Resolve(std::string_view path) {
     if (!Resources::IsContentName(path)) return std::nullopt;
-    std::filesystem::path base = Application::ContentPath() / "resources" / std::filesystem::path(std::string{path});
+    std::filesystem::path base =
+        Application::ContentPath() / "resources" / std::filesystem::path(std::string{path});
     static const char* extensions[] = {"", ".json", ".txt", ".xml", ".plist", ".bytes"};
     for (const char* ext : extensions) {
         std::filesystem::path candidate = base;
@@ -49,6 +50,8 @@ std::optional<std::string> Resources::LoadText(std::string_view path) {
     return out.str();
 }
 
-bool Resources::Exists(std::string_view path) { return Resolve(path).has_value(); }
+bool Resources::Exists(std::string_view path) {
+    return Resolve(path).has_value();
+}
 
 }  // namespace engine

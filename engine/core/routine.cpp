@@ -47,7 +47,9 @@ bool RoutineHandle::IsRunning() const {
     return e && !e->done && !e->failed && !e->stopRequested;
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     RoutineHandle handle;
@@ -135,9 +137,15 @@ void RoutineScheduler::ResumeFrame(int64_t frame, double gameTime, double realTi
         if (e->frame >= frame) continue;
         bool ready = false;
         switch (e->kind) {
-            case detail::WaitKind::NextFrame: ready = true; break;
-            case detail::WaitKind::GameTime: ready = gameTime >= e->until; break;
-            case detail::WaitKind::RealTime: ready = realTime >= e->until; break;
+            case detail::WaitKind::NextFrame:
+                ready = true;
+                break;
+            case detail::WaitKind::GameTime:
+                ready = gameTime >= e->until;
+                break;
+            case detail::WaitKind::RealTime:
+                ready = realTime >= e->until;
+                break;
             case detail::WaitKind::Predicate:
                 try {
                     ready = !e->predicate || e->predicate();
@@ -147,7 +155,8 @@ void RoutineScheduler::ResumeFrame(int64_t frame, double gameTime, double realTi
                     Finish(*e);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         if (ready) Resume(e);
     }
@@ -167,9 +176,9 @@ void RoutineScheduler::ResumeEndOfFrame() {
 }
 
 void RoutineScheduler::Compact() {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const auto& e) { return !e->top && !e->running; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return !e->top && !e->running; }),
+        entries.end());
 }
 
 void RoutineScheduler::Clear() {

@@ -79,7 +79,9 @@ public:
         detail::RoutineEntry* entry = nullptr;
         std::coroutine_handle<> continuation;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -118,7 +120,9 @@ public:
         WaitAwaiter await_transform(RealSeconds s) {
             return {entry, detail::WaitKind::RealTime, {}, detail::CurrentRealTime() + s.value};
         }
-        WaitAwaiter await_transform(Until u) { return {entry, detail::WaitKind::Predicate, std::move(u.predicate)}; }
+        WaitAwaiter await_transform(Until u) {
+            return {entry, detail::WaitKind::Predicate, std::move(u.predicate)};
+        }
 
         struct ChildAwaiter {
             Routine& child;
@@ -165,7 +169,7 @@ public:
             }
         };
         template <typename T>
-            requires Completable<std::remove_cvref_t<T>>
+        requires Completable<std::remove_cvref_t<T>>
         auto await_transform(T&& op) {
             using U = std::remove_cvref_t<T>;
             if constexpr (std::is_lvalue_reference_v<T>)
@@ -174,7 +178,7 @@ public:
                 return CompletableAwaiter<U>{std::move(op), entry};
         }
         template <typename T>
-            requires Completable<T>
+        requires Completable<T>
         auto await_transform(std::shared_ptr<T> op) {
             return CompletableAwaiter<std::shared_ptr<T>>{std::move(op), entry};
         }

@@ -58,7 +58,9 @@ Runtime::~Runtime() {
     current = previous;
 }
 
-Runtime* Runtime::Current() { return current; }
+Runtime* Runtime::Current() {
+    return current;
+}
 
 std::chrono::system_clock::time_point Runtime::DeviceNow() const {
     return deviceClock ? deviceClock() : std::chrono::system_clock::now();
@@ -86,7 +88,8 @@ void Runtime::OrderSystems() {
     if (!systemsChanged) return;
     systemsChanged = false;
     systems.erase(std::remove(systems.begin(), systems.end(), nullptr), systems.end());
-    std::stable_sort(systems.begin(), systems.end(), [](auto& a, auto& b) { return a->Order() < b->Order(); });
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](auto& a, auto& b) { return a->Order() < b->Order(); });
 }
 
 void Runtime::Step(float dt) {
@@ -171,8 +174,8 @@ void Runtime::ComponentList::Compact() {
 
 template <typename F>
 void Runtime::ForEachRunning(uint8_t callback, F&& f) {
-    ComponentList& list = lists[callback == Component::kFixedUpdate ? kFixedList
-                                : callback == Component::kUpdate    ? kUpdateList
+    ComponentList& list = lists[callback == Component::kFixedUpdate  ? kFixedList
+                                : callback == Component::kUpdate     ? kUpdateList
                                 : callback == Component::kLateUpdate ? kLateList
                                                                      : kAllList];
     size_t n = list.items.size();
@@ -392,7 +395,8 @@ void Runtime::RunTimersAndPolls() {
     // and the frame goes on; a poll whose check throws is dropped.
     if (!timers.empty()) {
         std::vector<Timer> due, later;
-        for (auto& t : timers) (t.due <= timeState.realtimeSinceStartup ? due : later).push_back(std::move(t));
+        for (auto& t : timers)
+            (t.due <= timeState.realtimeSinceStartup ? due : later).push_back(std::move(t));
         timers.swap(later);
         for (auto& t : due) Guarded(nullptr, "A timer", [&] { t.work(); });
     }
@@ -440,9 +444,12 @@ void DontDestroyOnLoad(GameObject* object) {
 }
 
 void SendMessage(std::string objectName, std::string method, std::string argument) {
-    if (Runtime* r = Runtime::Current()) r->SendMessage(std::move(objectName), std::move(method), std::move(argument));
+    if (Runtime* r = Runtime::Current())
+        r->SendMessage(std::move(objectName), std::move(method), std::move(argument));
 }
 
-SceneManager& Scenes() { return Runtime::Current()->Scenes(); }
+SceneManager& Scenes() {
+    return Runtime::Current()->Scenes();
+}
 
 }  // namespace engine

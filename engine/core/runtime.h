@@ -30,13 +30,13 @@ class GameObject;
 class Object;
 
 struct TimeState {
-    double time = 0.0;               // game time (scaled)
+    double time = 0.0;  // game time (scaled)
     double unscaledTime = 0.0;
     double fixedTime = 0.0;
     double realtimeSinceStartup = 0.0;
-    float deltaTime = 0.f;           // the current phase's delta: the fixed step inside FixedUpdate
+    float deltaTime = 0.f;  // the current phase's delta: the fixed step inside FixedUpdate
     float unscaledDeltaTime = 0.f;
-    float frameDeltaTime = 0.f;      // this frame's scaled delta
+    float frameDeltaTime = 0.f;  // this frame's scaled delta
     float timeScale = 1.f;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.f / 3.f;

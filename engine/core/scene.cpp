@@ -82,7 +82,9 @@ void SceneManager::RegisterScene(std::string name, int buildIndex, Builder build
     registered.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
-bool SceneManager::HasScene(const std::string& name) const { return Find(name) != nullptr; }
+bool SceneManager::HasScene(const std::string& name) const {
+    return Find(name) != nullptr;
+}
 
 const SceneManager::Registered* SceneManager::Find(const std::string& name) const {
     for (auto& r : registered)
@@ -97,7 +99,8 @@ const SceneManager::Registered* SceneManager::Find(int buildIndex) const {
     return nullptr;
 }
 
-AsyncOperationPtr SceneManager::QueueLoad(const Registered* scene, LoadSceneMode mode, const std::string& what) {
+AsyncOperationPtr SceneManager::QueueLoad(const Registered* scene, LoadSceneMode mode,
+                                          const std::string& what) {
     auto op = std::make_shared<AsyncOperation>();
     if (!scene) {
         Debug::LogError("Scene '" + what + "' couldn't be loaded because it has not been registered");
@@ -153,11 +156,14 @@ AsyncOperationPtr SceneManager::UnloadSceneAsync(const std::string& name) {
     return UnloadSceneAsync(GetSceneByName(name));
 }
 
-AsyncOperationPtr SceneManager::UnloadSceneAsync(int buildIndex) { return UnloadSceneAsync(GetSceneByBuildIndex(buildIndex)); }
+AsyncOperationPtr SceneManager::UnloadSceneAsync(int buildIndex) {
+    return UnloadSceneAsync(GetSceneByBuildIndex(buildIndex));
+}
 
 AsyncOperationPtr SceneManager::UnloadSceneAsync(Scene* scene) {
     auto op = std::make_shared<AsyncOperation>();
-    bool known = scene && std::any_of(loaded.begin(), loaded.end(), [&](auto& s) { return s.get() == scene; });
+    bool known =
+        scene && std::any_of(loaded.begin(), loaded.end(), [&](auto& s) { return s.get() == scene; });
     if (!known || scene->unloading) {
         Debug::LogError("Scene to unload is invalid or already unloading");
         op->Finish("invalid scene");

@@ -160,8 +160,9 @@ namespace detail {
 template <typename T>
 struct IsSharedCompletable : std::false_type {};
 template <typename T>
-    requires Completable<T>
-struct IsSharedCompletable<std::shared_ptr<T>> : std::true_type {};
+requires Completable<T>
+struct IsSharedCompletable<std::shared_ptr<T>> : std::true_type {
+};
 
 template <typename T>
 class TaskPromiseBase {
@@ -187,14 +188,13 @@ public:
     }
 
     template <typename U>
-        requires IsTask<std::remove_cvref_t<U>>::value
-    auto await_transform(U&& task) {
+    requires IsTask<std::remove_cvref_t<U>>::value auto await_transform(U&& task) {
         return std::forward<U>(task).operator co_await();
     }
     // An engine operation (scene load, tween, ...) is polled once per frame.
     template <typename U>
-        requires(!IsTask<std::remove_cvref_t<U>>::value && Completable<std::remove_cvref_t<U>>)
-    auto await_transform(U&& op) {
+    requires(!IsTask<std::remove_cvref_t<U>>::value &&
+             Completable<std::remove_cvref_t<U>>) auto await_transform(U&& op) {
         using V = std::remove_cvref_t<U>;
         struct PollAwaiter {
             std::conditional_t<std::is_lvalue_reference_v<U>, const V*, V> holder;
@@ -219,7 +219,7 @@ public:
     // The same for one held by a shared pointer (what the scene manager hands out); the pointer
     // keeps it alive while awaited, and an empty one counts as done.
     template <typename U>
-        requires Completable<U>
+    requires Completable<U>
     auto await_transform(std::shared_ptr<U> op) {
         struct SharedPollAwaiter {
             std::shared_ptr<U> op;
@@ -232,9 +232,8 @@ public:
         return SharedPollAwaiter{std::move(op)};
     }
     template <typename U>
-        requires(!IsTask<std::remove_cvref_t<U>>::value && !Completable<std::remove_cvref_t<U>> &&
-                 !IsSharedCompletable<std::remove_cvref_t<U>>::value)
-    U&& await_transform(U&& other) {
+    requires(!IsTask<std::remove_cvref_t<U>>::value && !Completable<std::remove_cvref_t<U>> &&
+             !IsSharedCompletable<std::remove_cvref_t<U>>::value) U && await_transform(U&& other) {
         return std::forward<U>(other);
     }
 
@@ -273,12 +272,11 @@ public:
     Task<T> GetTask() const { return Task<T>(state); }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
         return state->Complete([&](detail::TaskState<T>& s) { s.value.emplace(std::move(value)); });
     }
     template <typename U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     bool TrySetResult() {
         return state->Complete([](detail::TaskState<T>&) {});
     }
@@ -315,8 +313,7 @@ Task<void> Delay(int milliseconds);
 Task<void> WhenAll(std::vector<Task<void>> tasks);
 
 template <typename T>
-    requires(!std::is_void_v<T>)
-Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
+requires(!std::is_void_v<T>) Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
     // Waits for every task, then raises the first error, as the void form does.
     std::vector<T> results;
     results.reserve(tasks.size());

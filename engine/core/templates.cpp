@@ -19,12 +19,19 @@ std::vector<Ref<GameObject>>& Instances() {
 }
 }  // namespace
 
-void Templates::Register(const std::string& name, Factory factory) { Registry()[name] = std::move(factory); }
-bool Templates::Has(const std::string& name) { return Registry().count(name) > 0; }
-void Templates::Clear() { Registry().clear(); }
+void Templates::Register(const std::string& name, Factory factory) {
+    Registry()[name] = std::move(factory);
+}
+bool Templates::Has(const std::string& name) {
+    return Registry().count(name) > 0;
+}
+void Templates::Clear() {
+    Registry().clear();
+}
 
 namespace {
-GameObject* Build(const std::string& name, Transform* parent, const Vector3* position, const Quaternion* rotation) {
+GameObject* Build(const std::string& name, Transform* parent, const Vector3* position,
+                  const Quaternion* rotation) {
     auto it = Registry().find(name);
     Runtime* r = Runtime::Current();
     if (it == Registry().end() || !r) {
@@ -53,8 +60,8 @@ GameObject* Templates::Instantiate(const std::string& name, Transform* parent) {
     return Build(name, parent, nullptr, nullptr);
 }
 
-GameObject* Templates::Instantiate(const std::string& name, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent) {
+GameObject* Templates::Instantiate(const std::string& name, const Vector3& position,
+                                   const Quaternion& rotation, Transform* parent) {
     return Build(name, parent, &position, &rotation);
 }
 

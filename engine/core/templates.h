@@ -28,8 +28,8 @@ public:
 
     // Unknown names log an error and give nothing.
     static GameObject* Instantiate(const std::string& name, Transform* parent = nullptr);
-    static GameObject* Instantiate(const std::string& name, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent = nullptr);
+    static GameObject* Instantiate(const std::string& name, const Vector3& position,
+                                   const Quaternion& rotation, Transform* parent = nullptr);
 };
 
 class InstantiateOperation : public AsyncOperation {

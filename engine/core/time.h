@@ -7,10 +7,10 @@ namespace engine {
 
 class Time {
 public:
-    static float DeltaTime();          // scaled; the fixed step inside FixedUpdate
+    static float DeltaTime();  // scaled; the fixed step inside FixedUpdate
     static float UnscaledDeltaTime();
     static float FixedDeltaTime();
-    static double GameTime();          // scaled time since start (the step's time in FixedUpdate)
+    static double GameTime();  // scaled time since start (the step's time in FixedUpdate)
     static double UnscaledTime();
     static double RealtimeSinceStartup();
     static float TimeScale();

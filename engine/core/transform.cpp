@@ -14,7 +14,9 @@ Quaternion Transform::Rotation() const {
     return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
 }
 
-Vector3 Transform::LossyScale() const { return parent ? parent->LossyScale() * localScale : localScale; }
+Vector3 Transform::LossyScale() const {
+    return parent ? parent->LossyScale() * localScale : localScale;
+}
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition = parent ? parent->InverseTransformPoint(world) : world;
@@ -33,7 +35,9 @@ void Transform::SetUp(const Vector3& up) {
     SetRotation(Quat::FromToRotation(Vec3::up, up));
 }
 
-void Transform::SetForward(const Vector3& forward) { SetRotation(Quat::LookRotation(forward, Vec3::up)); }
+void Transform::SetForward(const Vector3& forward) {
+    SetRotation(Quat::LookRotation(forward, Vec3::up));
+}
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
     Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition) * glm::mat4_cast(localRotation) *
@@ -41,7 +45,9 @@ Matrix4x4 Transform::LocalToWorldMatrix() const {
     return parent ? parent->LocalToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4x4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     Vector3 p = localRotation * (localScale * local) + localPosition;
@@ -153,8 +159,12 @@ void Transform::SetSiblingIndex(int index) {
     c.insert(c.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 void Transform::RemoveChild(Transform* child) {
     auto it = std::find(children.begin(), children.end(), child);

@@ -27,7 +27,9 @@ std::vector<Touch> Input::Touches() {
     return s ? s->Touches() : std::vector<Touch>{};
 }
 
-bool Input::TouchSupported() { return Application::IsMobilePlatform(); }
+bool Input::TouchSupported() {
+    return Application::IsMobilePlatform();
+}
 
 bool Input::GetMouseButton(int button) {
     auto* s = InputSystem::Find();

@@ -11,7 +11,9 @@
 namespace engine {
 
 namespace {
-bool Finite(Vector2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(Vector2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 }  // namespace
 
 InputSystem::InputSystem() : simulateTouchWithMouse(Application::IsMobilePlatform()) {}
@@ -30,7 +32,8 @@ InputSystem* InputSystem::Find() {
 
 void InputSystem::QueueTouch(int fingerId, TouchPhase phase, Vector2 position) {
     if (fingerId < 0 || !Finite(position)) {
-        Debug::LogError("Input: dropped a touch with finger " + std::to_string(fingerId) + " or a bad position");
+        Debug::LogError("Input: dropped a touch with finger " + std::to_string(fingerId) +
+                        " or a bad position");
         return;
     }
     queue.push_back({Device::Touch, fingerId, phase, false, position});
@@ -117,14 +120,16 @@ void InputSystem::BeginFrame() {
 
 bool InputSystem::Apply(const RawEvent& e, double now) {
     switch (e.device) {
-        case Device::Touch: return ApplyTouch(e, now);
+        case Device::Touch:
+            return ApplyTouch(e, now);
         case Device::Mouse:
             if (e.code < 0) {
                 mousePosition = e.position;
                 return false;
             }
             return ApplyMouseButton(e.code, e.pressed, e.position);
-        case Device::Key: return ApplyKey(e.code, e.pressed);
+        case Device::Key:
+            return ApplyKey(e.code, e.pressed);
     }
     return false;
 }

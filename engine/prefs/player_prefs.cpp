@@ -59,18 +59,32 @@ void PlayerPrefs::Close() {
 std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t defaultValue) {
     return Current()->GetInt(key, defaultValue);
 }
-void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { Current()->SetInt(key, value); }
+void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) {
+    Current()->SetInt(key, value);
+}
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
     return Current()->GetFloat(key, defaultValue);
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Current()->SetFloat(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Current()->SetFloat(key, value);
+}
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
     return Current()->GetString(key, defaultValue);
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Current()->SetString(key, value); }
-bool PlayerPrefs::HasKey(std::string_view key) { return Current()->HasKey(key); }
-void PlayerPrefs::DeleteKey(std::string_view key) { Current()->DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { Current()->DeleteAll(); }
-void PlayerPrefs::Save() { Current()->Save(); }
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Current()->SetString(key, value);
+}
+bool PlayerPrefs::HasKey(std::string_view key) {
+    return Current()->HasKey(key);
+}
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Current()->DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll() {
+    Current()->DeleteAll();
+}
+void PlayerPrefs::Save() {
+    Current()->Save();
+}
 
 }  // namespace engine

@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include <bit>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,7 +59,9 @@ std::string Quoted(std::string_view key) {
 }
 
 // An empty string_view may carry a null pointer, which SQLite would bind as NULL rather than "".
-const char* DataOrEmpty(std::string_view text) { return text.data() ? text.data() : ""; }
+const char* DataOrEmpty(std::string_view text) {
+    return text.data() ? text.data() : "";
+}
 
 std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -70,11 +72,16 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
 
 const char* TypeName(int type) {
     switch (type) {
-        case SQLITE_INTEGER: return "INTEGER";
-        case SQLITE_FLOAT: return "REAL";
-        case SQLITE_TEXT: return "TEXT";
-        case SQLITE_BLOB: return "BLOB";
-        default: return "NULL";
+        case SQLITE_INTEGER:
+            return "INTEGER";
+        case SQLITE_FLOAT:
+            return "REAL";
+        case SQLITE_TEXT:
+            return "TEXT";
+        case SQLITE_BLOB:
+            return "BLOB";
+        default:
+            return "NULL";
     }
 }
 
@@ -85,8 +92,8 @@ struct OpenFailure {
 
 class Opener {
 public:
-    Opener(const std::filesystem::path& file, Connection& connection, std::map<std::string, Value, std::less<>>& values,
-           std::vector<std::string>& rowErrors)
+    Opener(const std::filesystem::path& file, Connection& connection,
+           std::map<std::string, Value, std::less<>>& values, std::vector<std::string>& rowErrors)
         : file(file), connection(connection), values(values), rowErrors(rowErrors) {}
 
     std::optional<OpenFailure> Run() {
@@ -124,7 +131,8 @@ private:
     std::optional<OpenFailure> Fail(int rc, std::string_view what) {
         const char* message = connection.db ? sqlite3_errmsg(connection.db.get()) : sqlite3_errstr(rc);
         int primary = rc & 0xff;
-        return OpenFailure{std::string(what) + ": " + message, primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+        return OpenFailure{std::string(what) + ": " + message,
+                           primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
     }
 
     std::optional<OpenFailure> Prepare(const char* sql, Stmt& out) {
@@ -211,14 +219,16 @@ private:
         std::string kind(ColumnText(stmt, 1));
         int type = sqlite3_column_type(stmt, 2);
         auto skip = [&](std::string_view why) {
-            rowErrors.push_back("PlayerPrefs: skipped the stored key " + Quoted(key) + ": " + std::string(why));
+            rowErrors.push_back("PlayerPrefs: skipped the stored key " + Quoted(key) + ": " +
+                                std::string(why));
         };
         auto wrongType = [&] { skip(kind + " value stored as " + TypeName(type)); };
 
         if (kind == "int") {
             if (type != SQLITE_INTEGER) return wrongType();
             sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-            if (v < INT32_MIN || v > INT32_MAX) return skip("the int " + std::to_string(v) + " is out of range");
+            if (v < INT32_MIN || v > INT32_MAX)
+                return skip("the int " + std::to_string(v) + " is out of range");
             values.insert_or_assign(std::move(key), static_cast<std::int32_t>(v));
         } else if (kind == "float") {
             if (type == SQLITE_FLOAT) {
@@ -263,9 +273,9 @@ bool Exists(const std::filesystem::path& path) {
 
 // Renames the file and its companions to a name no earlier move used; empty result on failure.
 std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& error) {
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::filesystem::path base = WithSuffix(file, ".corrupt-" + std::to_string(seconds));
     std::filesystem::path aside = base;
     for (int n = 2; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n) {
@@ -401,8 +411,8 @@ PrefsStore::PrefsStore(const std::filesystem::path& directory) : impl(std::make_
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec) {
-        Debug::LogError("PlayerPrefs: cannot create the directory " + directory.string() + " (" + ec.message() +
-                        "); values are kept in memory only");
+        Debug::LogError("PlayerPrefs: cannot create the directory " + directory.string() + " (" +
+                        ec.message() + "); values are kept in memory only");
         return;
     }
     impl->Open();
@@ -428,9 +438,15 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view default
     return v ? *v : std::string(defaultValue);
 }
 
-void PrefsStore::SetInt(std::string_view key, std::int32_t value) { impl->Put(key, value); }
-void PrefsStore::SetFloat(std::string_view key, float value) { impl->Put(key, value); }
-void PrefsStore::SetString(std::string_view key, std::string_view value) { impl->Put(key, std::string(value)); }
+void PrefsStore::SetInt(std::string_view key, std::int32_t value) {
+    impl->Put(key, value);
+}
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    impl->Put(key, value);
+}
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    impl->Put(key, std::string(value));
+}
 
 bool PrefsStore::HasKey(std::string_view key) const {
     std::lock_guard lock(impl->mutex);
@@ -455,7 +471,8 @@ void PrefsStore::DeleteAll() {
     std::string error;
     {
         std::lock_guard lock(impl->mutex);
-        if (sqlite3_stmt* stmt = impl->connection.removeAll.get()) error = impl->Step(stmt, "the deletion of all keys");
+        if (sqlite3_stmt* stmt = impl->connection.removeAll.get())
+            error = impl->Step(stmt, "the deletion of all keys");
         impl->values.clear();
     }
     if (!error.empty()) Debug::LogError(error);
@@ -468,6 +485,8 @@ bool PrefsStore::IsPersistent() const {
     return impl->connection.db != nullptr;
 }
 
-const std::filesystem::path& PrefsStore::FilePath() const { return impl->file; }
+const std::filesystem::path& PrefsStore::FilePath() const {
+    return impl->file;
+}
 
 }  // namespace engine

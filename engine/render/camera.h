@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 #include "engine/core/ray.h"
 #include "engine/render/render_texture.h"
 

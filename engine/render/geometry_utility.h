@@ -3,8 +3,8 @@
 #include <array>
 #include <span>
 
-#include "engine/core/math.h"
 #include "engine/core/bounds.h"
+#include "engine/core/math.h"
 #include "engine/core/plane.h"
 
 namespace engine {

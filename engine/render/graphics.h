@@ -4,8 +4,8 @@
 // culled against each camera by the bounds given. Blit runs at once.
 #include <memory>
 
-#include "engine/core/math.h"
 #include "engine/core/bounds.h"
+#include "engine/core/math.h"
 #include "engine/render/compute_buffer.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"

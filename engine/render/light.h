@@ -3,8 +3,8 @@
 // position out to `range`.
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 
 namespace engine {
 

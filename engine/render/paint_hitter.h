@@ -10,8 +10,8 @@
 // hitter off. Manual hits work either way.
 #include <optional>
 
-#include "engine/core/component.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 
 namespace engine {
 

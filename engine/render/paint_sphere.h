@@ -7,8 +7,8 @@
 // deactivating breaks the stroke. A sphere that grows paints the ring it grew by, even at rest.
 #include <optional>
 
-#include "engine/core/component.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 
 namespace engine {
 

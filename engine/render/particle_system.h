@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/bounds.h"
 #include "engine/core/color.h"
+#include "engine/core/component.h"
 #include "engine/render/material.h"
 
 namespace engine {

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/math.h"
 #include "engine/core/color.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/bounds.h"
+#include "engine/core/component.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"
 

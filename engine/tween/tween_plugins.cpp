@@ -46,7 +46,6 @@ float PunchShape(float t, int vibrato, float elasticity) {
     return s * (1.f - t);
 }
 
-
 JumpPlugin::JumpPlugin(Getter getter, Setter setter, Vector3 endValue, float powerValue, int jumpsValue,
                        TargetGuard guardValue)
     : get(std::move(getter)),

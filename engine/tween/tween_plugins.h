@@ -112,7 +112,8 @@ class BasicPunchPlugin final : public TweenPlugin {
 public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
-    BasicPunchPlugin(Getter getter, Setter setter, Vector3 punch, int vibrato, float elasticity, TargetGuard guard)
+    BasicPunchPlugin(Getter getter, Setter setter, Vector3 punch, int vibrato, float elasticity,
+                     TargetGuard guard)
         : get(std::move(getter)),
           set(std::move(setter)),
           punch(punch),

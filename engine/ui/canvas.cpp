@@ -32,7 +32,9 @@ void Collect(const GameObject& object, bool root, std::vector<Graphic*>& out) {
 
 }  // namespace
 
-bool Canvas::IsRootCanvas() const { return ParentCanvas(*this) == nullptr; }
+bool Canvas::IsRootCanvas() const {
+    return ParentCanvas(*this) == nullptr;
+}
 
 Canvas& Canvas::RootCanvas() {
     const Canvas* c = this;
@@ -44,7 +46,8 @@ float Canvas::ScaleFactor() const {
     const Canvas* root = this;
     while (const Canvas* up = ParentCanvas(*root)) root = up;
     if (auto* scaler = root->GetComponent<CanvasScaler>(); scaler && scaler->Enabled())
-        return scaler->ComputeScaleFactor(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+        return scaler->ComputeScaleFactor(static_cast<float>(Screen::Width()),
+                                          static_cast<float>(Screen::Height()));
     return root->scaleFactor;
 }
 
@@ -56,7 +59,9 @@ void Canvas::SetScaleFactor(float value) {
     scaleFactor = value;
 }
 
-RectTransform& Canvas::rectTransform() { return RectTransform::Of(gameObject()); }
+RectTransform& Canvas::rectTransform() {
+    return RectTransform::Of(gameObject());
+}
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
     std::vector<Graphic*> out;
@@ -81,7 +86,9 @@ void Canvas::ForceUpdateCanvases() {
     if (UiSystem* system = UiSystem::Find()) system->RebuildLayouts();
 }
 
-void Canvas::Awake() { RectTransform::Of(gameObject()); }
+void Canvas::Awake() {
+    RectTransform::Of(gameObject());
+}
 
 void Canvas::OnEnable() {
     if (UiSystem* system = UiSystem::Get()) system->AddCanvas(this);

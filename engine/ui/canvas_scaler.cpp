@@ -34,8 +34,10 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
     switch (matchMode) {
         case ScreenMatchMode::MatchWidthOrHeight:
             return std::exp2(Mathf::LerpUnclamped(std::log2(byWidth), std::log2(byHeight), match));
-        case ScreenMatchMode::Expand: return std::min(byWidth, byHeight);
-        case ScreenMatchMode::Shrink: return std::max(byWidth, byHeight);
+        case ScreenMatchMode::Expand:
+            return std::min(byWidth, byHeight);
+        case ScreenMatchMode::Shrink:
+            return std::max(byWidth, byHeight);
     }
     return 1.f;
 }

@@ -20,7 +20,7 @@ public:
     ScreenMatchMode GetScreenMatchMode() const { return matchMode; }
     void SetScreenMatchMode(ScreenMatchMode mode) { matchMode = mode; }
     float MatchWidthOrHeight() const { return match; }
-    void SetMatchWidthOrHeight(float value);  // clamped to 0..1
+    void SetMatchWidthOrHeight(float value);             // clamped to 0..1
     float ScaleFactor() const { return constantScale; }  // ConstantPixelSize
     void SetScaleFactor(float value);
 

@@ -166,7 +166,8 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
         data.rawPointerPress = current;
         data.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(current);
         ExecuteEvents::Execute<IInitializePotentialDragHandler>(
-            data.pointerDrag.Get(), [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+            data.pointerDrag.Get(),
+            [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
     }
     if (released) {
         GameObject* press = data.pointerPress.Get();
@@ -174,8 +175,8 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
         GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
         press = data.pointerPress.Get();  // the up handler may have destroyed it
         if (!canceled && press && press == clickHandler && data.eligibleForClick)
-            ExecuteEvents::Execute<IPointerClickHandler>(press,
-                                                         [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            ExecuteEvents::Execute<IPointerClickHandler>(
+                press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         if (data.dragging)
             ExecuteEvents::Execute<IEndDragHandler>(data.pointerDrag.Get(),
                                                     [&](IEndDragHandler& h) { h.OnEndDrag(data); });

@@ -8,9 +8,13 @@
 
 namespace engine::ui {
 
-RectTransform& Graphic::rectTransform() { return RectTransform::Of(gameObject()); }
+RectTransform& Graphic::rectTransform() {
+    return RectTransform::Of(gameObject());
+}
 
-Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canvas>(true); }
+Canvas* Graphic::canvas() const {
+    return gameObject().GetComponentInParent<Canvas>(true);
+}
 
 Color Graphic::EffectiveColor() const {
     Color c = color * rendererColor;
@@ -19,9 +23,12 @@ Color Graphic::EffectiveColor() const {
 }
 
 bool Graphic::Raycast(Vector2 screenPoint) {
-    return rectTransform().GetWorldRect().Contains(screenPoint) && RectMask2D::Allows(gameObject(), screenPoint);
+    return rectTransform().GetWorldRect().Contains(screenPoint) &&
+           RectMask2D::Allows(gameObject(), screenPoint);
 }
 
-void Graphic::Awake() { RectTransform::Of(gameObject()); }
+void Graphic::Awake() {
+    RectTransform::Of(gameObject());
+}
 
 }  // namespace engine::ui

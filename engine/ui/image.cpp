@@ -9,7 +9,9 @@
 namespace engine::ui {
 
 namespace {
-int OriginCount(Image::FillMethod method) { return method == Image::FillMethod::Radial360 ? 4 : 2; }
+int OriginCount(Image::FillMethod method) {
+    return method == Image::FillMethod::Radial360 ? 4 : 2;
+}
 }  // namespace
 
 void Image::SetFillMethod(FillMethod value) {
@@ -19,7 +21,8 @@ void Image::SetFillMethod(FillMethod value) {
 
 void Image::SetFillOrigin(int value) {
     if (value < 0 || value >= OriginCount(fillMethod)) {
-        Debug::LogError("Image: fill origin " + std::to_string(value) + " does not exist for its fill method", this);
+        Debug::LogError("Image: fill origin " + std::to_string(value) + " does not exist for its fill method",
+                        this);
         return;
     }
     fillOrigin = value;

@@ -6,7 +6,9 @@
 
 namespace engine::ui {
 
-RectTransform& LayoutController::rectTransform() { return RectTransform::Of(gameObject()); }
+RectTransform& LayoutController::rectTransform() {
+    return RectTransform::Of(gameObject());
+}
 
 void LayoutController::OnEnable() {
     dirty = true;

@@ -11,7 +11,9 @@ namespace engine::ui {
 
 namespace {
 // Clamps as the layout rules are written: below `lo` gives lo, else above `hi` gives hi.
-float ClampLowFirst(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float ClampLowFirst(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 }  // namespace
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() {
@@ -66,9 +68,15 @@ LayoutGroup::Sizes LayoutGroup::Totals(int axis, const std::vector<RectTransform
     return total;
 }
 
-float LayoutGroup::TotalMinSize(int axis) { return Totals(axis & 1, LayoutChildren()).min; }
-float LayoutGroup::TotalPreferredSize(int axis) { return Totals(axis & 1, LayoutChildren()).preferred; }
-float LayoutGroup::TotalFlexibleSize(int axis) { return Totals(axis & 1, LayoutChildren()).flexible; }
+float LayoutGroup::TotalMinSize(int axis) {
+    return Totals(axis & 1, LayoutChildren()).min;
+}
+float LayoutGroup::TotalPreferredSize(int axis) {
+    return Totals(axis & 1, LayoutChildren()).preferred;
+}
+float LayoutGroup::TotalFlexibleSize(int axis) {
+    return Totals(axis & 1, LayoutChildren()).flexible;
+}
 
 float LayoutGroup::StartOffset(int axis, float requiredWithoutPadding, float available) const {
     float surplus = available - (requiredWithoutPadding + PaddingAlong(axis));
@@ -112,7 +120,8 @@ void LayoutGroup::PlaceAlongAxis(int axis, const std::vector<RectTransform*>& ch
         minToPreferred = Mathf::Clamp01((available - total.min) / (total.preferred - total.min));
     for (size_t i = 0; i < children.size(); ++i) {
         Sizes s = ChildSizes(*children[i], axis);
-        float size = Mathf::LerpUnclamped(s.min, s.preferred, minToPreferred) + s.flexible * flexibleMultiplier;
+        float size =
+            Mathf::LerpUnclamped(s.min, s.preferred, minToPreferred) + s.flexible * flexibleMultiplier;
         if (controlSize[axis]) {
             out[i].position[axis] = position;
             out[i].size[axis] = size;
@@ -137,13 +146,16 @@ bool LayoutGroup::ApplyLayout() {
         RectTransform& child = *children[i];
         const Placement& p = places[i];
         next.push_back({Ref<RectTransform>(&child), p});
-        auto old = std::find_if(written.begin(), written.end(), [&](const Written& w) { return w.child.Get() == &child; });
-        bool same = old != written.end() && old->placement.position == p.position && old->placement.size == p.size;
+        auto old = std::find_if(written.begin(), written.end(),
+                                [&](const Written& w) { return w.child.Get() == &child; });
+        bool same =
+            old != written.end() && old->placement.position == p.position && old->placement.size == p.size;
         if (same && !dirty) continue;
         Vector2 pivot = child.Pivot();
         child.SetAnchors({0.f, 1.f}, {0.f, 1.f});
         child.SetSizeDelta(p.size);
-        child.SetAnchoredPosition({p.position.x + p.size.x * pivot.x, -p.position.y - p.size.y * (1.f - pivot.y)});
+        child.SetAnchoredPosition(
+            {p.position.x + p.size.x * pivot.x, -p.position.y - p.size.y * (1.f - pivot.y)});
         changed = true;
     }
     written.swap(next);

@@ -34,9 +34,15 @@ Sizes Resolve(RectTransform& rect, int axis) {
 
 }  // namespace
 
-float LayoutUtility::GetMinSize(RectTransform& rect, int axis) { return Resolve(rect, axis).min; }
-float LayoutUtility::GetPreferredSize(RectTransform& rect, int axis) { return Resolve(rect, axis).preferred; }
-float LayoutUtility::GetFlexibleSize(RectTransform& rect, int axis) { return Resolve(rect, axis).flexible; }
+float LayoutUtility::GetMinSize(RectTransform& rect, int axis) {
+    return Resolve(rect, axis).min;
+}
+float LayoutUtility::GetPreferredSize(RectTransform& rect, int axis) {
+    return Resolve(rect, axis).preferred;
+}
+float LayoutUtility::GetFlexibleSize(RectTransform& rect, int axis) {
+    return Resolve(rect, axis).flexible;
+}
 
 bool LayoutUtility::IgnoresLayout(RectTransform& rect) {
     auto* e = rect.gameObject().GetComponent<LayoutElement>();

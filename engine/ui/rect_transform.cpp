@@ -10,7 +10,8 @@ namespace engine::ui {
 
 namespace {
 Vector2 ScreenSize() {
-    return {static_cast<float>(std::max(1, Screen::Width())), static_cast<float>(std::max(1, Screen::Height()))};
+    return {static_cast<float>(std::max(1, Screen::Width())),
+            static_cast<float>(std::max(1, Screen::Height()))};
 }
 }  // namespace
 
@@ -66,15 +67,16 @@ RectTransform::Space RectTransform::ComputeSpace() {
         return {pivot * screen, Vector2(s), screen / s, pivot};
     }
     RectTransform* parentRect = ParentRect();
-    Space parent = parentRect ? parentRect->ComputeSpace() : Space{Vector2(0.f), Vector2(1.f), screen, Vector2(0.f)};
+    Space parent =
+        parentRect ? parentRect->ComputeSpace() : Space{Vector2(0.f), Vector2(1.f), screen, Vector2(0.f)};
     Vector2 span = anchorMax - anchorMin;
     Vector2 size = parent.size * span + sizeDelta;
     Vector2 anchorReference = -parent.pivot * parent.size + parent.size * (anchorMin + span * pivot);
     if (parentRect) SyncLocalPosition(anchorReference);
     Vector2 localPivot = anchorReference + anchoredPosition;
     Vector3 localScale = transform().LocalScale();
-    return {parent.pivotWorld + parent.scale * localPivot, parent.scale * Vector2(localScale.x, localScale.y), size,
-            pivot, parent.plane};
+    return {parent.pivotWorld + parent.scale * localPivot, parent.scale * Vector2(localScale.x, localScale.y),
+            size, pivot, parent.plane};
 }
 
 void RectTransform::DriveAsRootCanvas(Vector2 screen, float scaleFactor) {
@@ -89,7 +91,8 @@ void RectTransform::DriveAsRootCanvas(Vector2 screen, float scaleFactor) {
         t.SetPosition(position);
     else
         t.SetLocalPosition(position);
-    t.SetLocalScale({divide(scaleFactor, parentScale.x), divide(scaleFactor, parentScale.y), t.LocalScale().z});
+    t.SetLocalScale(
+        {divide(scaleFactor, parentScale.x), divide(scaleFactor, parentScale.y), t.LocalScale().z});
 }
 
 void RectTransform::SyncLocalPosition(Vector2 anchorReference) {
@@ -97,7 +100,8 @@ void RectTransform::SyncLocalPosition(Vector2 anchorReference) {
     if (localWritten && (local.x != writtenLocal.x || local.y != writtenLocal.y))
         anchoredPosition = Vector2(local.x, local.y) - anchorReference;
     Vector2 wanted = anchorReference + anchoredPosition;
-    if (wanted.x != local.x || wanted.y != local.y) transform().SetLocalPosition({wanted.x, wanted.y, local.z});
+    if (wanted.x != local.x || wanted.y != local.y)
+        transform().SetLocalPosition({wanted.x, wanted.y, local.z});
     writtenLocal = wanted;
     localWritten = true;
 }
@@ -122,15 +126,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() {
     Vector2 a = s.pivotWorld - s.pivot * size;
     Vector2 b = a + size;
     Vector2 lo = glm::min(a, b), hi = glm::max(a, b);
-    std::array<Vector3, 4> corners{Vector3(lo.x, lo.y, 0.f), Vector3(lo.x, hi.y, 0.f), Vector3(hi.x, hi.y, 0.f),
-                                   Vector3(hi.x, lo.y, 0.f)};
+    std::array<Vector3, 4> corners{Vector3(lo.x, lo.y, 0.f), Vector3(lo.x, hi.y, 0.f),
+                                   Vector3(hi.x, hi.y, 0.f), Vector3(hi.x, lo.y, 0.f)};
     if (s.plane)
         for (Vector3& c : corners) c = s.plane->TransformPoint(c);
     return corners;
 }
 
-Vector2 RectTransform::GetWorldScale() { return ComputeSpace().scale; }
-Vector2 RectTransform::GetWorldPivot() { return ComputeSpace().pivotWorld; }
+Vector2 RectTransform::GetWorldScale() {
+    return ComputeSpace().scale;
+}
+Vector2 RectTransform::GetWorldPivot() {
+    return ComputeSpace().pivotWorld;
+}
 
 bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform& rect, Vector2 screenPoint) {
     return rect.GetWorldRect().Contains(screenPoint);

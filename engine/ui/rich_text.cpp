@@ -147,10 +147,18 @@ std::vector<TextRun> RichText::Parse(std::string_view text, const TextStyle& bas
         if (t.matched && t.kind == Token::Open) {
             TextStyle s = styles.back();
             switch (t.tag) {
-                case Tag::Bold: s.bold = true; break;
-                case Tag::Italic: s.italic = true; break;
-                case Tag::Color: s.color = t.color; break;
-                case Tag::Size: s.size = t.size; break;
+                case Tag::Bold:
+                    s.bold = true;
+                    break;
+                case Tag::Italic:
+                    s.italic = true;
+                    break;
+                case Tag::Color:
+                    s.color = t.color;
+                    break;
+                case Tag::Size:
+                    s.size = t.size;
+                    break;
             }
             styles.push_back(s);
             continue;

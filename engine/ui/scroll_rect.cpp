@@ -39,7 +39,8 @@ float SmoothDamp(float current, float target, float& speed, float smoothTime, fl
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* bar) {
     horizontalBarChanged.Reset();
     horizontalBar = bar;
-    if (bar) horizontalBarChanged = bar->onValueChanged.Subscribe([this](float v) { SetNormalizedAxis(0, v); });
+    if (bar)
+        horizontalBarChanged = bar->onValueChanged.Subscribe([this](float v) { SetNormalizedAxis(0, v); });
 }
 
 void ScrollRect::SetVerticalScrollbar(Scrollbar* bar) {
@@ -187,8 +188,8 @@ void ScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType == MovementType::Elastic && offset[axis] != 0.f) {
                 float speed = velocity[axis];
-                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis] / scale[axis], speed,
-                                            elasticity, dt);
+                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis] / scale[axis],
+                                            speed, elasticity, dt);
                 velocity[axis] = std::abs(speed) < 1.f ? 0.f : speed;
             } else if (inertia) {
                 velocity[axis] *= std::pow(decelerationRate, dt);

@@ -98,7 +98,9 @@ void Scrollbar::OnDrag(PointerEventData& data) {
     if (MayDrag(data)) UpdateDrag(data);
 }
 
-void Scrollbar::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
+void Scrollbar::OnInitializePotentialDrag(PointerEventData& data) {
+    data.useDragThreshold = false;
+}
 
 void Scrollbar::OnEnable() {
     Selectable::OnEnable();

@@ -16,7 +16,9 @@ void Selectable::SetInteractable(bool value) {
     UpdateVisualState();
 }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::Resolve(gameObject()).interactable; }
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::Resolve(gameObject()).interactable;
+}
 
 void Selectable::SetTransition(Transition value) {
     transition = value;
@@ -48,7 +50,9 @@ Selectable::SelectionState Selectable::CurrentSelectionState() const {
     return SelectionState::Normal;
 }
 
-RectTransform& Selectable::rectTransform() { return RectTransform::Of(gameObject()); }
+RectTransform& Selectable::rectTransform() {
+    return RectTransform::Of(gameObject());
+}
 
 void Selectable::OnPointerDown(PointerEventData& data) {
     if (data.button != InputButton::Left || !IsInteractable()) return;
@@ -81,11 +85,14 @@ void Selectable::OnEnable() {
 void Selectable::OnDisable() {
     pointerDown = false;
     selected = false;
-    if (Graphic* g = TargetGraphic(); g && transition == Transition::ColorTint) g->SetRendererColor(Colors::white);
+    if (Graphic* g = TargetGraphic(); g && transition == Transition::ColorTint)
+        g->SetRendererColor(Colors::white);
     stateShown = false;
 }
 
-void Selectable::LateUpdate() { UpdateVisualState(); }
+void Selectable::LateUpdate() {
+    UpdateVisualState();
+}
 
 void Selectable::UpdateVisualState() {
     SelectionState state = CurrentSelectionState();
@@ -97,11 +104,21 @@ void Selectable::UpdateVisualState() {
     if (!g) return;
     Color tint = colors.normalColor;
     switch (state) {
-        case SelectionState::Normal: tint = colors.normalColor; break;
-        case SelectionState::Highlighted: tint = colors.highlightedColor; break;
-        case SelectionState::Pressed: tint = colors.pressedColor; break;
-        case SelectionState::Selected: tint = colors.selectedColor; break;
-        case SelectionState::Disabled: tint = colors.disabledColor; break;
+        case SelectionState::Normal:
+            tint = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            tint = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            tint = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            tint = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            tint = colors.disabledColor;
+            break;
     }
     g->SetRendererColor(tint * colors.colorMultiplier);
 }

@@ -80,7 +80,9 @@ int Slider::Axis() const {
     return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
 }
 
-bool Slider::Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+bool Slider::Reversed() const {
+    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+}
 
 void Slider::UpdateVisuals() {
     const float n = NormalizedValue();
@@ -135,7 +137,9 @@ void Slider::OnDrag(PointerEventData& data) {
     if (MayDrag(data)) UpdateDrag(data);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& data) {
+    data.useDragThreshold = false;
+}
 
 void Slider::OnEnable() {
     Selectable::OnEnable();

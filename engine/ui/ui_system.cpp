@@ -50,8 +50,12 @@ UiSystem* UiSystem::Find() {
     return runtime ? runtime->GetSystem<UiSystem>() : nullptr;
 }
 
-void UiSystem::AddCanvas(Canvas* canvas) { AddOnce(canvases, canvas); }
-void UiSystem::RemoveCanvas(Canvas* canvas) { RemoveItem(canvases, canvas); }
+void UiSystem::AddCanvas(Canvas* canvas) {
+    AddOnce(canvases, canvas);
+}
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+    RemoveItem(canvases, canvas);
+}
 
 std::vector<Canvas*> UiSystem::Canvases() {
     std::vector<Canvas*> out;
@@ -60,15 +64,20 @@ std::vector<Canvas*> UiSystem::Canvases() {
     return out;
 }
 
-void UiSystem::AddLayoutController(LayoutController* controller) { AddOnce(controllers, controller); }
-void UiSystem::RemoveLayoutController(LayoutController* controller) { RemoveItem(controllers, controller); }
+void UiSystem::AddLayoutController(LayoutController* controller) {
+    AddOnce(controllers, controller);
+}
+void UiSystem::RemoveLayoutController(LayoutController* controller) {
+    RemoveItem(controllers, controller);
+}
 
 void UiSystem::RebuildLayouts() {
     for (int pass = 0; pass < kMaxLayoutPasses; ++pass) {
         std::vector<std::pair<int, Ref<LayoutController>>> order;
         for (auto& r : controllers) {
             LayoutController* c = r.Get();
-            if (c && c->IsActiveAndEnabled() && !c->IsDestroying()) order.emplace_back(Depth(c->gameObject()), r);
+            if (c && c->IsActiveAndEnabled() && !c->IsDestroying())
+                order.emplace_back(Depth(c->gameObject()), r);
         }
         std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
             if (a.first != b.first) return a.first < b.first;

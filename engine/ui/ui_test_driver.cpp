@@ -13,7 +13,8 @@ namespace engine::ui {
 
 namespace {
 InputSystem* Ready() {
-    if (!EventSystem::Current()) Debug::LogError("UiTestDriver: no EventSystem is enabled, so nothing takes the press");
+    if (!EventSystem::Current())
+        Debug::LogError("UiTestDriver: no EventSystem is enabled, so nothing takes the press");
     InputSystem* input = InputSystem::Get();
     if (!input) Debug::LogError("UiTestDriver: there is no runtime");
     return input;

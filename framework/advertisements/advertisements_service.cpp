@@ -16,15 +16,18 @@ AdvertisementsService::AdvertisementsService() {
     advertisingIdentifierStatusProvider =
         ReflectionUtility::CreateInstance(*candidates.front()).As<AdvertisingIdentifierStatusProvider>();
     if (!advertisingIdentifierStatusProvider)
-        Log::ErrorFormat("Failed to create AdvertisingIdentifierStatusProvider. Could not create instance of type {0}.",
-                         candidates.front()->FullName());
+        Log::ErrorFormat(
+            "Failed to create AdvertisingIdentifierStatusProvider. Could not create instance of type {0}.",
+            candidates.front()->FullName());
 }
 
-engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>> AdvertisementsService::GetAdvertisingIdentifierStatusAsync() {
+engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>>
+AdvertisementsService::GetAdvertisingIdentifierStatusAsync() {
     auto provider = advertisingIdentifierStatusProvider;
     if (!provider) {
         Log::Error(
-            "Cannot perform GetAdvertisingIdentifierStatusAsync. Advertising identifier status provider does not exist.");
+            "Cannot perform GetAdvertisingIdentifierStatusAsync. Advertising identifier status provider does "
+            "not exist.");
         co_return nullptr;
     }
     co_return co_await provider->GetAdvertisingIdentifierStatus();

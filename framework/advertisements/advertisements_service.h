@@ -15,7 +15,8 @@ class IAdvertisementsService : public virtual ICoreService {
 public:
     // Completes on the main thread; empty when there is no provider or the platform did not answer
     // in time.
-    virtual engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>> GetAdvertisingIdentifierStatusAsync() = 0;
+    virtual engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>>
+    GetAdvertisingIdentifierStatusAsync() = 0;
 };
 
 class AdvertisementsService : public CoreService, public virtual IAdvertisementsService {
@@ -23,9 +24,12 @@ public:
     // Creates the provider.
     AdvertisementsService();
 
-    engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>> GetAdvertisingIdentifierStatusAsync() override;
+    engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>> GetAdvertisingIdentifierStatusAsync()
+        override;
 
-    const std::shared_ptr<AdvertisingIdentifierStatusProvider>& Provider() const { return advertisingIdentifierStatusProvider; }
+    const std::shared_ptr<AdvertisingIdentifierStatusProvider>& Provider() const {
+        return advertisingIdentifierStatusProvider;
+    }
 
 protected:
     void InitializeService() override {}

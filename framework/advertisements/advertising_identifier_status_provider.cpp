@@ -5,7 +5,8 @@
 
 namespace Veldane::Advertisements {
 
-engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>> AdvertisingIdentifierStatusProvider::GetAdvertisingIdentifierStatus() {
+engine::Task<std::shared_ptr<IAdvertisingIdentifierStatus>>
+AdvertisingIdentifierStatusProvider::GetAdvertisingIdentifierStatus() {
     auto self = shared_from_this();
     if (isGettingAdvertisingIdentifierStatus && taskCompletionSource) {
         auto pending = taskCompletionSource->GetTask();
@@ -36,7 +37,8 @@ void AdvertisingIdentifierStatusProvider::OnAdvertisingIdentifierStatusReceived(
 
 void AdvertisingIdentifierStatusProvider::OnAnswerTimeout(uint64_t request) {
     if (request != currentRequest || !isGettingAdvertisingIdentifierStatus) return;
-    Log::WarningFormat("The advertising identifier request got no answer within {0} ms.", kAnswerTimeoutMilliseconds);
+    Log::WarningFormat("The advertising identifier request got no answer within {0} ms.",
+                       kAnswerTimeoutMilliseconds);
     OnAdvertisingIdentifierStatusReceived(request, nullptr);
 }
 

@@ -33,13 +33,15 @@ protected:
     // with the same `request` number.
     virtual void RequestAdvertisingIdentifierStatus(uint64_t request) = 0;
     // Main thread. An answer for a request that is no longer in flight is ignored.
-    void OnAdvertisingIdentifierStatusReceived(uint64_t request, std::shared_ptr<IAdvertisingIdentifierStatus> status);
+    void OnAdvertisingIdentifierStatusReceived(uint64_t request,
+                                               std::shared_ptr<IAdvertisingIdentifierStatus> status);
 
 private:
     void OnAnswerTimeout(uint64_t request);
 
     bool isGettingAdvertisingIdentifierStatus = false;
-    std::optional<engine::TaskCompletionSource<std::shared_ptr<IAdvertisingIdentifierStatus>>> taskCompletionSource;
+    std::optional<engine::TaskCompletionSource<std::shared_ptr<IAdvertisingIdentifierStatus>>>
+        taskCompletionSource;
     uint64_t currentRequest = 0;
 };
 

@@ -12,22 +12,24 @@ AndroidAdvertisementsNativeProxy::AndroidAdvertisementsNativeProxy(
     std::weak_ptr<AndroidAdvertisingIdentifierStatusProvider> provider, uint64_t request)
     : java::JavaProxy(AndroidAdvertisingIdentifierStatusProvider::ListenerInterfaceName),
       instanceAdvertisingIdentifierStatusProvider(std::move(provider)) {
-    On("onAdvertisingIdentifierStatusReceived",
-       [weak = instanceAdvertisingIdentifierStatusProvider, request](java::JavaArgs& args) {
-           if (args.size() != 3)
-               throw java::JavaException(
-                   "java.lang.IllegalArgumentException: onAdvertisingIdentifierStatusReceived takes 3 arguments");
-           std::string adId = args[0].IsNull() ? std::string() : args[0].AsString();
-           std::string errorMessage = args[1].IsNull() ? std::string() : args[1].AsString();
-           if (auto provider = weak.lock())
-               provider->AdvertisingIdentifierStatusReceived(request, std::move(adId), std::move(errorMessage));
-           return java::JavaValue();
-       });
+    On("onAdvertisingIdentifierStatusReceived", [weak = instanceAdvertisingIdentifierStatusProvider,
+                                                 request](java::JavaArgs& args) {
+        if (args.size() != 3)
+            throw java::JavaException(
+                "java.lang.IllegalArgumentException: onAdvertisingIdentifierStatusReceived takes 3 "
+                "arguments");
+        std::string adId = args[0].IsNull() ? std::string() : args[0].AsString();
+        std::string errorMessage = args[1].IsNull() ? std::string() : args[1].AsString();
+        if (auto provider = weak.lock())
+            provider->AdvertisingIdentifierStatusReceived(request, std::move(adId), std::move(errorMessage));
+        return java::JavaValue();
+    });
 }
 
-void AndroidAdvertisingIdentifierStatusProvider::AdvertisingIdentifierStatusReceived(uint64_t request, std::string adId,
-                                                                                     std::string errorMessage) {
-    auto status = std::make_shared<AdvertisingIdentifierStatus>(std::move(adId), std::move(errorMessage), true);
+void AndroidAdvertisingIdentifierStatusProvider::AdvertisingIdentifierStatusReceived(
+    uint64_t request, std::string adId, std::string errorMessage) {
+    auto status =
+        std::make_shared<AdvertisingIdentifierStatus>(std::move(adId), std::move(errorMessage), true);
     std::weak_ptr<AdvertisingIdentifierStatusProvider> weak = weak_from_this();
     Utility::ThreadUtility::ExecuteOnMainThread([weak, request, status] {
         if (auto provider = std::static_pointer_cast<AndroidAdvertisingIdentifierStatusProvider>(weak.lock()))
@@ -37,7 +39,8 @@ void AndroidAdvertisingIdentifierStatusProvider::AdvertisingIdentifierStatusRece
 
 void AndroidAdvertisingIdentifierStatusProvider::RequestAdvertisingIdentifierStatus(uint64_t request) {
     try {
-        java::JavaObject plugin = java::JavaBridge::CallStatic(AdvertisementsJavaClass, "getInstance").AsObject();
+        java::JavaObject plugin =
+            java::JavaBridge::CallStatic(AdvertisementsJavaClass, "getInstance").AsObject();
         auto self = std::static_pointer_cast<AndroidAdvertisingIdentifierStatusProvider>(shared_from_this());
         auto listener = std::make_shared<AndroidAdvertisementsNativeProxy>(self, request);
         plugin.Call("setOrvinProxyListener", {std::static_pointer_cast<java::JavaProxy>(listener)});

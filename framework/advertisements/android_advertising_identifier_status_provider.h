@@ -26,9 +26,11 @@ protected:
 // The listener of one request; it holds its provider weakly.
 class AndroidAdvertisementsNativeProxy : public platform::java::JavaProxy {
 public:
-    AndroidAdvertisementsNativeProxy(std::weak_ptr<AndroidAdvertisingIdentifierStatusProvider> provider, uint64_t request);
+    AndroidAdvertisementsNativeProxy(std::weak_ptr<AndroidAdvertisingIdentifierStatusProvider> provider,
+                                     uint64_t request);
 
-    const std::weak_ptr<AndroidAdvertisingIdentifierStatusProvider> instanceAdvertisingIdentifierStatusProvider;
+    const std::weak_ptr<AndroidAdvertisingIdentifierStatusProvider>
+        instanceAdvertisingIdentifierStatusProvider;
 };
 
 }  // namespace Veldane::Advertisements

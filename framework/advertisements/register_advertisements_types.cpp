@@ -11,7 +11,8 @@ namespace Veldane {
 void RegisterAdvertisementsTypes() {
     using Reflection::TypeRegistry;
     using namespace Advertisements;
-    TypeRegistry::Register<IAdvertisingIdentifierStatus>("Veldane.Advertisements.IAdvertisingIdentifierStatus")
+    TypeRegistry::Register<IAdvertisingIdentifierStatus>(
+        "Veldane.Advertisements.IAdvertisingIdentifierStatus")
         .Interface();
     TypeRegistry::Register<AdvertisingIdentifierStatus>("Veldane.Advertisements.AdvertisingIdentifierStatus")
         .Implements<IAdvertisingIdentifierStatus>()
@@ -20,7 +21,8 @@ void RegisterAdvertisementsTypes() {
         .Field("isSupported", &AdvertisingIdentifierStatus::isSupported);
     TypeRegistry::Register<AdvertisementsConfigNode>("Veldane.Advertisements.AdvertisementsConfigNode")
         .Base<Config::ConfigNode>()
-        .Field("editorAdvertisementIdentifierStatus", &AdvertisementsConfigNode::editorAdvertisementIdentifierStatus);
+        .Field("editorAdvertisementIdentifierStatus",
+               &AdvertisementsConfigNode::editorAdvertisementIdentifierStatus);
     TypeRegistry::Register<AdvertisingIdentifierStatusProvider>(
         "Veldane.Advertisements.AdvertisingIdentifierStatusProvider");
     TypeRegistry::Register<AndroidAdvertisingIdentifierStatusProvider>(

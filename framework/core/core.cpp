@@ -75,17 +75,25 @@ std::shared_ptr<Veldane::Config::Config> Core::Config() {
     return config;
 }
 
-void Core::SetConfig(std::shared_ptr<Veldane::Config::Config> value) { config = std::move(value); }
+void Core::SetConfig(std::shared_ptr<Veldane::Config::Config> value) {
+    config = std::move(value);
+}
 
-bool Core::HasSlot(std::type_index type) { return SlotTypes().count(type) != 0; }
+bool Core::HasSlot(std::type_index type) {
+    return SlotTypes().count(type) != 0;
+}
 
 void Core::SetSlot(std::type_index type, std::shared_ptr<void> object) {
     if (!HasSlot(type)) return;
-    if (object) slots[type] = std::move(object);
-    else slots.erase(type);
+    if (object)
+        slots[type] = std::move(object);
+    else
+        slots.erase(type);
 }
 
-void Core::ClearSlots() { slots.clear(); }
+void Core::ClearSlots() {
+    slots.clear();
+}
 
 engine::Scene* Core::Scene() {
     Create();
@@ -110,7 +118,9 @@ bool Core::IsInitializing() {
     return initializer->IsInitializing();
 }
 
-void Core::Initialize() { Initialize({}); }
+void Core::Initialize() {
+    Initialize({});
+}
 
 void Core::Initialize(std::function<void(bool)> callback) {
     Create();
@@ -118,13 +128,17 @@ void Core::Initialize(std::function<void(bool)> callback) {
     WillInitialize.Invoke();
     LoadConfig();
     initializer->Initialize([callback = std::move(callback)](bool success) {
-        if (success) InitializationSucceeded.Invoke();
-        else InitializationFailed.Invoke();
+        if (success)
+            InitializationSucceeded.Invoke();
+        else
+            InitializationFailed.Invoke();
         if (callback) callback(success);
     });
 }
 
-void Core::Deinitialize() { Deinitialize({}); }
+void Core::Deinitialize() {
+    Deinitialize({});
+}
 
 void Core::Deinitialize(std::function<void()> callback) {
     Create();

@@ -47,21 +47,34 @@ public:
         return Slot<Veldane::Orvin::IStrovelHostService>();
     }
     static std::shared_ptr<Veldane::IActivityService> Activity() { return Slot<Veldane::IActivityService>(); }
-    static std::shared_ptr<Veldane::States::IStateService> States() { return Slot<Veldane::States::IStateService>(); }
-    static std::shared_ptr<Veldane::Input::IInputService> Input() { return Slot<Veldane::Input::IInputService>(); }
-    static std::shared_ptr<Veldane::Assets::IAssetsService> Assets() { return Slot<Veldane::Assets::IAssetsService>(); }
+    static std::shared_ptr<Veldane::States::IStateService> States() {
+        return Slot<Veldane::States::IStateService>();
+    }
+    static std::shared_ptr<Veldane::Input::IInputService> Input() {
+        return Slot<Veldane::Input::IInputService>();
+    }
+    static std::shared_ptr<Veldane::Assets::IAssetsService> Assets() {
+        return Slot<Veldane::Assets::IAssetsService>();
+    }
     static std::shared_ptr<Veldane::Advertisements::IAdvertsService> Adverts() {
         return Slot<Veldane::Advertisements::IAdvertsService>();
     }
-    static std::shared_ptr<Veldane::Audio::IAudioService> Audio() { return Slot<Veldane::Audio::IAudioService>(); }
+    static std::shared_ptr<Veldane::Audio::IAudioService> Audio() {
+        return Slot<Veldane::Audio::IAudioService>();
+    }
     static std::shared_ptr<Veldane::Localization::ILocalizationService> Localization() {
         return Slot<Veldane::Localization::ILocalizationService>();
     }
     static std::shared_ptr<Veldane::Localization::ILocalizationService> Locale() { return Localization(); }
-    static std::shared_ptr<Veldane::Plugins::IPluginsService> Plugins() { return Slot<Veldane::Plugins::IPluginsService>(); }
-    static std::shared_ptr<Veldane::Store::IStoreService> Store() { return Slot<Veldane::Store::IStoreService>(); }
+    static std::shared_ptr<Veldane::Plugins::IPluginsService> Plugins() {
+        return Slot<Veldane::Plugins::IPluginsService>();
+    }
+    static std::shared_ptr<Veldane::Store::IStoreService> Store() {
+        return Slot<Veldane::Store::IStoreService>();
+    }
     static std::shared_ptr<Veldane::UI::IUIService> UI() { return Slot<Veldane::UI::IUIService>(); }
-    static std::shared_ptr<Veldane::FilteredLoggerConfigurator::ILoggerConfiguratorService> LoggerConfigurator() {
+    static std::shared_ptr<Veldane::FilteredLoggerConfigurator::ILoggerConfiguratorService>
+    LoggerConfigurator() {
         return Slot<Veldane::FilteredLoggerConfigurator::ILoggerConfiguratorService>();
     }
     static std::shared_ptr<Veldane::Config::IRemoteConfigHandler> RemoteConfigHandler() {

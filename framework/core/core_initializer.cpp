@@ -111,7 +111,8 @@ bool CoreInitializer::BuildRegistrations() {
 
     std::vector<const TypeInfo*> keyedInterfaces;
     for (const auto* type : types)
-        if (type->IsInterface() && type->HasAttribute<ServiceTypeKeyAttribute>()) keyedInterfaces.push_back(type);
+        if (type->IsInterface() && type->HasAttribute<ServiceTypeKeyAttribute>())
+            keyedInterfaces.push_back(type);
 
     auto makeEntry = [&](const TypeInfo* implementation, const TypeInfo* identifying) {
         auto entry = std::make_unique<Entry>();
@@ -123,7 +124,8 @@ bool CoreInitializer::BuildRegistrations() {
         if (const auto* after = implementation->GetAttribute<InitializeAfterServicesAttribute>(true))
             entry->after = ResolveNames(after->ServicesTypeNames());
         const auto* settings = identifying->GetAttribute<ServiceInitializationConfigurationAttribute>();
-        if (!settings) settings = implementation->GetAttribute<ServiceInitializationConfigurationAttribute>(true);
+        if (!settings)
+            settings = implementation->GetAttribute<ServiceInitializationConfigurationAttribute>(true);
         entry->failCoreOnFail = settings && settings->FailCoreInitializationOnServiceInitializationFail;
         entry->isAsync = asyncBase && asyncBase->IsAssignableFrom(*implementation);
         registrations.push_back(std::move(entry));
@@ -153,7 +155,8 @@ bool CoreInitializer::BuildRegistrations() {
         const auto* implementation = ReflectionUtility::GetType(name);
         if (!implementation) {
             Log::ErrorFormat(
-                "The reflected type {0} was not found in Assembly. This might have happened because of namespace "
+                "The reflected type {0} was not found in Assembly. This might have happened because of "
+                "namespace "
                 "change. Please verify your 'Services Facade Config'",
                 name);
             continue;
@@ -237,7 +240,8 @@ void CoreInitializer::CreateInstances() {
         entry->service = instance.As<ICoreServiceBase>();
         if (!entry->service) continue;
         entry->instance = instance;
-        if (entry->hasSlot) Core::SetSlot(entry->identifyingType->CppType(), instance.AsType(*entry->identifyingType));
+        if (entry->hasSlot)
+            Core::SetSlot(entry->identifyingType->CppType(), instance.AsType(*entry->identifyingType));
     }
 }
 
@@ -256,12 +260,15 @@ void CoreInitializer::StartNext() {
             Log::InfoFormat("Will initialize service asynchronously: {0}", name);
             awaitingReported = false;
             const size_t index = position;
-            entry.succeeded = async->InitializationSucceeded().Subscribe([this, index] { OnAsyncResult(index, true); });
-            entry.failed = async->InitializationFailed().Subscribe([this, index] { OnAsyncResult(index, false); });
+            entry.succeeded =
+                async->InitializationSucceeded().Subscribe([this, index] { OnAsyncResult(index, true); });
+            entry.failed =
+                async->InitializationFailed().Subscribe([this, index] { OnAsyncResult(index, false); });
             try {
                 entry.service->Initialize();
             } catch (const std::exception& error) {
-                Log::ErrorFormat("Service '{0}' raised while initializing: {1}", name, std::string(error.what()));
+                Log::ErrorFormat("Service '{0}' raised while initializing: {1}", name,
+                                 std::string(error.what()));
                 OnAsyncResult(index, false);
             }
             if (!awaitingReported) {
@@ -275,7 +282,8 @@ void CoreInitializer::StartNext() {
             try {
                 entry.service->Initialize();
             } catch (const std::exception& error) {
-                Log::ErrorFormat("Service '{0}' raised while initializing: {1}", name, std::string(error.what()));
+                Log::ErrorFormat("Service '{0}' raised while initializing: {1}", name,
+                                 std::string(error.what()));
             }
             success = entry.service->IsInitialized();
         }
@@ -320,7 +328,8 @@ bool CoreInitializer::AfterResult(Entry& entry, bool success) {
 }
 
 void CoreInitializer::Finish(bool success) {
-    Log::InfoFormat("'{0}' initialization finished with {1}.", coreTypeName, std::string(success ? "success" : "failure"));
+    Log::InfoFormat("'{0}' initialization finished with {1}.", coreTypeName,
+                    std::string(success ? "success" : "failure"));
     initializing = false;
     initialized = success;
     position = 0;
@@ -384,7 +393,8 @@ void CoreInitializer::FinishStop() {
 
 std::shared_ptr<void> CoreInitializer::FindService(const TypeInfo& type) const {
     for (const auto& entry : registrations)
-        if (entry->instance && type.IsAssignableFrom(*entry->implementationType)) return entry->instance.AsType(type);
+        if (entry->instance && type.IsAssignableFrom(*entry->implementationType))
+            return entry->instance.AsType(type);
     return nullptr;
 }
 

@@ -8,13 +8,15 @@
 namespace Veldane {
 
 std::string ServiceTypeName(const ICoreServiceBase& service) {
-    if (const auto* info = Reflection::TypeRegistry::Find(std::type_index(typeid(service)))) return info->FullName();
+    if (const auto* info = Reflection::TypeRegistry::Find(std::type_index(typeid(service))))
+        return info->FullName();
     return typeid(service).name();
 }
 
 void CoreService::Initialize() {
     if (isInitialized) {
-        Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.", ServiceTypeName(*this));
+        Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.",
+                           ServiceTypeName(*this));
         return;
     }
     InitializeService();
@@ -23,7 +25,8 @@ void CoreService::Initialize() {
 
 void CoreService::Deinitialize() {
     if (!isInitialized) {
-        Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.", ServiceTypeName(*this));
+        Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.",
+                           ServiceTypeName(*this));
         return;
     }
     DeinitializeService();
@@ -32,7 +35,8 @@ void CoreService::Deinitialize() {
 
 void AsyncCoreService::Initialize() {
     if (isInitialized) {
-        Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.", ServiceTypeName(*this));
+        Log::WarningFormat("Cannot initialize service of type '{0}'. It's already initialized.",
+                           ServiceTypeName(*this));
         return;
     }
     willInitialize.Invoke();
@@ -41,7 +45,8 @@ void AsyncCoreService::Initialize() {
 
 void AsyncCoreService::Deinitialize() {
     if (!isInitialized) {
-        Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.", ServiceTypeName(*this));
+        Log::WarningFormat("Cannot deinitialize service of type '{0}'. It is not initialized.",
+                           ServiceTypeName(*this));
         return;
     }
     willDeinitialize.Invoke();
@@ -50,8 +55,10 @@ void AsyncCoreService::Deinitialize() {
 
 void AsyncCoreService::OnInitializationFinished(bool success) {
     isInitialized = success;
-    if (success) initializationSucceeded.Invoke();
-    else initializationFailed.Invoke();
+    if (success)
+        initializationSucceeded.Invoke();
+    else
+        initializationFailed.Invoke();
 }
 
 void AsyncCoreService::OnDeinitialized() {

@@ -9,6 +9,8 @@ void HostStrovel::Update() {
     Utility::ThreadUtility::InvokeAwaitingCallbacks();
 }
 
-void HostStrovel::LateUpdate() { LateUpdateEvent.Invoke(); }
+void HostStrovel::LateUpdate() {
+    LateUpdateEvent.Invoke();
+}
 
 }  // namespace Veldane::Orvin

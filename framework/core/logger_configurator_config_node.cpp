@@ -10,7 +10,8 @@
 namespace Veldane::FilteredLoggerConfigurator {
 
 LoggerConfiguratorConfigNode::LoggerConfiguratorConfigNode() {
-    releaseBuildFilterSettings.typeFilter = FilteredLogger::Severity::Warning | FilteredLogger::Severity::Error;
+    releaseBuildFilterSettings.typeFilter =
+        FilteredLogger::Severity::Warning | FilteredLogger::Severity::Error;
     predefinedCategories.name = "Predefined Categories";
     predefinedCategories.disableNameChanges = true;
 }
@@ -52,7 +53,8 @@ std::string LoggerConfiguratorConfigNode::OutputProviderType() const {
 
 bool LoggerConfiguratorConfigNode::Validate() {
     bool changed = false;
-    for (BuildFilterSettings* settings : {&releaseBuildFilterSettings, &devBuildFilterSettings, &editorFilterSettings})
+    for (BuildFilterSettings* settings :
+         {&releaseBuildFilterSettings, &devBuildFilterSettings, &editorFilterSettings})
         if (settings->outputType == kFormerEngineOutputName) {
             settings->outputType = std::string(FilteredLogger::Output::OrvinOutput::kTypeName);
             changed = true;

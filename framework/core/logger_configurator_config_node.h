@@ -23,7 +23,8 @@ struct CategoryGroup {
     bool disableCategoriesChanges = false;
 };
 
-class LoggerConfiguratorConfigNode : public Config::ConfigNode, public FilteredLogger::Config::ILoggerOutputConfig {
+class LoggerConfiguratorConfigNode : public Config::ConfigNode,
+                                     public FilteredLogger::Config::ILoggerOutputConfig {
 public:
     static constexpr const char* kKey = "logger";
     static constexpr const char* kFormerEngineOutputName = "FilteredLogger.Output.OrvinOutput";

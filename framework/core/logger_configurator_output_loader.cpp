@@ -15,7 +15,8 @@ const FilteredLogger::Config::ILoggerOutputConfig* LoggerConfiguratorOutputLoade
     if (engine::Application::IsEditor()) return nullptr;
     auto config = Config::ConfigTools::LoadConfig();
     if (!config) return nullptr;
-    node = config->GetDeserializedPropertyTree<LoggerConfiguratorConfigNode>(LoggerConfiguratorConfigNode::kKey);
+    node =
+        config->GetDeserializedPropertyTree<LoggerConfiguratorConfigNode>(LoggerConfiguratorConfigNode::kKey);
     if (!node) return nullptr;
     updated = node->UpdatedExternally.Subscribe([this] {
         const FilteredLogger::Config::ILoggerOutputConfig* current = node.get();

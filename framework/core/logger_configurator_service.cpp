@@ -9,7 +9,8 @@ void LoggerConfiguratorService::InitializeService(std::function<void(bool)> call
     // The store keeps one live node per key while someone holds it: the same object the loader
     // handed to the logger.
     if (auto config = Config::ConfigTools::LoadConfig())
-        node = config->GetDeserializedPropertyTree<LoggerConfiguratorConfigNode>(LoggerConfiguratorConfigNode::kKey);
+        node = config->GetDeserializedPropertyTree<LoggerConfiguratorConfigNode>(
+            LoggerConfiguratorConfigNode::kKey);
     callback(true);
 }
 

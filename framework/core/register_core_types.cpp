@@ -23,7 +23,9 @@ namespace {
 
 using Reflection::TypeRegistry;
 
-std::string KeyPath(const char* key) { return std::string("servicesFacade/servicesConfig/") + key; }
+std::string KeyPath(const char* key) {
+    return std::string("servicesFacade/servicesConfig/") + key;
+}
 
 // A keyed service of this build: failing to start fails the framework.
 template <typename I>
@@ -44,22 +46,27 @@ void Absent(const char* name) {
 void RegisterServiceContract() {
     TypeRegistry::Register<ICoreServiceBase>("Veldane.ICoreServiceBase").Interface();
     TypeRegistry::Register<ICoreService>("Veldane.ICoreService").Interface().Implements<ICoreServiceBase>();
-    TypeRegistry::Register<IAsyncCoreService>("Veldane.IAsyncCoreService").Interface().Implements<ICoreService>();
+    TypeRegistry::Register<IAsyncCoreService>("Veldane.IAsyncCoreService")
+        .Interface()
+        .Implements<ICoreService>();
     TypeRegistry::Register<CoreService>("Veldane.CoreService").Implements<ICoreService>();
     TypeRegistry::Register<AsyncCoreService>("Veldane.AsyncCoreService").Implements<IAsyncCoreService>();
     TypeRegistry::Register<Config::IRemoteConfigHandler>("Veldane.Config.IRemoteConfigHandler").Interface();
 }
 
 void RegisterServiceInterfaces() {
-    Keyed<Localization::ILocalizationService>("Veldane.Localization.ILocalizationService", "localizationServiceType",
+    Keyed<Localization::ILocalizationService>("Veldane.Localization.ILocalizationService",
+                                              "localizationServiceType",
                                               "Veldane.Localization.LocalizationService");
-    Keyed<Assets::IAssetsService>("Veldane.Assets.IAssetsService", "assetsServiceType", "Veldane.Assets.AssetsService");
+    Keyed<Assets::IAssetsService>("Veldane.Assets.IAssetsService", "assetsServiceType",
+                                  "Veldane.Assets.AssetsService");
     Keyed<Orvin::IStrovelHostService>("Veldane.Orvin.IStrovelHostService", "strovelHostServiceType",
                                       "Veldane.Orvin.StrovelHostService");
     Keyed<FilteredLoggerConfigurator::ILoggerConfiguratorService>(
         "Veldane.FilteredLoggerConfigurator.ILoggerConfiguratorService", "loggerConfiguratorServiceType",
         "Veldane.FilteredLoggerConfigurator.LoggerConfiguratorService");
-    Keyed<Input::IInputService>("Veldane.Input.IInputService", "inputServiceType", "Veldane.Input.InputService");
+    Keyed<Input::IInputService>("Veldane.Input.IInputService", "inputServiceType",
+                                "Veldane.Input.InputService");
     Keyed<IActivityService>("Veldane.IActivityService", "activityModuleType", "Veldane.ActivityService");
 
     Absent<Data::IDataService>("Veldane.Data.IDataService");
@@ -111,7 +118,8 @@ void RegisterNodes() {
         .Field("remoteConfigHandlerTypeName", &ServicesFacadeConfigNode::remoteConfigHandlerTypeName)
         .Field("waitForRemoteConfig", &ServicesFacadeConfigNode::waitForRemoteConfig)
         .Field("servicesConfig", &ServicesFacadeConfigNode::servicesConfig)
-        .Field("ignoredInitializationFailureTypes", &ServicesFacadeConfigNode::ignoredInitializationFailureTypes);
+        .Field("ignoredInitializationFailureTypes",
+               &ServicesFacadeConfigNode::ignoredInitializationFailureTypes);
     TypeRegistry::Register<Input::InputConfig>("Veldane.Input.InputConfig")
         .Base<Config::ConfigNode>()
         .Field("createEventSystem", &Input::InputConfig::createEventSystem);

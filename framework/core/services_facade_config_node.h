@@ -23,7 +23,8 @@ struct ServicesConfig {
 class ServicesFacadeConfigNode : public ConfigNode {
 public:
     static constexpr const char* kKey = "servicesFacade";
-    static constexpr const char* kDefaultRemoteConfigHandler = "Veldane.Initialization.PluginsRemoteConfigHandler";
+    static constexpr const char* kDefaultRemoteConfigHandler =
+        "Veldane.Initialization.PluginsRemoteConfigHandler";
     std::string Key() const override { return kKey; }
 
     bool initializeCoreAutomatically = true;

@@ -13,7 +13,9 @@ namespace Veldane::Orvin {
 
 // Draining once here marks the dispatcher alive before any service starts, so early main-thread
 // calls do not warn that nobody drains the queue.
-StrovelHostService::StrovelHostService() { Utility::ThreadUtility::InvokeAwaitingCallbacks(); }
+StrovelHostService::StrovelHostService() {
+    Utility::ThreadUtility::InvokeAwaitingCallbacks();
+}
 
 StrovelHostService::~StrovelHostService() = default;
 
@@ -69,7 +71,8 @@ engine::RoutineHandle StrovelHostService::StartRoutine(engine::Routine routine) 
     return behaviour->StartCoroutine(std::move(routine));
 }
 
-engine::RoutineHandle StrovelHostService::StartRoutine(engine::Routine routine, std::function<void()> onCompleted) {
+engine::RoutineHandle StrovelHostService::StartRoutine(engine::Routine routine,
+                                                       std::function<void()> onCompleted) {
     if (!onCompleted) return StartRoutine(std::move(routine));
     return StartRoutine(RunThen(std::move(routine), std::move(onCompleted)));
 }

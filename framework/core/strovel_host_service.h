@@ -33,7 +33,8 @@ public:
     virtual engine::Subscription AddDisable(std::function<void()> handler) = 0;
 
     virtual engine::RoutineHandle StartRoutine(engine::Routine routine) = 0;
-    virtual engine::RoutineHandle StartRoutine(engine::Routine routine, std::function<void()> onCompleted) = 0;
+    virtual engine::RoutineHandle StartRoutine(engine::Routine routine,
+                                               std::function<void()> onCompleted) = 0;
     virtual void StopRoutine(const engine::RoutineHandle& routine) = 0;
 
     virtual DelayedCallId InvokeAfterRealtime(float seconds, std::function<void()> callback) = 0;

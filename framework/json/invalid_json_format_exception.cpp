@@ -4,6 +4,7 @@
 
 namespace Veldane::Serialization::Json {
 
-InvalidJsonFormatException::InvalidJsonFormatException(std::string message) : FormatException(std::move(message)) {}
+InvalidJsonFormatException::InvalidJsonFormatException(std::string message)
+    : FormatException(std::move(message)) {}
 
 }  // namespace Veldane::Serialization::Json

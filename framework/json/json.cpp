@@ -9,7 +9,9 @@ void Json::ReportContainerRemoved() {
     Exceptions::Throw(NotSupportedException(std::string(PropertyTree::kContainerRemovedMessage)));
 }
 
-void Json::ReportNothingToDeserialize() { Log::Error("Can't deserialize as object"); }
+void Json::ReportNothingToDeserialize() {
+    Log::Error("Can't deserialize as object");
+}
 
 std::string Json::Finish(std::string text, bool prettyPrint) {
     return prettyPrint ? JsonWriter::PrettyPrint(text) : text;
@@ -35,7 +37,8 @@ Json::Instance Json::DeserializeFromString(const TypeInfo* type, std::string_vie
     return JsonDeserializer::DeserializeFromPropertyTree(document.tree, type);
 }
 
-Json::Instance Json::DeserializeFromPropertyTree(const TypeInfo* type, const std::shared_ptr<PropertyTree>& propertyTree) {
+Json::Instance Json::DeserializeFromPropertyTree(const TypeInfo* type,
+                                                 const std::shared_ptr<PropertyTree>& propertyTree) {
     return JsonDeserializer::DeserializeFromPropertyTree(propertyTree, type);
 }
 
@@ -51,7 +54,8 @@ std::string Json::GetJsonFromPropertyTree(const PropertyTree& propertyTree, bool
     return JsonWriter::Write(propertyTree, prettyPrint);
 }
 
-std::string Json::GetJsonFromPropertyTree(const std::shared_ptr<PropertyTree>& propertyTree, bool prettyPrint) {
+std::string Json::GetJsonFromPropertyTree(const std::shared_ptr<PropertyTree>& propertyTree,
+                                          bool prettyPrint) {
     if (!propertyTree) {
         Exceptions::Throw(ArgumentNullException("propertyTree"));
         return {};

@@ -54,7 +54,8 @@ public:
     static T DeserializeFromString(std::string_view input);
     static Instance DeserializeFromString(const TypeInfo* type, std::string_view input);
 
-    static Instance DeserializeFromPropertyTree(const TypeInfo* type, const std::shared_ptr<PropertyTree>& propertyTree);
+    static Instance DeserializeFromPropertyTree(const TypeInfo* type,
+                                                const std::shared_ptr<PropertyTree>& propertyTree);
     template <typename T>
     static T DeserializeFromPropertyTree(const std::shared_ptr<PropertyTree>& propertyTree);
 
@@ -79,8 +80,10 @@ public:
         ReportContainerRemoved();
         return T{};
     }
-    static Instance DeserializeFromContainer(const TypeInfo* type, const std::shared_ptr<PropertyTree>& container);
-    static std::string GetJsonFromContainer(const std::shared_ptr<PropertyTree>& container, bool prettyPrint = false);
+    static Instance DeserializeFromContainer(const TypeInfo* type,
+                                             const std::shared_ptr<PropertyTree>& container);
+    static std::string GetJsonFromContainer(const std::shared_ptr<PropertyTree>& container,
+                                            bool prettyPrint = false);
 
 private:
     // Registered classes held by value: written and read as objects under their dynamic type.
@@ -100,7 +103,8 @@ std::string Json::SerializeToString(const T& value, bool prettyPrint) {
     std::string out;
     if constexpr (std::is_base_of_v<ICustomJsonSerialization, T>) {
         const TypeInfo* type = Reflection::FindTypeInfo(typeid(value));
-        JsonSerializer::SerializeCustom(out, value, type ? std::string_view(type->FullName()) : typeid(value).name());
+        JsonSerializer::SerializeCustom(out, value,
+                                        type ? std::string_view(type->FullName()) : typeid(value).name());
     } else if constexpr (kIsPlainObject<T>) {
         auto& object = const_cast<T&>(value);  // only read
         JsonSerializer::SerializeObject(out, Reflection::ObjectRef::Of(object), std::is_abstract_v<T>,

@@ -85,17 +85,34 @@ private:
 
     static void SetNull(const ValueRef& target) {
         switch (target.Kind()) {
-            case ValueKind::String: target.Set(std::string()); break;
-            case ValueKind::DateTime: *target.As<Veldane::Timestamp>() = Veldane::Timestamp{}; break;
-            case ValueKind::Bool: target.Set(false); break;
+            case ValueKind::String:
+                target.Set(std::string());
+                break;
+            case ValueKind::DateTime:
+                *target.As<Veldane::Timestamp>() = Veldane::Timestamp{};
+                break;
+            case ValueKind::Bool:
+                target.Set(false);
+                break;
             case ValueKind::Float:
-            case ValueKind::Double: target.Set(0.0); break;
-            case ValueKind::ObjectPtr: target.SetInstance(Instance()); break;
-            case ValueKind::PropertyTree: target.SetTree(nullptr); break;
+            case ValueKind::Double:
+                target.Set(0.0);
+                break;
+            case ValueKind::ObjectPtr:
+                target.SetInstance(Instance());
+                break;
+            case ValueKind::PropertyTree:
+                target.SetTree(nullptr);
+                break;
             case ValueKind::List:
-            case ValueKind::Map: target.Clear(); break;
-            case ValueKind::Object: break;  // held by value: nothing to clear it to
-            default: target.Set(int64_t{0}); break;
+            case ValueKind::Map:
+                target.Clear();
+                break;
+            case ValueKind::Object:
+                break;  // held by value: nothing to clear it to
+            default:
+                target.Set(int64_t{0});
+                break;
         }
     }
 
@@ -104,7 +121,8 @@ private:
             SetNull(target);
             return;
         }
-        if (!Reflection::IsScalar(target.Kind()) || !target.FromText(leaf.Value())) Mismatch(label, leaf.Value());
+        if (!Reflection::IsScalar(target.Kind()) || !target.FromText(leaf.Value()))
+            Mismatch(label, leaf.Value());
     }
 
     void FromTree(const ValueRef& target, const std::shared_ptr<PropertyTree>& tree, std::string_view label) {
@@ -141,7 +159,8 @@ private:
             Mismatch(label, JsonWriter::Write(tree));
             return;
         }
-        const Instance instance = ReflectionUtility::CreateInstance(JsonDeserializer::InstanceType(tree, *declared));
+        const Instance instance =
+            ReflectionUtility::CreateInstance(JsonDeserializer::InstanceType(tree, *declared));
         if (!instance) return;
         Object(instance.Ref(), tree);
         target.SetInstance(instance);
@@ -205,7 +224,8 @@ private:
                     return;
                 }
                 // The wrapper names the type; the value holds only the fields.
-                const Instance instance = ReflectionUtility::CreateInstance(JsonDeserializer::InstanceType(*wrapper, *declared));
+                const Instance instance =
+                    ReflectionUtility::CreateInstance(JsonDeserializer::InstanceType(*wrapper, *declared));
                 if (!instance) return;
                 Object(instance.Ref(), *innerTree);
                 target.SetInstance(instance);

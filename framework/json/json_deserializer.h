@@ -37,7 +37,8 @@ public:
 
     // The tree's "core_InstanceType" when it resolves (former names included) to a registered type
     // assignable to `requested`; otherwise `requested`.
-    static const Reflection::TypeInfo& InstanceType(const PropertyTree& tree, const Reflection::TypeInfo& requested);
+    static const Reflection::TypeInfo& InstanceType(const PropertyTree& tree,
+                                                    const Reflection::TypeInfo& requested);
 
     static void ReportNullTree();
     static void ReportNullType();

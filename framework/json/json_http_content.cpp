@@ -2,7 +2,9 @@
 
 namespace Veldane::Serialization::Json {
 
-JsonHttpContent JsonHttpContent::FromJsonText(std::string json) { return JsonHttpContent(Raw{}, std::move(json)); }
+JsonHttpContent JsonHttpContent::FromJsonText(std::string json) {
+    return JsonHttpContent(Raw{}, std::move(json));
+}
 
 JsonPayload JsonPayload::FromJsonText(std::string json, std::string method) {
     return JsonPayload(Raw{}, std::move(json), std::move(method));

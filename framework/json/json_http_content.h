@@ -44,7 +44,8 @@ public:
 
 private:
     struct Raw {};
-    JsonPayload(Raw, std::string json, std::string method) : method(std::move(method)), bytes(std::move(json)) {}
+    JsonPayload(Raw, std::string json, std::string method)
+        : method(std::move(method)), bytes(std::move(json)) {}
     std::string method;
     std::string bytes;
 };

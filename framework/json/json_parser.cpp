@@ -19,16 +19,23 @@ namespace {
 constexpr std::string_view kNoKeyBeforeColon =
     "JSON error at '{0}' '{1}': Read a ':' character, but there is no key before it.";
 constexpr std::string_view kNotAllowed =
-    "JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing neither key, nor value, "
+    "JSON error at '{0}' '{2}': Read a '{1}' character, but because currently not parsing neither key, nor "
+    "value, "
     "this is not allowed.";
 constexpr std::string_view kQuoteInUnquoted =
-    "JSON error at '{0}' '{1}': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!";
-constexpr std::string_view kEndedEarly = "JSON error at '{0}' '{1}': The text ended before the JSON value was complete.";
-constexpr std::string_view kTooDeep = "JSON error at '{0}' '{1}': The JSON value nests deeper than 256 levels.";
+    "JSON error at '{0}' '{1}': Read a '\"' character, but currently parsing unenquoted value, this is not "
+    "allowed!";
+constexpr std::string_view kEndedEarly =
+    "JSON error at '{0}' '{1}': The text ended before the JSON value was complete.";
+constexpr std::string_view kTooDeep =
+    "JSON error at '{0}' '{1}': The JSON value nests deeper than 256 levels.";
 constexpr std::string_view kControlInQuotes =
-    "JSON error at '{0}' '{1}': Read an unescaped control character inside a quoted text, this is not allowed.";
-constexpr std::string_view kBadEscape = "The incoming character '{0}' ({1}) is not a valid escaped character!";
-constexpr std::string_view kBadUnicode = "The incoming unicode sequence '0x{0}' can not be parsed to an integer!";
+    "JSON error at '{0}' '{1}': Read an unescaped control character inside a quoted text, this is not "
+    "allowed.";
+constexpr std::string_view kBadEscape =
+    "The incoming character '{0}' ({1}) is not a valid escaped character!";
+constexpr std::string_view kBadUnicode =
+    "The incoming unicode sequence '0x{0}' can not be parsed to an integer!";
 constexpr std::string_view kUnquotedToken =
     "The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates";
 
@@ -66,12 +73,23 @@ std::string Sanitized(std::string_view bytes) {
     return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool EndsUnquoted(char c) {
     switch (c) {
-        case ' ': case '\t': case '\n': case '\r':
-        case ',': case ':': case '[': case ']': case '{': case '}': case '"':
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ',':
+        case ':':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '"':
             return true;
         default:
             return false;
@@ -287,21 +305,39 @@ private:
         if (pos + 1 >= text.size()) EndedEarly();
         const char c = text[pos + 1];
         switch (c) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': ReadUnicodeEscape(out); return;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u':
+                ReadUnicodeEscape(out);
+                return;
             default: {
                 std::string shown = CharacterAt(pos + 1);
                 size_t next = pos + 1;
                 char32_t cp;
-                const uint32_t code = Utf8::Decode(text, next, cp) ? static_cast<uint32_t>(cp)
-                                                                   : static_cast<unsigned char>(c);
+                const uint32_t code =
+                    Utf8::Decode(text, next, cp) ? static_cast<uint32_t>(cp) : static_cast<unsigned char>(c);
                 throw InvalidJsonFormatException(Format(kBadEscape, {shown, std::to_string(code)}));
             }
         }
@@ -312,7 +348,8 @@ private:
     void ReadUnicodeEscape(std::string& out) {
         if (pos + 6 > text.size()) EndedEarly();
         const int unit = HexUnit(text, pos + 2);
-        if (unit < 0) throw InvalidJsonFormatException(Format(kBadUnicode, {Sanitized(text.substr(pos + 2, 4))}));
+        if (unit < 0)
+            throw InvalidJsonFormatException(Format(kBadUnicode, {Sanitized(text.substr(pos + 2, 4))}));
         pos += 6;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             // A high surrogate pairs only with a low one escaped right after it.
@@ -368,7 +405,8 @@ bool JsonParser::IsJsonNumber(std::string_view s) {
     return i == n;
 }
 
-std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text, size_t start, size_t& end) {
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text, size_t start,
+                                                                  size_t& end) {
     end = start;
     if (text.empty() || start >= text.size()) return std::make_shared<PropertyTree>();
     Reader reader(text, false);

@@ -29,7 +29,8 @@ public:
     // One JSON value read from `start`; `end` receives the offset just past it (text after it is
     // the caller's business). Empty text gives an empty tree. A bare scalar (RFC 8259 allows one
     // at the top) is held as the tree's one property under the empty key.
-    static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view text, size_t start, size_t& end);
+    static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view text, size_t start,
+                                                                 size_t& end);
 
     // A whole JSON text: exactly one of the two is set, or neither for empty text. Text after the
     // value, other than white space, raises.

@@ -7,7 +7,9 @@ namespace Veldane::Serialization::Json {
 JsonProperty::JsonProperty(std::string value, JsonObjectType type)
     : PropertyLeaf(std::move(value), static_cast<uint8_t>(type)) {}
 
-void JsonProperty::SetObjectType(JsonObjectType type) { SetKind(static_cast<uint8_t>(type)); }
+void JsonProperty::SetObjectType(JsonObjectType type) {
+    SetKind(static_cast<uint8_t>(type));
+}
 
 std::shared_ptr<PropertyLeaf> JsonProperty::Clone() const {
     return std::make_shared<JsonProperty>(Value(), ObjectType());

@@ -26,7 +26,8 @@ public:
     std::shared_ptr<PropertyTree> Fields(const TypeInfo& type) {
         auto fields = std::make_shared<PropertyTree>();
         for (const auto* field : JsonUtility::GetSerializableFields(type))
-            if (!fields->ContainsKey(field->Key())) fields->AddProperty(field->Key(), Text(Name(field->Type())));
+            if (!fields->ContainsKey(field->Key()))
+                fields->AddProperty(field->Key(), Text(Name(field->Type())));
         return fields;
     }
 

@@ -176,7 +176,8 @@ public:
             Generic(value, field.Key());
             return;
         }
-        Value(value, Shape{field.HasAttribute<SerializeToJsonAsStringAttribute>(), HoldsAbstract(&field.Type())},
+        Value(value,
+              Shape{field.HasAttribute<SerializeToJsonAsStringAttribute>(), HoldsAbstract(&field.Type())},
               field.Key());
     }
 

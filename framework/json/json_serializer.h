@@ -33,9 +33,10 @@ public:
     static void Serialize(std::string& out, const Reflection::ValueRef& value,
                           const Reflection::FieldInfo* field = nullptr);
     // An object under its dynamic type. `typeName` names it in the message when it is unregistered.
-    static void SerializeObject(std::string& out, const Reflection::ObjectRef& object, bool encodeInstanceType,
+    static void SerializeObject(std::string& out, const Reflection::ObjectRef& object,
+                                bool encodeInstanceType, std::string_view typeName);
+    static void SerializeCustom(std::string& out, const ICustomJsonSerialization& object,
                                 std::string_view typeName);
-    static void SerializeCustom(std::string& out, const ICustomJsonSerialization& object, std::string_view typeName);
 };
 
 }  // namespace Veldane::Serialization::Json

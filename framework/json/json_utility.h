@@ -22,9 +22,11 @@ public:
     // The fields of the type and its bases that JSON writes and reads, this type's own first, each
     // type's in declaration order: public fields unless marked DontSerializeToJson or NonSerialized,
     // non-public ones only when marked SerializeToJson or SerializeField (and not DontSerializeToJson).
-    static const std::vector<const Reflection::FieldInfo*>& GetSerializableFields(const Reflection::TypeInfo& type);
+    static const std::vector<const Reflection::FieldInfo*>& GetSerializableFields(
+        const Reflection::TypeInfo& type);
     // The serializable field a key names: by alias first, then by name; null when none.
-    static const Reflection::FieldInfo* FindSerializableField(const Reflection::TypeInfo& type, std::string_view key);
+    static const Reflection::FieldInfo* FindSerializableField(const Reflection::TypeInfo& type,
+                                                              std::string_view key);
 };
 
 }  // namespace Veldane::Serialization::Json

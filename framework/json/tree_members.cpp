@@ -55,7 +55,8 @@ std::vector<TreeMember> MembersInOrder(const PropertyTree& tree, bool byIndex) {
     }
     for (const auto& slot : slots)
         if (slot.key) out.push_back(slot);
-    std::stable_sort(spilled.begin(), spilled.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(spilled.begin(), spilled.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : spilled) out.push_back(entry.second);
     std::stable_partition(named.begin(), named.end(), [](const TreeMember& m) { return m.leaf != nullptr; });
     out.insert(out.end(), named.begin(), named.end());

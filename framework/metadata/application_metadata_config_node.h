@@ -19,8 +19,10 @@ class ApplicationMetadataConfigNode : public Config::ConfigNode, public Config::
 public:
     static constexpr const char* kKey = "core_applicationMetadata";
     static constexpr const char* kAssetName = "Application Metadata Config Node";
-    static constexpr const char* kDefaultAttributionReportEndpoint = "https://attribution.veldane.example/report";
-    static constexpr const char* kFormerAttributionReportEndpoint = "https://veldane.example/attribution/report";
+    static constexpr const char* kDefaultAttributionReportEndpoint =
+        "https://attribution.veldane.example/report";
+    static constexpr const char* kFormerAttributionReportEndpoint =
+        "https://veldane.example/attribution/report";
     std::string Key() const override { return kKey; }
 
     // Replaces the former default endpoint with the current one.

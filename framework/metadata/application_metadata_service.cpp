@@ -25,7 +25,8 @@ std::string DeviceLanguage() {
 }
 
 // The entry's address for the device language (also when empty), else the node's default.
-std::string Localized(const ApplicationMetadataConfigNode& node, std::string ApplicationMetadataConfigNode::*fallback,
+std::string Localized(const ApplicationMetadataConfigNode& node,
+                      std::string ApplicationMetadataConfigNode::*fallback,
                       std::string LocalizedPrivacyPolicyUrls::*localized) {
     if (node.localizedUrls.empty()) return node.*fallback;
     const std::string language = DeviceLanguage();
@@ -40,7 +41,8 @@ void ApplicationMetadataService::InitializeService() {
     orvinApplicationIdentifier = engine::Application::Identifier();
     auto config = Core::Config();
     if (config)
-        configNode = config->GetDeserializedPropertyTree<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::kKey);
+        configNode = config->GetDeserializedPropertyTree<ApplicationMetadataConfigNode>(
+            ApplicationMetadataConfigNode::kKey);
     if (!configNode) configNode = std::make_shared<ApplicationMetadataConfigNode>();
 }
 

@@ -59,7 +59,9 @@ const std::set<std::string>& CountryCodes() {
 
 }  // namespace
 
-CultureInfo CultureInfo::InvariantCulture() { return CultureInfo("", "iv"); }
+CultureInfo CultureInfo::InvariantCulture() {
+    return CultureInfo("", "iv");
+}
 
 std::optional<CultureInfo> CultureInfo::TryCreate(std::string_view name) {
     const size_t separator = name.find_first_of("-_");

@@ -24,7 +24,8 @@ public:
     bool operator==(const CultureInfo&) const = default;
 
 private:
-    CultureInfo(std::string name, std::string language) : name(std::move(name)), language(std::move(language)) {}
+    CultureInfo(std::string name, std::string language)
+        : name(std::move(name)), language(std::move(language)) {}
     std::string name;
     std::string language;
 };
@@ -42,7 +43,8 @@ public:
     bool operator==(const RegionInfo&) const = default;
 
 private:
-    RegionInfo(std::string code, std::string englishName) : code(std::move(code)), englishName(std::move(englishName)) {}
+    RegionInfo(std::string code, std::string englishName)
+        : code(std::move(code)), englishName(std::move(englishName)) {}
     std::string code;
     std::string englishName;
 };

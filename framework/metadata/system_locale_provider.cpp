@@ -20,13 +20,19 @@ LocaleState& State() {
     return state;
 }
 
-std::string Text(const platform::java::JavaValue& value) { return value.IsNull() ? std::string() : value.AsString(); }
+std::string Text(const platform::java::JavaValue& value) {
+    return value.IsNull() ? std::string() : value.AsString();
+}
 
 }  // namespace
 
-const Metadata::CultureInfo& SystemLocaleProvider::CultureInfo() { return State().culture; }
+const Metadata::CultureInfo& SystemLocaleProvider::CultureInfo() {
+    return State().culture;
+}
 
-const Metadata::RegionInfo& SystemLocaleProvider::RegionInfo() { return State().region; }
+const Metadata::RegionInfo& SystemLocaleProvider::RegionInfo() {
+    return State().region;
+}
 
 void SystemLocaleProvider::Initialize() {
     namespace java = platform::java;
@@ -40,13 +46,16 @@ void SystemLocaleProvider::Initialize() {
         }
         const java::JavaObject& locale = value.AsObject();
         const std::string country = Text(locale.Call("getCountry"));
-        state.region = Metadata::RegionInfo::TryCreate(country).value_or(Metadata::RegionInfo::CurrentRegion());
+        state.region =
+            Metadata::RegionInfo::TryCreate(country).value_or(Metadata::RegionInfo::CurrentRegion());
         const std::string language = Text(locale.Call("getLanguage"));
-        std::optional<Metadata::CultureInfo> culture = Metadata::CultureInfo::TryCreate(language + "-" + country);
+        std::optional<Metadata::CultureInfo> culture =
+            Metadata::CultureInfo::TryCreate(language + "-" + country);
         if (!culture) culture = Metadata::CultureInfo::TryCreate(language);
         if (!culture) {
-            engine::Debug::LogError("SystemLocaleProvider.Initialize: Culture is not supported. Culture name '" +
-                                    language + "' is not a recognized culture name. The invariant culture is used.");
+            engine::Debug::LogError(
+                "SystemLocaleProvider.Initialize: Culture is not supported. Culture name '" + language +
+                "' is not a recognized culture name. The invariant culture is used.");
             return;
         }
         state.culture = *culture;
@@ -59,6 +68,8 @@ void SystemLocaleProvider::InstallLoadHook() {
     engine::Application::AddLoadHook(engine::LoadHook::AfterAssembliesLoaded, [] { Initialize(); });
 }
 
-void SystemLocaleProvider::ResetForTesting() { State() = LocaleState{}; }
+void SystemLocaleProvider::ResetForTesting() {
+    State() = LocaleState{};
+}
 
 }  // namespace Veldane::Metadata

@@ -74,8 +74,9 @@ struct FileDownloadRequest::State {
         {
             std::lock_guard lock(mutex);
             error = std::move(message);
-            status = code == FileDownloaderStatusCode::Success ? static_cast<int>(FileDownloaderStatusCode::UnknownError)
-                                                                : static_cast<int>(code);
+            status = code == FileDownloaderStatusCode::Success
+                         ? static_cast<int>(FileDownloaderStatusCode::UnknownError)
+                         : static_cast<int>(code);
             completed = true;
         }
         Raise(failed);
@@ -112,7 +113,8 @@ void FileDownloadRequest::State::Save(const std::string& body) {
             out.close();
             fs::remove(temporary, ec);
             if (code == ENOSPC) {
-                Fail("There is no space on the disk to download the file", FileDownloaderStatusCode::NoSpaceOnDisk);
+                Fail("There is no space on the disk to download the file",
+                     FileDownloaderStatusCode::NoSpaceOnDisk);
             } else {
                 Fail("Unhandled IO exception during file download.\nCould not write " + temporary + " ",
                      FileDownloaderStatusCode::FileSaveFailed);
@@ -144,7 +146,8 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
             self->announced.store(total, std::memory_order_relaxed);
             self->received.store(bytes, std::memory_order_release);
         };
-        const auto id = client.Send(std::move(request), [&](engine::HttpResponse r) { response = std::move(r); });
+        const auto id =
+            client.Send(std::move(request), [&](engine::HttpResponse r) { response = std::move(r); });
         const long limit = interval.count() > 0 ? timeout.count() / interval.count() : 0;
         long stalls = 0;
         std::size_t seen = 0;
@@ -157,7 +160,8 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
             const auto pollEnd = std::chrono::steady_clock::now() + interval;
             while (!cancel && answers.Empty() && std::chrono::steady_clock::now() < pollEnd) {
                 std::unique_lock lock(self->mutex);
-                self->wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(kAnswerSlice, interval),
+                self->wake.wait_for(lock,
+                                    std::min<std::chrono::steady_clock::duration>(kAnswerSlice, interval),
                                     [&] { return self->cancelRequested && !cancelSent; });
                 cancel = self->cancelRequested && !cancelSent;
             }
@@ -172,7 +176,8 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
                 seen = bytes;
                 stalls = 0;
                 if (const std::size_t total = self->announced.load(std::memory_order_relaxed); total > 0) {
-                    const float value = static_cast<float>(std::min<std::size_t>(bytes, total) * 100 / total) / 100.0f;
+                    const float value =
+                        static_cast<float>(std::min<std::size_t>(bytes, total) * 100 / total) / 100.0f;
                     self->progress = value;
                     self->Raise(self->progressChanged);
                     if (self->progressTo) self->Raise([f = self->progressTo, value] { f(value); });
@@ -187,13 +192,15 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
         }
     }
     if (timedOut) {
-        self->Fail(std::string(GetMessage(FileDownloaderStatusCode::Timeout)), FileDownloaderStatusCode::Timeout);
+        self->Fail(std::string(GetMessage(FileDownloaderStatusCode::Timeout)),
+                   FileDownloaderStatusCode::Timeout);
     } else if (response->failure == engine::HttpFailure::Cancelled) {
         self->Fail("Request has been cancelled.", FileDownloaderStatusCode::WebRequestCanceled);
     } else if (!response->IsSuccess()) {
-        std::string message = response->IsNetworkError() ? response->error
-                                                         : "HTTP/1.1 " + std::to_string(response->status);
-        self->Fail(std::move(message), static_cast<FileDownloaderStatusCode>(StatusFromHttp(response->status)));
+        std::string message =
+            response->IsNetworkError() ? response->error : "HTTP/1.1 " + std::to_string(response->status);
+        self->Fail(std::move(message),
+                   static_cast<FileDownloaderStatusCode>(StatusFromHttp(response->status)));
     } else {
         self->Save(response->body);
     }
@@ -248,7 +255,8 @@ void FileDownloadRequest::StartDownload() {
     if (!parent.empty() && !fs::exists(parent, ec)) fs::create_directories(parent, ec);
     if (ec) {
         if (ec.value() == ENOSPC)
-            state->Fail("There is no space on the disk to download the file", FileDownloaderStatusCode::NoSpaceOnDisk);
+            state->Fail("There is no space on the disk to download the file",
+                        FileDownloaderStatusCode::NoSpaceOnDisk);
         else
             state->Fail("Unhandled IO exception during file download.\n" + ec.message() + " ",
                         FileDownloaderStatusCode::FileSaveFailed);
@@ -267,9 +275,15 @@ void FileDownloadRequest::CancelDownload() {
     state->wake.notify_all();
 }
 
-const std::string& FileDownloadRequest::FileUrl() const { return state->url; }
-const std::string& FileDownloadRequest::DestinationPath() const { return state->destination; }
-float FileDownloadRequest::DownloadProgress() const { return state->progress; }
+const std::string& FileDownloadRequest::FileUrl() const {
+    return state->url;
+}
+const std::string& FileDownloadRequest::DestinationPath() const {
+    return state->destination;
+}
+float FileDownloadRequest::DownloadProgress() const {
+    return state->progress;
+}
 bool FileDownloadRequest::Completed() const {
     std::lock_guard lock(state->mutex);
     return state->completed;

@@ -13,7 +13,8 @@ std::string_view GetMessage(FileDownloaderStatusCode code) {
         case FileDownloaderStatusCode::NoSpaceOnDisk:
             return "Not enough space on disk to save file.";
         case FileDownloaderStatusCode::FileAlreadyExist:
-            return "Destination target file exists. Set OverwriteIfExists to true, if you want to enable file "
+            return "Destination target file exists. Set OverwriteIfExists to true, if you want to enable "
+                   "file "
                    "overwrites";
         case FileDownloaderStatusCode::BadWebRequest:
             return "Invalid web request.";

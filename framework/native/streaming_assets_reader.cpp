@@ -40,7 +40,8 @@ std::vector<uint8_t> ReadBytes(const std::string& url) {
     std::vector<uint8_t> bytes;
     for (;;) {
         const int32_t available = stream.Call("available").AsInt();
-        auto buffer = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(available > 0 ? available : 1));
+        auto buffer =
+            std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(available > 0 ? available : 1));
         const int32_t read = stream.Call("read", {buffer}).AsInt();
         if (read <= 0) break;
         bytes.insert(bytes.end(), buffer->begin(), buffer->begin() + read);
@@ -73,6 +74,8 @@ std::optional<std::string> ReadStreamingAssetText(const std::string& url) {
     return WithBaseRetry<std::string>(url, &ReadText);
 }
 
-void InstallStreamingAssetsReader() { FileUtility::SetStreamingAssetsReader(&ReadStreamingAssetBytes); }
+void InstallStreamingAssetsReader() {
+    FileUtility::SetStreamingAssetsReader(&ReadStreamingAssetBytes);
+}
 
 }  // namespace Veldane::Utility

@@ -19,11 +19,14 @@ namespace {
 constexpr const char* kService = "ConsentService";
 constexpr const char* kNode = "ConsentConfigNode";
 
-std::string ShortName(const Reflection::TypeInfo* type) { return type ? std::string(type->Name()) : std::string(); }
+std::string ShortName(const Reflection::TypeInfo* type) {
+    return type ? std::string(type->Name()) : std::string();
+}
 
 }  // namespace
 
-ConsentService::ConsentService() : consentTypeValues(kSingleConsentTypes.begin(), kSingleConsentTypes.end()) {}
+ConsentService::ConsentService()
+    : consentTypeValues(kSingleConsentTypes.begin(), kSingleConsentTypes.end()) {}
 
 ConsentService::~ConsentService() = default;
 
@@ -44,7 +47,8 @@ void ConsentService::InitializeService() {
     if (auto tree = config->GetPropertyTree(ConsentConfigNode::kKey))
         hasViewConfigurationList = tree->ContainsPropertyTreeKey("consentTypeViewConfigurations");
 
-    consentStatusController = std::make_shared<Data::ConsentStatusController>(configNode->consentStatusDataTypeName);
+    consentStatusController =
+        std::make_shared<Data::ConsentStatusController>(configNode->consentStatusDataTypeName);
     controllerSubscription = consentStatusController->ConsentStatusChanged().Subscribe(
         [this](ConsentType type, ConsentStatus status) { consentStatusChanged.Invoke(type, status); });
 
@@ -95,12 +99,15 @@ void ConsentService::CreateViewsInfos() {
 }
 
 ConsentStatus ConsentService::GetConsentStatus(ConsentType consentType) {
-    if (std::find(consentTypeValues.begin(), consentTypeValues.end(), consentType) == consentTypeValues.end()) {
-        Log::WarningFormat("{0} {1} invalid '{2}'. {1} method does not support '{2}' parameter in form of bitmask.",
-                           kService, "GetConsentStatus", "consentType");
+    if (std::find(consentTypeValues.begin(), consentTypeValues.end(), consentType) ==
+        consentTypeValues.end()) {
+        Log::WarningFormat(
+            "{0} {1} invalid '{2}'. {1} method does not support '{2}' parameter in form of bitmask.",
+            kService, "GetConsentStatus", "consentType");
         return ConsentStatus::Unknown;
     }
-    return consentStatusController ? consentStatusController->GetConsentStatus(consentType) : ConsentStatus::Unknown;
+    return consentStatusController ? consentStatusController->GetConsentStatus(consentType)
+                                   : ConsentStatus::Unknown;
 }
 
 void ConsentService::SetConsentStatus(ConsentType consentType, ConsentStatus consentStatus) {
@@ -112,8 +119,8 @@ void ConsentService::SetConsentStatus(ConsentType consentType, ConsentStatus con
 std::map<ConsentType, ConsentStatus> ConsentService::GetConsentStatuses() {
     std::map<ConsentType, ConsentStatus> statuses;
     for (ConsentType single : consentTypeValues)
-        statuses[single] =
-            consentStatusController ? consentStatusController->GetConsentStatus(single) : ConsentStatus::Unknown;
+        statuses[single] = consentStatusController ? consentStatusController->GetConsentStatus(single)
+                                                   : ConsentStatus::Unknown;
     return statuses;
 }
 
@@ -121,8 +128,9 @@ std::vector<ConsentState> ConsentService::GetConsentStatuses(ConsentType mask) {
     std::vector<ConsentState> states;
     for (ConsentType single : consentTypeValues)
         if (HasAny(mask, single))
-            states.emplace_back(single, consentStatusController ? consentStatusController->GetConsentStatus(single)
-                                                                : ConsentStatus::Unknown);
+            states.emplace_back(single, consentStatusController
+                                            ? consentStatusController->GetConsentStatus(single)
+                                            : ConsentStatus::Unknown);
     return states;
 }
 
@@ -142,12 +150,13 @@ engine::Task<> ConsentService::AskForConsentAutomatically() {
         co_await controller->WaitForInitialization();
         ConsentType toAsk = ConsentType::None;
         for (ConsentType single : consentTypeValues)
-            if (controller->GetConsentStatus(single) == ConsentStatus::Unknown && (!mask || HasAny(*mask, single)))
+            if (controller->GetConsentStatus(single) == ConsentStatus::Unknown &&
+                (!mask || HasAny(*mask, single)))
                 toAsk |= single;
         if (toAsk != ConsentType::None) co_await AskForConsentAsync(toAsk);
     } catch (const std::exception& error) {
-        engine::Debug::LogError(std::string("Unhandled error in ConsentService.AskForConsentAutomatically: ") +
-                                error.what());
+        engine::Debug::LogError(
+            std::string("Unhandled error in ConsentService.AskForConsentAutomatically: ") + error.what());
     }
 }
 
@@ -155,10 +164,12 @@ engine::Task<ConsentViewResult> ConsentService::AskForConsentAsync(ConsentType c
     const ConsentType unsupported = consentType & ~supportedConsentTypes;
     if (unsupported != ConsentType::None) {
         Log::ErrorFormat(
-            "{0} {1} unable to ask for consent of type '{2}'. Supported consent types are '{3}'. Configure consent "
+            "{0} {1} unable to ask for consent of type '{2}'. Supported consent types are '{3}'. Configure "
+            "consent "
             "views for missing types in '{4}'.",
             kService, "AskForConsentAsync", ToString(unsupported), ToString(supportedConsentTypes), kNode);
-        return engine::FromResult(ConsentViewResult(std::string("Unable to ask for consent. Unsupported consent type.")));
+        return engine::FromResult(
+            ConsentViewResult(std::string("Unable to ask for consent. Unsupported consent type.")));
     }
     auto self = shared_from_this();
     return Serialized([self, consentType] { return self->AskThroughViews(consentType); });
@@ -169,7 +180,8 @@ engine::Task<ConsentViewResult> ConsentService::OpenConsentManagementAsync() {
     return Serialized([self] { return self->OpenConsentManagement(); });
 }
 
-engine::Task<ConsentViewResult> ConsentService::Serialized(std::function<engine::Task<ConsentViewResult>()> flow) {
+engine::Task<ConsentViewResult> ConsentService::Serialized(
+    std::function<engine::Task<ConsentViewResult>()> flow) {
     auto self = shared_from_this();
     engine::TaskCompletionSource<> done;
     engine::Task<> previous = std::exchange(lastAsk, done.GetTask());
@@ -200,14 +212,16 @@ engine::Task<ConsentViewResult> ConsentService::AskThroughViews(ConsentType cons
         Log::InfoFormat("{0} {1} for type {2} using view {3}.", kService, "AskForConsentAsync",
                         ToString(info.consentType), viewName);
         std::shared_ptr<IConsentView> view = CreateView(info);
-        if (!view) co_return ConsentViewResult(std::string("Configuration error. Invalid consent type for view."));
+        if (!view)
+            co_return ConsentViewResult(std::string("Configuration error. Invalid consent type for view."));
         const ConsentType supported = view->SupportedConsentTypes();
         if ((info.consentType & ~supported) != ConsentType::None) {
             Log::ErrorFormat(
-                "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. Fix "
+                "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. "
+                "Fix "
                 "configuration in '{5}'.",
-                kService, "AskForConsentAsync", viewName, ToString(consentType & ~supported), ToString(consentType),
-                kNode);
+                kService, "AskForConsentAsync", viewName, ToString(consentType & ~supported),
+                ToString(consentType), kNode);
             co_return ConsentViewResult(std::string("Configuration error. Invalid consent type for view."));
         }
         ConsentViewResult result = co_await view->Show(GetConsentStatuses(info.consentType));
@@ -217,7 +231,8 @@ engine::Task<ConsentViewResult> ConsentService::AskThroughViews(ConsentType cons
             if (result.IsSuccess()) {
                 if (result.ConsentsStates())
                     for (const auto& state : *result.ConsentsStates())
-                        text += "\n" + ToString(state.ConsentType()) + " : " + ToString(state.ConsentStatus());
+                        text +=
+                            "\n" + ToString(state.ConsentType()) + " : " + ToString(state.ConsentStatus());
             } else {
                 text += "an error: '" + result.Error() + "'.";
             }
@@ -225,7 +240,8 @@ engine::Task<ConsentViewResult> ConsentService::AskThroughViews(ConsentType cons
         });
         if (!result.IsSuccess()) co_return result;
         if (result.ConsentsStates())
-            collected.insert(collected.end(), result.ConsentsStates()->begin(), result.ConsentsStates()->end());
+            collected.insert(collected.end(), result.ConsentsStates()->begin(),
+                             result.ConsentsStates()->end());
     }
     ApplyConsentStatusChange(snapshot, collected);
     co_return ConsentViewResult(std::move(collected));
@@ -239,7 +255,8 @@ engine::Task<ConsentViewResult> ConsentService::OpenConsentManagement() {
     std::shared_ptr<IConsentView> view = CreateView(*consentConfigurationView);
     if (!view) co_return ConsentViewResult(std::string("Configuration consent view is not configured."));
     ConsentViewResult result = co_await view->Show(GetConsentStatuses(ConsentType::All));
-    if (result.IsSuccess() && result.ConsentsStates()) ApplyConsentStatusChange(snapshot, *result.ConsentsStates());
+    if (result.IsSuccess() && result.ConsentsStates())
+        ApplyConsentStatusChange(snapshot, *result.ConsentsStates());
     co_return result;
 }
 
@@ -253,7 +270,8 @@ void ConsentService::ApplyConsentStatusChange(const std::map<ConsentType, Consen
         Log::InfoFormat("{0} {1} consent type '{2}' status changed from '{3}' to '{4}'.", kService,
                         "ApplyConsentStatusChange", ToString(state.ConsentType()), ToString(old),
                         ToString(state.ConsentStatus()));
-        if (consentStatusController) consentStatusController->SetConsentStatus(state.ConsentType(), state.ConsentStatus());
+        if (consentStatusController)
+            consentStatusController->SetConsentStatus(state.ConsentType(), state.ConsentStatus());
         consentStatusChanged.Invoke(state.ConsentType(), state.ConsentStatus());
         changed = true;
     }

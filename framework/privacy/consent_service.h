@@ -38,8 +38,8 @@ public:
     };
 
     static constexpr std::array<ConsentType, 5> ConsentPriority = {
-        ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling, ConsentType::Over16YearsOld,
-        ConsentType::AdvertisingIdentifier};
+        ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
+        ConsentType::Over16YearsOld, ConsentType::AdvertisingIdentifier};
 
     ConsentService();
     ~ConsentService() override;

@@ -6,12 +6,18 @@ namespace {
 
 const char* SingleName(ConsentType type) {
     switch (type) {
-        case ConsentType::PrivacyPolicy: return "PrivacyPolicy";
-        case ConsentType::Analytics: return "Analytics";
-        case ConsentType::Profiling: return "Profiling";
-        case ConsentType::AdvertisingIdentifier: return "AdvertisingIdentifier";
-        case ConsentType::Over16YearsOld: return "Over16YearsOld";
-        default: return nullptr;
+        case ConsentType::PrivacyPolicy:
+            return "PrivacyPolicy";
+        case ConsentType::Analytics:
+            return "Analytics";
+        case ConsentType::Profiling:
+            return "Profiling";
+        case ConsentType::AdvertisingIdentifier:
+            return "AdvertisingIdentifier";
+        case ConsentType::Over16YearsOld:
+            return "Over16YearsOld";
+        default:
+            return nullptr;
     }
 }
 
@@ -34,9 +40,12 @@ std::string ToString(ConsentType type) {
 
 std::string ToString(ConsentStatus status) {
     switch (status) {
-        case ConsentStatus::Unknown: return "Unknown";
-        case ConsentStatus::Granted: return "Granted";
-        case ConsentStatus::Denied: return "Denied";
+        case ConsentStatus::Unknown:
+            return "Unknown";
+        case ConsentStatus::Granted:
+            return "Granted";
+        case ConsentStatus::Denied:
+            return "Denied";
     }
     return std::to_string(static_cast<int32_t>(status));
 }

@@ -32,19 +32,29 @@ constexpr ConsentType operator|(ConsentType a, ConsentType b) {
 constexpr ConsentType operator&(ConsentType a, ConsentType b) {
     return static_cast<ConsentType>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
 }
-constexpr ConsentType operator~(ConsentType a) { return static_cast<ConsentType>(~static_cast<int32_t>(a)); }
-constexpr ConsentType& operator|=(ConsentType& a, ConsentType b) { return a = a | b; }
-constexpr ConsentType& operator&=(ConsentType& a, ConsentType b) { return a = a & b; }
+constexpr ConsentType operator~(ConsentType a) {
+    return static_cast<ConsentType>(~static_cast<int32_t>(a));
+}
+constexpr ConsentType& operator|=(ConsentType& a, ConsentType b) {
+    return a = a | b;
+}
+constexpr ConsentType& operator&=(ConsentType& a, ConsentType b) {
+    return a = a & b;
+}
 
 // Whether `mask` and `types` share a bit.
-constexpr bool HasAny(ConsentType mask, ConsentType types) { return (mask & types) != ConsentType::None; }
+constexpr bool HasAny(ConsentType mask, ConsentType types) {
+    return (mask & types) != ConsentType::None;
+}
 // Whether every bit of `types` is in `mask`.
-constexpr bool HasAll(ConsentType mask, ConsentType types) { return (mask & types) == types; }
+constexpr bool HasAll(ConsentType mask, ConsentType types) {
+    return (mask & types) == types;
+}
 
 // The single types, ascending: 1, 2, 4, 8, 16.
 inline constexpr std::array<ConsentType, 5> kSingleConsentTypes = {
-    ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling, ConsentType::AdvertisingIdentifier,
-    ConsentType::Over16YearsOld};
+    ConsentType::PrivacyPolicy, ConsentType::Analytics, ConsentType::Profiling,
+    ConsentType::AdvertisingIdentifier, ConsentType::Over16YearsOld};
 
 constexpr bool IsSingleConsentType(ConsentType type) {
     for (ConsentType single : kSingleConsentTypes)
@@ -63,7 +73,8 @@ bool TryParseConsentStatus(int64_t value, ConsentStatus& status);
 // One single type with its status.
 class ConsentState {
 public:
-    constexpr ConsentState(Privacy::ConsentType type, Privacy::ConsentStatus status) : type(type), status(status) {}
+    constexpr ConsentState(Privacy::ConsentType type, Privacy::ConsentStatus status)
+        : type(type), status(status) {}
 
     constexpr Privacy::ConsentType ConsentType() const { return type; }
     constexpr Privacy::ConsentStatus ConsentStatus() const { return status; }

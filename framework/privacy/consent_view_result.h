@@ -11,7 +11,8 @@ namespace Veldane::Privacy {
 
 class ConsentViewResult {
 public:
-    explicit ConsentViewResult(std::vector<ConsentState> consentsStates) : states(std::move(consentsStates)) {}
+    explicit ConsentViewResult(std::vector<ConsentState> consentsStates)
+        : states(std::move(consentsStates)) {}
     explicit ConsentViewResult(std::string error) : error(std::move(error)) {}
 
     // Empty on success.

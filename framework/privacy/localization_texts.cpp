@@ -21,9 +21,12 @@ void LocalizationTexts::SetLookup(Lookup value) {
     lookup = std::move(value);
 }
 
-bool LocalizationTexts::HasLookup() { return static_cast<bool>(Current()); }
+bool LocalizationTexts::HasLookup() {
+    return static_cast<bool>(Current());
+}
 
-std::string LocalizationTexts::GetString(Localization::ILocalizationService& service, const std::string& key) {
+std::string LocalizationTexts::GetString(Localization::ILocalizationService& service,
+                                         const std::string& key) {
     auto get = Current();
     return get ? get(service, key) : key;
 }

@@ -12,7 +12,8 @@ namespace Veldane::Privacy {
 
 class LocalizationTexts {
 public:
-    using Lookup = std::function<std::string(Localization::ILocalizationService& service, const std::string& key)>;
+    using Lookup =
+        std::function<std::string(Localization::ILocalizationService& service, const std::string& key)>;
 
     static void SetLookup(Lookup lookup);
     static bool HasLookup();

@@ -23,8 +23,12 @@ struct PopupTexts {
 };
 
 PopupTexts PlainTexts(const PrivacyPolicyViewConfigNode& node) {
-    return {node.popupTitleText,           node.popupContentText,           node.termsOfServiceButtonLabelText,
-            node.privacyPolicyButtonLabelText, node.acknowledgeButtonLabelText, node.cancelMessageText};
+    return {node.popupTitleText,
+            node.popupContentText,
+            node.termsOfServiceButtonLabelText,
+            node.privacyPolicyButtonLabelText,
+            node.acknowledgeButtonLabelText,
+            node.cancelMessageText};
 }
 
 PopupTexts ChooseTexts(const PrivacyPolicyViewConfigNode& node) {
@@ -47,7 +51,8 @@ PopupTexts ChooseTexts(const PrivacyPolicyViewConfigNode& node) {
 }  // namespace
 
 ConsentType PrivacyPolicyView::SupportedConsentTypes() const {
-    return ConsentType::PrivacyPolicy | ConsentType::Analytics | ConsentType::Profiling | ConsentType::Over16YearsOld;
+    return ConsentType::PrivacyPolicy | ConsentType::Analytics | ConsentType::Profiling |
+           ConsentType::Over16YearsOld;
 }
 
 engine::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState> states) {
@@ -56,8 +61,10 @@ engine::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState
     taskCompletionSource.emplace();
     engine::Task<bool> closed = taskCompletionSource->GetTask();
     try {
-        auto* controller = NativeProxyUtility::GetOrAddNativeProxy<PrivacyPolicyViewController>(ProxyObjectName);
-        if (!controller) throw InvalidOperationException("The privacy popup's proxy object could not be created.");
+        auto* controller =
+            NativeProxyUtility::GetOrAddNativeProxy<PrivacyPolicyViewController>(ProxyObjectName);
+        if (!controller)
+            throw InvalidOperationException("The privacy popup's proxy object could not be created.");
         std::weak_ptr<PrivacyPolicyView> weak = self;
         popupClosedHandler = controller->PopupClosed.Add([weak] {
             if (auto view = weak.lock()) view->OnPopupClosed();
@@ -65,7 +72,8 @@ engine::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState
 
         auto metadata = Core::GetService<Metadata::IApplicationMetadataService>();
         if (!metadata)
-            throw InvalidOperationException("PrivacyPolicyView requires IApplicationMetadataService, which is not registered.");
+            throw InvalidOperationException(
+                "PrivacyPolicyView requires IApplicationMetadataService, which is not registered.");
         const std::string privacyPolicyUrl = metadata->GetPrivacyPolicyUrl();
         const std::string termsOfServiceUrl = metadata->GetTermsOfServiceUrl();
 
@@ -78,10 +86,10 @@ engine::Task<ConsentViewResult> PrivacyPolicyView::Show(std::vector<ConsentState
         java::JavaBridge::CallStatic(PopupJavaClass, "ConfigureTosAndPrivacyPolicyPopup",
                                      {node->pauseOrvinWhenDisplayingPopup});
         const PopupTexts texts = ChooseTexts(*node);
-        java::JavaBridge::CallStatic(PopupJavaClass, "ShowTosAndPrivacyPolicyPopup",
-                                     {texts.title, texts.content, texts.termsButton, texts.privacyButton,
-                                      texts.acknowledgeButton, termsOfServiceUrl, privacyPolicyUrl,
-                                      texts.cancelMessage});
+        java::JavaBridge::CallStatic(
+            PopupJavaClass, "ShowTosAndPrivacyPolicyPopup",
+            {texts.title, texts.content, texts.termsButton, texts.privacyButton, texts.acknowledgeButton,
+             termsOfServiceUrl, privacyPolicyUrl, texts.cancelMessage});
     } catch (...) {
         // Nothing will close a popup that never showed: leave no proxy behind and let the ask fail.
         ReleaseProxy();

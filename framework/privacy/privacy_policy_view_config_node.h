@@ -30,7 +30,8 @@ public:
     std::string acknowledgeButtonLabelKey = "pp_ack_button_label";
     std::string cancelMessageKey = "pp_cancel_label";
     std::string popupTitleText = "Important Notice";
-    std::string popupContentText = "I confirm I have read and accept the Privacy Policy and Terms of Service.";
+    std::string popupContentText =
+        "I confirm I have read and accept the Privacy Policy and Terms of Service.";
     std::string privacyPolicyButtonLabelText = "Privacy Policy";
     std::string termsOfServiceButtonLabelText = "Terms of Service";
     std::string acknowledgeButtonLabelText = "Accept & Continue";

@@ -46,7 +46,8 @@ void RegisterPrivacyTypes() {
         .Field("consentStatusDataTypeName", &ConsentConfigNode::consentStatusDataTypeName)
         .Field("maskAdvertisingIdentifierValueWhenNotRequired",
                &ConsentConfigNode::maskAdvertisingIdentifierValueWhenNotRequired)
-        .Field("editorAdvertisingIdentifierConsentStatus", &ConsentConfigNode::editorAdvertisingIdentifierConsentStatus);
+        .Field("editorAdvertisingIdentifierConsentStatus",
+               &ConsentConfigNode::editorAdvertisingIdentifierConsentStatus);
     using Node = PrivacyPolicyViewConfigNode;
     TypeRegistry::Register<Node>("Veldane.Privacy.PrivacyPolicyViewConfigNode")
         .Base<Config::ConfigNode>()
@@ -69,16 +70,19 @@ void RegisterPrivacyTypes() {
         .Field("acknowledgeButtonLabelText", &Node::acknowledgeButtonLabelText)
         .Field("cancelMessageText", &Node::cancelMessageText);
 
-    TypeRegistry::Register<IConsentService>("Veldane.Privacy.IConsentService").Interface().Implements<ICoreService>();
+    TypeRegistry::Register<IConsentService>("Veldane.Privacy.IConsentService")
+        .Interface()
+        .Implements<ICoreService>();
     TypeRegistry::Register<ConsentService>("Veldane.Privacy.ConsentService")
         .Base<CoreService>()
         .Implements<IConsentService>()
-        .Attribute(InitializeAfterServicesAttribute(
-            std::vector<std::string>{"Veldane.Metadata.IApplicationMetadataService", "Veldane.Data.IDataService"}));
+        .Attribute(InitializeAfterServicesAttribute(std::vector<std::string>{
+            "Veldane.Metadata.IApplicationMetadataService", "Veldane.Data.IDataService"}));
 
     TypeRegistry::Register<IConsentView>("Veldane.Privacy.IConsentView").Interface();
     TypeRegistry::Register<PrivacyPolicyView>("Veldane.Privacy.PrivacyPolicyView").Implements<IConsentView>();
-    TypeRegistry::Register<AdvertisingIdentifierConsentView>("Veldane.Privacy.AdvertisingIdentifierConsentView")
+    TypeRegistry::Register<AdvertisingIdentifierConsentView>(
+        "Veldane.Privacy.AdvertisingIdentifierConsentView")
         .Implements<IConsentView>();
 
     using namespace Privacy::Data;
@@ -87,7 +91,8 @@ void RegisterPrivacyTypes() {
         .Implements<IConsentStatusData>();
     TypeRegistry::Register<DataServiceConsentStatusData>("Veldane.Privacy.Data.DataServiceConsentStatusData")
         .Implements<IConsentStatusData>();
-    TypeRegistry::Register<IAdvertisingIdentifierStatusData>("Veldane.Privacy.Data.IAdvertisingIdentifierStatusData")
+    TypeRegistry::Register<IAdvertisingIdentifierStatusData>(
+        "Veldane.Privacy.Data.IAdvertisingIdentifierStatusData")
         .Interface();
     TypeRegistry::Register<AndroidAdvertisingIdentifierStatusData>(
         "Veldane.Privacy.Data.AndroidAdvertisingIdentifierStatusData")

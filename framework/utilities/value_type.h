@@ -4,8 +4,8 @@
 // untyped address, so readers and writers handle fields by kind alone.
 //
 // Supported C++ types: bool, char, the signed and unsigned 8- to 64-bit integers, float, double,
-// std::string, Veldane::Timestamp, registered enumerations, registered classes (by value, or by std::shared_ptr when
-// the object may be of a derived type), std::vector and std::array of any of these,
+// std::string, Veldane::Timestamp, registered enumerations, registered classes (by value, or by
+// std::shared_ptr when the object may be of a derived type), std::vector and std::array of any of these,
 // std::map keyed by std::string, an enumeration, an integer, bool or char, and Veldane::PropertyTree
 // (by value or std::shared_ptr). Anything else fails to compile at registration.
 #include <array>

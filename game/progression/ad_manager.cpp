@@ -57,11 +57,17 @@ constexpr float kReloadOfflineRetrySeconds = 5.f;
 constexpr float kBannerCheckSeconds = 0.5f;
 constexpr float kBannerDelaySeconds = 2.f;
 
-std::string Remote(const char* key) { return FirebaseRemoteConfig::GetValueForKey(key); }
+std::string Remote(const char* key) {
+    return FirebaseRemoteConfig::GetValueForKey(key);
+}
 
-bool Switch(const char* key) { return Remote(key) == "true"; }
+bool Switch(const char* key) {
+    return Remote(key) == "true";
+}
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // A decimal integer with optional surrounding white space and one leading sign; nothing for any
 // other text, and for a number outside int.
@@ -168,15 +174,15 @@ void ADManager::Start() {
     if (FirebaseRemoteConfig::FirebaseConfigFetched())
         ReadRemoteValues();
     else
-        fetchSubscription =
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe([this] { ReadRemoteValues(); });
+        fetchSubscription = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
+            [this] { ReadRemoteValues(); });
 }
 
 void ADManager::OnDestroy() {
     // Nothing the facade raises from here on may reach a manager that is going away.
-    for (engine::Subscription* s : {&fetchSubscription, &closeSubscription, &failSubscription, &clickSubscription,
-                                    &videoSuccessSubscription, &videoFailSubscription, &videoCancelSubscription,
-                                    &bannerDisplaySubscription})
+    for (engine::Subscription* s : {&fetchSubscription, &closeSubscription, &failSubscription,
+                                    &clickSubscription, &videoSuccessSubscription, &videoFailSubscription,
+                                    &videoCancelSubscription, &bannerDisplaySubscription})
         s->Reset();
     engine::ReleaseSingleton(Instance, this);
 }
@@ -195,7 +201,8 @@ void ADManager::ReadRemoteValues() {
     }
     // Only before the first island of the process has started past level 0.
     if (GameManager::UnadjustedGlobalLevelOn == 0)
-        if (auto v = RemoteInteger("interstitial_first_show_at_placement")) FirstSessionInterstitialInterval = *v;
+        if (auto v = RemoteInteger("interstitial_first_show_at_placement"))
+            FirstSessionInterstitialInterval = *v;
 
     const std::string displayType = Remote("interstitial_display_type");
     DisplayType = displayType == "timer"      ? InterstitialDisplayType::Timer
@@ -210,7 +217,8 @@ void ADManager::ReadRemoteValues() {
     if (auto v = RemoteInteger("slowdown_per_level_difference"))
         SlowdownPerLevelOff = static_cast<float>(std::clamp(*v, 25, 75)) / 100.f;
     if (auto v = RemoteInteger("slowdown_when_red"))
-        SlowdownWhenRed = std::min(static_cast<float>(std::clamp(*v, 25, 75)) / 100.f, SlowdownPerLevelOff / 2.f);
+        SlowdownWhenRed =
+            std::min(static_cast<float>(std::clamp(*v, 25, 75)) / 100.f, SlowdownPerLevelOff / 2.f);
     if (auto v = RemoteInteger("movement_speed_multiplier"))
         MovementSpeedMultiplier = static_cast<float>(std::clamp(*v, 8, 13)) / 10.f;
     if (auto v = RemoteInteger("starting_level_for_two_triggers")) startingLevelForTwoADTriggers = *v;
@@ -323,10 +331,18 @@ void ADManager::Queue(Queued routine, bool status) {
         ADManager* manager = self.Get();
         if (!manager) return;
         switch (routine) {
-            case Queued::TimeScaleRestore: manager->StartCoroutine(manager->TimeScaleRestore()); break;
-            case Queued::Availability: manager->StartCoroutine(manager->AvailabilityEvent(status)); break;
-            case Queued::AudioRestore: manager->StartCoroutine(manager->AudioRestore()); break;
-            case Queued::Completion: manager->StartCoroutine(manager->Completion(status)); break;
+            case Queued::TimeScaleRestore:
+                manager->StartCoroutine(manager->TimeScaleRestore());
+                break;
+            case Queued::Availability:
+                manager->StartCoroutine(manager->AvailabilityEvent(status));
+                break;
+            case Queued::AudioRestore:
+                manager->StartCoroutine(manager->AudioRestore());
+                break;
+            case Queued::Completion:
+                manager->StartCoroutine(manager->Completion(status));
+                break;
         }
     });
 }
@@ -388,7 +404,8 @@ engine::Routine ADManager::Completion(bool status) {
 engine::Routine ADManager::BannerStart() {
     const auto ready = [] {
         BannerMechanism* banner = BannerMechanism::Instance();
-        return banner && banner->AdsProvider() && TQSDK::InitializationComplete() && !SceneLoadManager::Instance;
+        return banner && banner->AdsProvider() && TQSDK::InitializationComplete() &&
+               !SceneLoadManager::Instance;
     };
     while (!ready()) co_await engine::Seconds{kBannerCheckSeconds};
     co_await engine::Seconds{kBannerDelaySeconds};

@@ -4,8 +4,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/singleton.h"
 #include "engine/core/time.h"
-#include "game/world/scene_load_manager.h"
 #include "game/progression/world_game_settings_handler.h"
+#include "game/world/scene_load_manager.h"
 
 engine::Ref<AudioManager> AudioManager::Instance;
 

@@ -40,7 +40,9 @@ engine::Vector3 ScreenPositionOf(engine::GameObject& object) {
 
 Coin::~Coin() = default;
 
-void Coin::Start() { OnObjectSpawn(); }
+void Coin::Start() {
+    OnObjectSpawn();
+}
 
 void Coin::OnObjectSpawn() {
     transform().SetLocalScale(startingScale);
@@ -106,8 +108,8 @@ void Coin::OnDestroy() {
     OnCoinDestroyed.Invoke(*this);
 }
 
-void Coin::CalculateCoinSpawnInformation(float totalMoneyToGive, int requestedNumberOfCoins, float& valueOfEachCoin,
-                                         float& valueOfRemainderCoin) {
+void Coin::CalculateCoinSpawnInformation(float totalMoneyToGive, int requestedNumberOfCoins,
+                                         float& valueOfEachCoin, float& valueOfRemainderCoin) {
     if (requestedNumberOfCoins <= 0) {
         valueOfEachCoin = valueOfRemainderCoin = 0.f;
         return;

@@ -47,19 +47,23 @@ void ConstantCanvas::Start() {
     if (levelStringReference)
         subscriptions.push_back(levelStringReference->StringChanged.Subscribe(
             [this](const std::string& text) { OnLocalizationChanged(text); }));
-    simpleMessagingSystemController =
-        engine::Ref<::SimpleMessagingSystemController>(gameObject().GetComponentInChildren<::SimpleMessagingSystemController>(true));
+    simpleMessagingSystemController = engine::Ref<::SimpleMessagingSystemController>(
+        gameObject().GetComponentInChildren<::SimpleMessagingSystemController>(true));
 }
 
 void ConstantCanvas::UpdateCash(float value) {
-    if (engine::ui::Text* text = cashText.Get()) text->SetText(MoneyConverter::ReturnIdleMoneyString(value, 2, ""));
+    if (engine::ui::Text* text = cashText.Get())
+        text->SetText(MoneyConverter::ReturnIdleMoneyString(value, 2, ""));
 }
 
 void ConstantCanvas::UpdateGem(float value) {
     // Gems past the int range would not convert; no player gets there, the counter just stops.
     const double whole = std::floor(static_cast<double>(value));
-    const int gems = !(whole > 0.0) ? 0 : whole >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(whole);
-    if (engine::ui::Text* text = coinText.Get()) text->SetText(MoneyConverter::ReturnIdleMoneyString(gems, 2, ""));
+    const int gems = !(whole > 0.0)                          ? 0
+                     : whole >= static_cast<double>(INT_MAX) ? INT_MAX
+                                                             : static_cast<int>(whole);
+    if (engine::ui::Text* text = coinText.Get())
+        text->SetText(MoneyConverter::ReturnIdleMoneyString(gems, 2, ""));
 }
 
 std::string ConstantCanvas::LevelWord() const {
@@ -71,13 +75,16 @@ std::string ConstantCanvas::LevelWord() const {
 }
 
 void ConstantCanvas::UpdateLevel(int level) {
-    if (engine::ui::Text* text = levelText.Get()) text->SetText(LevelWord() + " " + std::to_string(level + 1));
+    if (engine::ui::Text* text = levelText.Get())
+        text->SetText(LevelWord() + " " + std::to_string(level + 1));
 }
 
-void ConstantCanvas::OnLocalizationChanged(const std::string&) { UpdateLevel(GameManager::LevelOnCurrent()); }
+void ConstantCanvas::OnLocalizationChanged(const std::string&) {
+    UpdateLevel(GameManager::LevelOnCurrent());
+}
 
-void ConstantCanvas::ShowSwitch(engine::ui::Toggle* toggle, engine::ui::Image* onImage, engine::ui::Image* offImage,
-                                bool on) {
+void ConstantCanvas::ShowSwitch(engine::ui::Toggle* toggle, engine::ui::Image* onImage,
+                                engine::ui::Image* offImage, bool on) {
     if (onImage) onImage->SetEnabled(on);
     if (offImage) offImage->SetEnabled(!on);
     // Quietly: showing the setting must not call the change handler back.
@@ -85,15 +92,18 @@ void ConstantCanvas::ShowSwitch(engine::ui::Toggle* toggle, engine::ui::Image* o
 }
 
 void ConstantCanvas::RefreshHapticToggle() {
-    ShowSwitch(hapticToggle.Get(), hapticOnImage.Get(), hapticOffImage.Get(), WorldGameSettingsHandler::IsHapticEnabled);
+    ShowSwitch(hapticToggle.Get(), hapticOnImage.Get(), hapticOffImage.Get(),
+               WorldGameSettingsHandler::IsHapticEnabled);
 }
 
 void ConstantCanvas::RefreshVolumeToggle() {
-    ShowSwitch(volumeToggle.Get(), volumeOnImage.Get(), volumeOffImage.Get(), WorldGameSettingsHandler::IsAudioEnabled);
+    ShowSwitch(volumeToggle.Get(), volumeOnImage.Get(), volumeOffImage.Get(),
+               WorldGameSettingsHandler::IsAudioEnabled);
 }
 
 void ConstantCanvas::RefreshMusicToggle() {
-    ShowSwitch(musicToggle.Get(), musicOnImage.Get(), musicOffImage.Get(), WorldGameSettingsHandler::IsMusicEnabled);
+    ShowSwitch(musicToggle.Get(), musicOnImage.Get(), musicOffImage.Get(),
+               WorldGameSettingsHandler::IsMusicEnabled);
 }
 
 void ConstantCanvas::OnHapticToggleChanged(bool status) {
@@ -112,14 +122,19 @@ void ConstantCanvas::OnMusicToggleChanged(bool status) {
 }
 
 engine::Vector3 ConstantCanvas::ScreenCentre() {
-    return {static_cast<float>(engine::Screen::Width() / 2), static_cast<float>(engine::Screen::Height() / 2), 0.f};
+    return {static_cast<float>(engine::Screen::Width() / 2), static_cast<float>(engine::Screen::Height() / 2),
+            0.f};
 }
 
-void ConstantCanvas::OnRewardedCurrencyCompleted() { SpawnCurrency(10.f, ScreenCentre(), "StoreRV", -1, true, true); }
+void ConstantCanvas::OnRewardedCurrencyCompleted() {
+    SpawnCurrency(10.f, ScreenCentre(), "StoreRV", -1, true, true);
+}
 
-std::vector<engine::Ref<Coin>> ConstantCanvas::SpawnCurrency(float totalPayout, const engine::Vector3& position,
-                                                             const std::string& analyticsString, int overrideNumCoins,
-                                                             bool giveSpeed, bool isGem) {
+std::vector<engine::Ref<Coin>> ConstantCanvas::SpawnCurrency(float totalPayout,
+                                                             const engine::Vector3& position,
+                                                             const std::string& analyticsString,
+                                                             int overrideNumCoins, bool giveSpeed,
+                                                             bool isGem) {
     int count = overrideNumCoins;
     if (count == -1) {
         // Capped before converting: a huge payout must not overflow the count. NaN gives none.
@@ -134,9 +149,9 @@ std::vector<engine::Ref<Coin>> ConstantCanvas::SpawnCurrency(float totalPayout, 
     if (count <= 0) return coins;
     ResourceManager* pools = ResourceManager::Instance.Get();
     if (!pools) {
-        engine::Debug::LogError("No pools to take payout icons from; the payout of " + std::to_string(totalPayout) +
-                                    " is lost",
-                                this);
+        engine::Debug::LogError(
+            "No pools to take payout icons from; the payout of " + std::to_string(totalPayout) + " is lost",
+            this);
         return coins;
     }
     for (int i = 0; i < count; ++i) {

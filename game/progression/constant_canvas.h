@@ -70,8 +70,9 @@ public:
     // fly at once. The last icon carries the remainder. The medium haptic plays even when
     // nothing spawns.
     std::vector<engine::Ref<Coin>> SpawnCurrency(float totalPayout, const engine::Vector3& position,
-                                                 const std::string& analyticsString, int overrideNumCoins = -1,
-                                                 bool giveSpeed = true, bool isGem = false);
+                                                 const std::string& analyticsString,
+                                                 int overrideNumCoins = -1, bool giveSpeed = true,
+                                                 bool isGem = false);
 
     // A roll at `percent` of its sale (its index / the sale's size) worth `value`: whether to
     // pay now, and the held amount to pay.
@@ -84,8 +85,8 @@ public:
     static engine::Vector3 ScreenCentre();
 
 private:
-    static void ShowSwitch(engine::ui::Toggle* toggle, engine::ui::Image* onImage, engine::ui::Image* offImage,
-                           bool on);
+    static void ShowSwitch(engine::ui::Toggle* toggle, engine::ui::Image* onImage,
+                           engine::ui::Image* offImage, bool on);
 
     engine::Ref<::SimpleMessagingSystemController> simpleMessagingSystemController;
     double lastPayoutTime = -1.0;

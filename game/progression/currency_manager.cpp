@@ -38,7 +38,9 @@ void CurrencyManager::Update() {
     if (EarningsPowerup) EarningsPowerup->Update();
 }
 
-void CurrencyManager::OnDestroy() { engine::ReleaseSingleton(Instance, this); }
+void CurrencyManager::OnDestroy() {
+    engine::ReleaseSingleton(Instance, this);
+}
 
 void CurrencyManager::SetCashValue(float value, bool save) {
     value = std::min(value, kMaxCash);
@@ -64,7 +66,9 @@ float CurrencyManager::IncrementCash(float amount, bool save, const std::string&
     return IncrementCash(amount, save);
 }
 
-void CurrencyManager::IncrementGem(float amount) { SetGemValue(Gem + amount, true); }
+void CurrencyManager::IncrementGem(float amount) {
+    SetGemValue(Gem + amount, true);
+}
 
 void CurrencyManager::IncrementGem(float amount, const std::string& itemID) {
     SetGemValue(Gem + amount, true);

@@ -65,20 +65,25 @@ void GameAnalyticsEventManager::WinLevelGlobal(int level) {
     ga::GameAnalyticsSdk::NewProgressionEvent(ga::ProgressionStatus::Complete, LevelText(level));
 }
 
-void GameAnalyticsEventManager::StartLevel(int level) { SendLevel("StartLevel_Global", level); }
+void GameAnalyticsEventManager::StartLevel(int level) {
+    SendLevel("StartLevel_Global", level);
+}
 
-void GameAnalyticsEventManager::WinLevel(int level) { SendLevel("CompleteLevel_Global", level); }
+void GameAnalyticsEventManager::WinLevel(int level) {
+    SendLevel("CompleteLevel_Global", level);
+}
 
 void GameAnalyticsEventManager::ResourceEvent(bool isGem, float value, const std::string& itemID) {
     std::string id = itemID;
     const std::vector<size_t> starts = CharacterStarts(id);
     if (starts.size() > kMaxItemIdLength) {
-        engine::Debug::LogWarning("Resource event itemID string is too long. Truncating, please consider changing: " +
-                                  itemID);
+        engine::Debug::LogWarning(
+            "Resource event itemID string is too long. Truncating, please consider changing: " + itemID);
         id = itemID.substr(0, starts[kMaxItemIdLength - 1]) + itemID.substr(starts.back());
     }
-    ga::GameAnalyticsSdk::NewResourceEvent(value > 0.f ? ga::ResourceFlowType::Source : ga::ResourceFlowType::Sink,
-                                           isGem ? "Gems" : "Cash", std::fabs(value), kResourceItemType, id);
+    ga::GameAnalyticsSdk::NewResourceEvent(
+        value > 0.f ? ga::ResourceFlowType::Source : ga::ResourceFlowType::Sink, isGem ? "Gems" : "Cash",
+        std::fabs(value), kResourceItemType, id);
 }
 
 void GameAnalyticsEventManager::DesignEvent(const std::string& name, float score) {

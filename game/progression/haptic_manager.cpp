@@ -25,7 +25,8 @@ void HapticManager::Awake() {
         if (entry.clip.name.empty()) continue;
         if (hapticDict.contains(entry.type)) {
             engine::Debug::LogWarning("HapticManager: a second clip for " +
-                                          std::string(platform::haptics::HapticPresetName(entry.type)) + " is ignored",
+                                          std::string(platform::haptics::HapticPresetName(entry.type)) +
+                                          " is ignored",
                                       this);
             continue;
         }
@@ -43,7 +44,9 @@ void HapticManager::Start() {
         toggle->onValueChanged.Add([](bool) { PlayHaptic(Preset::Selection); });
 }
 
-void HapticManager::OnDestroy() { engine::ReleaseSingleton(Instance, this); }
+void HapticManager::OnDestroy() {
+    engine::ReleaseSingleton(Instance, this);
+}
 
 void HapticManager::PlayHaptic(Preset type) {
     if (!WorldGameSettingsHandler::IsHapticEnabled || !isActive) return;
@@ -55,7 +58,9 @@ void HapticManager::PlayHaptic(Preset type) {
     lastHapticTime = now;
 }
 
-void HapticManager::SetHapticActiveStatus(bool status) { isActive = status; }
+void HapticManager::SetHapticActiveStatus(bool status) {
+    isActive = status;
+}
 
 void HapticManager::ResetForTesting() {
     hapticDict.clear();

@@ -14,8 +14,12 @@
 
 InGameCanvas::~InGameCanvas() = default;
 
-void InGameCanvas::Activate() { gameObject().SetActive(true); }
-void InGameCanvas::Deactivate() { gameObject().SetActive(false); }
+void InGameCanvas::Activate() {
+    gameObject().SetActive(true);
+}
+void InGameCanvas::Deactivate() {
+    gameObject().SetActive(false);
+}
 
 void InGameCanvas::Start() {
     // The arrow follows the ship from the first island on: shown while docked, hidden while
@@ -48,17 +52,26 @@ void InGameCanvas::Update() {
     popupQueue.pop_front();
     engine::Animator* animator = nullptr;
     switch (popup) {
-        case TextPopup::Full: animator = grassFull.Get(); break;
-        case TextPopup::NextIsland: animator = nextIslandAnim.Get(); break;
-        case TextPopup::PowerupRefresh: animator = powerupRefreshAnim.Get(); break;
-        case TextPopup::FullAnimals: animator = grassFullPets.Get(); break;
+        case TextPopup::Full:
+            animator = grassFull.Get();
+            break;
+        case TextPopup::NextIsland:
+            animator = nextIslandAnim.Get();
+            break;
+        case TextPopup::PowerupRefresh:
+            animator = powerupRefreshAnim.Get();
+            break;
+        case TextPopup::FullAnimals:
+            animator = grassFullPets.Get();
+            break;
     }
     if (animator) animator->SetTrigger("Activate");
     popupQueueTimerLast = now;
 }
 
 void InGameCanvas::EnqueueTextPopup(TextPopup popup) {
-    if (std::find(popupQueue.begin(), popupQueue.end(), popup) == popupQueue.end()) popupQueue.push_back(popup);
+    if (std::find(popupQueue.begin(), popupQueue.end(), popup) == popupQueue.end())
+        popupQueue.push_back(popup);
 }
 
 void InGameCanvas::SetWarningNotification(bool status, const std::string&) {
@@ -74,7 +87,9 @@ void InGameCanvas::OnFull() {
     AddArrowTargetToQueue(ArrowTarget::Full, false);
 }
 
-void InGameCanvas::OnEmpty() { RemoveArrowTargetFromQueue(ArrowTarget::Full); }
+void InGameCanvas::OnEmpty() {
+    RemoveArrowTargetFromQueue(ArrowTarget::Full);
+}
 
 void InGameCanvas::SetInfiniteCapacityStatus(bool status) {
     ::ChopIndicatorBar* bar = chopIndicatorBar.Get();
@@ -86,7 +101,8 @@ void InGameCanvas::SetInfiniteCapacityStatus(bool status) {
 }
 
 void InGameCanvas::AddArrowTargetToQueue(ArrowTarget target, bool) {
-    if (std::find(currentArrowTargets.begin(), currentArrowTargets.end(), target) != currentArrowTargets.end())
+    if (std::find(currentArrowTargets.begin(), currentArrowTargets.end(), target) !=
+        currentArrowTargets.end())
         return;
     if (target == ArrowTarget::Full && ShredderDropoff::HasDeposited()) return;
     if (target == ArrowTarget::Upgrade) {
@@ -123,14 +139,17 @@ void InGameCanvas::RefreshArrowDisplay() {
         return;
     }
     arrow->SetWarningStatus(false);
-    const ArrowTarget highest = *std::max_element(currentArrowTargets.begin(), currentArrowTargets.end(),
-                                                  [](ArrowTarget a, ArrowTarget b) {
-                                                      return static_cast<int>(a) < static_cast<int>(b);
-                                                  });
+    const ArrowTarget highest = *std::max_element(
+        currentArrowTargets.begin(), currentArrowTargets.end(),
+        [](ArrowTarget a, ArrowTarget b) { return static_cast<int>(a) < static_cast<int>(b); });
     PlayerShipControl* ship = PlayerShipControl::Instance.Get();
     switch (highest) {
-        case ArrowTarget::Leave: arrow->SetTarget(ship ? ship->LeaveIslandArrowTargetTransform() : nullptr); break;
-        case ArrowTarget::Full: arrow->SetTarget(ship ? ship->SellRollsArrowTargetTransform() : nullptr); break;
+        case ArrowTarget::Leave:
+            arrow->SetTarget(ship ? ship->LeaveIslandArrowTargetTransform() : nullptr);
+            break;
+        case ArrowTarget::Full:
+            arrow->SetTarget(ship ? ship->SellRollsArrowTargetTransform() : nullptr);
+            break;
         case ArrowTarget::Upgrade:
             arrow->SetTarget(ship ? ship->UpgradeArrowTargetTransform() : nullptr);
             arrow->SetWarningStatus(true);

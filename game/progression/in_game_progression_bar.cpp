@@ -36,8 +36,8 @@ void InGameProgressionBar::Awake() {
 void InGameProgressionBar::Start() {
     if (GameManager* game = GameManager::Instance.Get())
         levelSubscription = game->OnLevelChanged.Subscribe([this](int level) { ClearStarValue(level); });
-    shipSubscription =
-        PlayerShipControl::OnMovementStatusChanged.Subscribe([this](PlayerShipControl::CurrentMovementStatus s) {
+    shipSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(
+        [this](PlayerShipControl::CurrentMovementStatus s) {
             using Status = PlayerShipControl::CurrentMovementStatus;
             if (s != Status::Leaving && s != Status::Entering) return;
             SetTotalProgress(0.f, false, false);
@@ -78,7 +78,8 @@ void InGameProgressionBar::RunStarEvent(size_t star, bool pay) {
         case 0: {
             GameManager* game = GameManager::Instance.Get();
             InGameCanvas* canvas = inGameCanvas.Get();
-            if (canvas && !canvas->HasOverlay() && game && GameManager::GlobalLevel() < game->LevelCount() - 1)
+            if (canvas && !canvas->HasOverlay() && game &&
+                GameManager::GlobalLevel() < game->LevelCount() - 1)
                 canvas->EnqueueTextPopup(InGameCanvas::TextPopup::NextIsland);
             const int island = GameManager::LevelOnCurrent();
             if (StarRecord(island) <= 0) {

@@ -31,7 +31,7 @@ public:
     engine::Ref<engine::GameObject> gameProgressionBarParent;
     engine::Ref<engine::ui::Image> barBackground;
     std::vector<engine::Ref<engine::Animator>> allStarAnimators;  // bool "Active", one per star
-    engine::Ref<engine::Animator> leaveButtonAnim;                 // bools "Active", "Active Wiggle"
+    engine::Ref<engine::Animator> leaveButtonAnim;                // bools "Active", "Active Wiggle"
 
     ~InGameProgressionBar() override;
     void Awake() override;

@@ -5,7 +5,8 @@ MenuBannerNameController::~MenuBannerNameController() = default;
 void MenuBannerNameController::Start() {
     for (const auto& details : allToggles)
         if (details.toggle)
-            subscriptions.push_back(details.toggle->onValueChanged.Subscribe([this](bool on) { OnToggleChanged(on); }));
+            subscriptions.push_back(
+                details.toggle->onValueChanged.Subscribe([this](bool on) { OnToggleChanged(on); }));
     OnToggleChanged(false);
 }
 

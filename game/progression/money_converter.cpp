@@ -14,15 +14,18 @@ std::string MoneyConverter::ReturnIdleMoneyString(std::string_view digits, int d
     const int leading = (length - 1) % 3 + 1;
     out.append(digits.substr(0, static_cast<size_t>(leading)));
     const int decimals = std::min(std::max(decimalLength, 0), length - 1 - leading);
-    if (decimalLength > 0) out.append(".").append(digits.substr(static_cast<size_t>(leading), static_cast<size_t>(decimals)));
+    if (decimalLength > 0)
+        out.append(".").append(digits.substr(static_cast<size_t>(leading), static_cast<size_t>(decimals)));
     return out.append(kSuffixes[std::min(groups, 6)]);
 }
 
-std::string MoneyConverter::ReturnIdleMoneyString(int moneyValue, int decimalLength, std::string_view cashString) {
+std::string MoneyConverter::ReturnIdleMoneyString(int moneyValue, int decimalLength,
+                                                  std::string_view cashString) {
     return ReturnIdleMoneyString(std::string_view(std::to_string(moneyValue)), decimalLength, cashString);
 }
 
-std::string MoneyConverter::ReturnIdleMoneyString(float moneyValue, int decimalLength, std::string_view cashString) {
+std::string MoneyConverter::ReturnIdleMoneyString(float moneyValue, int decimalLength,
+                                                  std::string_view cashString) {
     const double whole = std::floor(static_cast<double>(moneyValue));
     if (!std::isfinite(whole) || whole < 0.0) return std::string(cashString) + "0";
     // The exact integer digits (a float's value is exact in a double), then single precision's

@@ -12,7 +12,8 @@ public:
     static constexpr const char* kCashString = "$";
 
     // A text of decimal digits.
-    static std::string ReturnIdleMoneyString(std::string_view moneyString, int decimalLength = kDefaultDecimals,
+    static std::string ReturnIdleMoneyString(std::string_view moneyString,
+                                             int decimalLength = kDefaultDecimals,
                                              std::string_view cashString = kCashString);
     static std::string ReturnIdleMoneyString(int moneyValue, int decimalLength = kDefaultDecimals,
                                              std::string_view cashString = kCashString);

@@ -17,5 +17,6 @@ void PresentUnlockCanvas::Activate() {
 
 void PresentUnlockCanvas::Deactivate() {
     gameObject().SetActive(false);
-    if (PresentController* present = Present.Get()) engine::Destroy(&present->transform().Root().gameObject());
+    if (PresentController* present = Present.Get())
+        engine::Destroy(&present->transform().Root().gameObject());
 }

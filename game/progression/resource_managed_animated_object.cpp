@@ -13,4 +13,6 @@ void ResourceManagedAnimatedObject::OnObjectSpawn() {
     if (anim) anim->Play(BaseAnimationStateName, 0.f);
 }
 
-void ResourceManagedAnimatedObject::OnAnimationCompleted() { gameObject().SetActive(false); }
+void ResourceManagedAnimatedObject::OnAnimationCompleted() {
+    gameObject().SetActive(false);
+}

@@ -4,7 +4,9 @@
 
 ResourceManagedParticleSystem::~ResourceManagedParticleSystem() = default;
 
-void ResourceManagedParticleSystem::Awake() { ps = engine::Ref<engine::ParticleSystem>(GetComponent<engine::ParticleSystem>()); }
+void ResourceManagedParticleSystem::Awake() {
+    ps = engine::Ref<engine::ParticleSystem>(GetComponent<engine::ParticleSystem>());
+}
 
 void ResourceManagedParticleSystem::OnObjectSpawn() {
     if (!ps) ps = engine::Ref<engine::ParticleSystem>(GetComponent<engine::ParticleSystem>());

@@ -17,7 +17,8 @@ void ResourceManager::Awake() {
 engine::GameObject* ResourceManager::MakeCopy(const std::string& objectTemplate) {
     engine::GameObject* copy = engine::Templates::Instantiate(objectTemplate);
     if (!copy) return nullptr;  // the template registry has logged it
-    if (copy->scene() != gameObject().scene()) engine::Scenes().MoveGameObjectToScene(copy, gameObject().scene());
+    if (copy->scene() != gameObject().scene())
+        engine::Scenes().MoveGameObjectToScene(copy, gameObject().scene());
     return copy;
 }
 
@@ -95,7 +96,8 @@ void ResourceManager::UpdatePool(std::string_view tag, const std::string& object
     }
 }
 
-std::vector<engine::Ref<engine::GameObject>> ResourceManager::GetObjectReferenceList(std::string_view tag) const {
+std::vector<engine::Ref<engine::GameObject>> ResourceManager::GetObjectReferenceList(
+    std::string_view tag) const {
     auto it = poolDictionary.find(tag);
     if (it == poolDictionary.end()) {
         engine::Debug::LogError("Pool does not exist " + std::string(tag), this);

@@ -13,7 +13,8 @@ void ScaleDownAndDestroy::Update() {
         delay -= dt;
         return;
     }
-    const engine::Vector3 scale = engine::MoveTowards(transform().LocalScale(), engine::Vec3::zero, kShrinkPerSecond * dt);
+    const engine::Vector3 scale =
+        engine::MoveTowards(transform().LocalScale(), engine::Vec3::zero, kShrinkPerSecond * dt);
     transform().SetLocalScale(scale);
     if (engine::Magnitude(scale) == 0.f && !gameObject().IsDestroying()) engine::Destroy(&gameObject());
 }

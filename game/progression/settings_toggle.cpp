@@ -22,6 +22,10 @@ void SettingsToggle::ToggleSettings() {
     if (testerToolsButton) testerToolsButton->SetActive(ADManager::DebugActive);
 }
 
-void SettingsToggle::OpenTermsOfService() { OpenPage(termsOfServiceUrl, "terms of service", this); }
+void SettingsToggle::OpenTermsOfService() {
+    OpenPage(termsOfServiceUrl, "terms of service", this);
+}
 
-void SettingsToggle::OpenPrivacyPolicy() { OpenPage(privacyPolicyUrl, "privacy policy", this); }
+void SettingsToggle::OpenPrivacyPolicy() {
+    OpenPage(privacyPolicyUrl, "privacy policy", this);
+}

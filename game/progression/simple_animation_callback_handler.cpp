@@ -7,7 +7,8 @@
 namespace {
 engine::Animator* OwnAnimator(const engine::Component& self) {
     engine::Animator* animator = self.GetComponent<engine::Animator>();
-    if (!animator) engine::Debug::LogWarning("SimpleAnimationCallbackHandler: its object has no animator", &self);
+    if (!animator)
+        engine::Debug::LogWarning("SimpleAnimationCallbackHandler: its object has no animator", &self);
     return animator;
 }
 }  // namespace

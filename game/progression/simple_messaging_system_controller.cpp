@@ -19,9 +19,13 @@ void SimpleMessagingSystemController::Activate(std::string title, std::string bo
     callback = std::move(callbackDelegate);
 }
 
-void SimpleMessagingSystemController::OnConfirmButtonPressed() { Answer(ReturnType::Confirm); }
+void SimpleMessagingSystemController::OnConfirmButtonPressed() {
+    Answer(ReturnType::Confirm);
+}
 
-void SimpleMessagingSystemController::OnCancelButtonPressed() { Answer(ReturnType::Cancel); }
+void SimpleMessagingSystemController::OnCancelButtonPressed() {
+    Answer(ReturnType::Cancel);
+}
 
 void SimpleMessagingSystemController::Answer(ReturnType result) {
     // A copy: the callback may store a new one (open another dialog) while it runs.
@@ -35,4 +39,6 @@ void SimpleMessagingSystemController::Deactivate() {
     IsActive = false;
 }
 
-void SimpleMessagingSystemController::OnExitAnimationCompleted() { gameObject().SetActive(false); }
+void SimpleMessagingSystemController::OnExitAnimationCompleted() {
+    gameObject().SetActive(false);
+}

@@ -116,7 +116,8 @@ engine::ui::Text* AddCounter(GameObject& bar, const char* name, float anchorX, c
 }
 
 engine::ui::Toggle* AddSwitch(GameObject& bar, const char* name, float anchorY, const char* sprite,
-                              engine::Ref<engine::ui::Image>& onImage, engine::Ref<engine::ui::Image>& offImage) {
+                              engine::Ref<engine::ui::Image>& onImage,
+                              engine::Ref<engine::ui::Image>& offImage) {
     GameObject* object = Child(bar, name);
     Place(*object, {0.95f, anchorY}, {0.95f, anchorY}, {64.f, 64.f});
     object->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(20, 20, 20, 150));
@@ -158,10 +159,10 @@ void BuildDialog(GameObject& bar) {
     GameObject* body = Child(*dialog, "Body");
     Place(*body, {0.f, 0.5f}, {1.f, 0.5f}, {-40.f, 140.f});
     controller->bodyText = AddLabel(*body, 28, engine::ui::TextAnchor::MiddleCenter);
-    controller->confirmText =
-        AddDialogButton(*dialog, "Confirm", 0.28f, &SimpleMessagingSystemController::OnConfirmButtonPressed, *controller);
-    controller->cancelText =
-        AddDialogButton(*dialog, "Cancel", 0.72f, &SimpleMessagingSystemController::OnCancelButtonPressed, *controller);
+    controller->confirmText = AddDialogButton(
+        *dialog, "Confirm", 0.28f, &SimpleMessagingSystemController::OnConfirmButtonPressed, *controller);
+    controller->cancelText = AddDialogButton(
+        *dialog, "Cancel", 0.72f, &SimpleMessagingSystemController::OnCancelButtonPressed, *controller);
     controller->anim = dialog->AddComponent<engine::Animator>(DialogController());
     dialog->SetActive(false);
 }
@@ -174,7 +175,8 @@ void RegisterTopBarTemplates() {
 }
 
 ConstantCanvas* BuildTopBar(GameObject& canvas, UICanvasManager& screens, ResourceManager& pools) {
-    if (!engine::Templates::Has(kCoinTemplate) || !engine::Templates::Has(kCashTextTemplate)) RegisterTopBarTemplates();
+    if (!engine::Templates::Has(kCoinTemplate) || !engine::Templates::Has(kCashTextTemplate))
+        RegisterTopBarTemplates();
     GameObject* bar = Child(canvas, "ConstantCanvas");
     Place(*bar, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
     // The whole bar wakes once its fields are filled.
@@ -188,9 +190,11 @@ ConstantCanvas* BuildTopBar(GameObject& canvas, UICanvasManager& screens, Resour
     top->levelText = AddLabel(*level, 36, engine::ui::TextAnchor::MiddleCenter);
     top->levelStringReference = std::make_unique<engine::LocalizedString>("UI", "Level");
 
-    top->volumeToggle = AddSwitch(*bar, "VolumeToggle", 0.84f, "Sound", top->volumeOnImage, top->volumeOffImage);
+    top->volumeToggle =
+        AddSwitch(*bar, "VolumeToggle", 0.84f, "Sound", top->volumeOnImage, top->volumeOffImage);
     top->musicToggle = AddSwitch(*bar, "MusicToggle", 0.78f, "Music", top->musicOnImage, top->musicOffImage);
-    top->hapticToggle = AddSwitch(*bar, "HapticToggle", 0.72f, "Haptic", top->hapticOnImage, top->hapticOffImage);
+    top->hapticToggle =
+        AddSwitch(*bar, "HapticToggle", 0.72f, "Haptic", top->hapticOnImage, top->hapticOffImage);
     BuildDialog(*bar);
 
     screens.constantCanvas = top;

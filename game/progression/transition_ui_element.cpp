@@ -30,4 +30,6 @@ engine::Task<> TransitionUIElement::Activate() {
     co_await end;
 }
 
-void TransitionUIElement::OnTransitionCompleted() { IsTransition = false; }
+void TransitionUIElement::OnTransitionCompleted() {
+    IsTransition = false;
+}

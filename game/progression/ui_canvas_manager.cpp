@@ -11,7 +11,9 @@ UICanvasManager* UICanvasManager::Instance() {
     return instance.Get();
 }
 
-void UICanvasManager::Awake() { instance = engine::Ref<UICanvasManager>(this); }
+void UICanvasManager::Awake() {
+    instance = engine::Ref<UICanvasManager>(this);
+}
 
 void UICanvasManager::DeactivateAllCanvas(std::type_index ignoreType) {
     // A screen's Deactivate may change the list; walk what was registered when this began.

@@ -43,8 +43,8 @@ bool ReadBool(const json& value, UpgradeType type, const std::string& field, boo
     return true;
 }
 
-bool ReadInt(const json& value, UpgradeType type, const std::string& field, std::int64_t min, std::int64_t max,
-             int& out) {
+bool ReadInt(const json& value, UpgradeType type, const std::string& field, std::int64_t min,
+             std::int64_t max, int& out) {
     if (!value.is_number_integer()) return Bad(type, field, "a whole number");
     // Unsigned text past the signed range is refused the same way.
     if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(max))
@@ -63,7 +63,8 @@ bool ReadUInt(const json& value, UpgradeType type, const std::string& field, std
     return true;
 }
 
-bool ReadFloat(const json& value, UpgradeType type, const std::string& field, float min, float max, float& out) {
+bool ReadFloat(const json& value, UpgradeType type, const std::string& field, float min, float max,
+               float& out) {
     if (!value.is_number()) return Bad(type, field, "a number");
     const double v = value.get<double>();
     if (!(v >= min && v <= max))
@@ -107,8 +108,8 @@ void Apply(const json& entry, UpgradeInformation& asset) {
                 continue;
             }
             const std::string key = value.get<std::string>();
-            asset.postpendName = key.empty() ? nullptr
-                                             : std::make_unique<engine::LocalizedString>(kUpgradesStringTable, key);
+            asset.postpendName =
+                key.empty() ? nullptr : std::make_unique<engine::LocalizedString>(kUpgradesStringTable, key);
         } else if (field == "upgradeSprites") {
             if (!value.is_array() || value.size() > kMaxSprites) {
                 Bad(type, field, "a list of at most 64 sprite names");
@@ -134,8 +135,9 @@ void Apply(const json& entry, UpgradeInformation& asset) {
 std::optional<json> ParseDocument(std::string_view text) {
     json document = json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        engine::Debug::LogError(std::string(kUpgradesResource) +
-                                " is not a JSON object of upgrades by type; every upgrade keeps its defaults");
+        engine::Debug::LogError(
+            std::string(kUpgradesResource) +
+            " is not a JSON object of upgrades by type; every upgrade keeps its defaults");
         return std::nullopt;
     }
     return document;
@@ -143,7 +145,9 @@ std::optional<json> ParseDocument(std::string_view text) {
 
 }  // namespace
 
-std::string UpgradeAssetName(UpgradeType type) { return UpgradeInformation::kLevelKeyPrefix + UpgradeManager::TypeName(type); }
+std::string UpgradeAssetName(UpgradeType type) {
+    return UpgradeInformation::kLevelKeyPrefix + UpgradeManager::TypeName(type);
+}
 
 std::shared_ptr<UpgradeInformation> MakeUpgradeAsset(UpgradeType type, std::string_view text) {
     auto asset = std::make_shared<UpgradeInformation>(type);
@@ -153,13 +157,15 @@ std::shared_ptr<UpgradeInformation> MakeUpgradeAsset(UpgradeType type, std::stri
     if (auto it = document->find(name); it != document->end()) {
         Apply(*it, *asset);
     } else {
-        engine::Debug::LogWarning(std::string(kUpgradesResource) + " has no entry for " + name + "; it keeps its defaults");
+        engine::Debug::LogWarning(std::string(kUpgradesResource) + " has no entry for " + name +
+                                  "; it keeps its defaults");
     }
     // Reported by the first asset only, so a typo is logged once, not twelve times.
     if (type == UpgradeType::Blade)
         for (const auto& [key, value] : document->items())
             if (!TypeFromName(key))
-                engine::Debug::LogError(std::string(kUpgradesResource) + ": " + key + " is not an upgrade type; skipped");
+                engine::Debug::LogError(std::string(kUpgradesResource) + ": " + key +
+                                        " is not an upgrade type; skipped");
     return asset;
 }
 
@@ -170,7 +176,8 @@ void RegisterUpgradeAssets() {
         const auto type = static_cast<UpgradeType>(i);
         engine::DataAssets::Register<UpgradeInformation>(UpgradeAssetName(type), [type, text] {
             if (!*text) *text = engine::Resources::LoadText(kUpgradesResource);
-            if (!**text) return std::make_shared<UpgradeInformation>(type);  // the resource layer has logged it
+            if (!**text)
+                return std::make_shared<UpgradeInformation>(type);  // the resource layer has logged it
             return MakeUpgradeAsset(type, ***text);
         });
     }
@@ -179,7 +186,8 @@ void RegisterUpgradeAssets() {
 std::vector<std::shared_ptr<UpgradeInformation>> AllUpgradeAssets() {
     std::vector<std::shared_ptr<UpgradeInformation>> out;
     for (int i = 0; i < kTypeCount; ++i)
-        if (auto asset = engine::DataAssets::Get<UpgradeInformation>(UpgradeAssetName(static_cast<UpgradeType>(i))))
+        if (auto asset =
+                engine::DataAssets::Get<UpgradeInformation>(UpgradeAssetName(static_cast<UpgradeType>(i))))
             out.push_back(std::move(asset));
     return out;
 }

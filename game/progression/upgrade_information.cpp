@@ -16,7 +16,9 @@
 namespace {
 
 // The surplus or shortfall rounded to hundreds, halves to even.
-float Hundreds(float amount) { return std::nearbyint((amount + 1.f) / 100.f) * 100.f; }
+float Hundreds(float amount) {
+    return std::nearbyint((amount + 1.f) / 100.f) * 100.f;
+}
 
 // The island's field once its blocks exist: before that its strongest health reads -1, which
 // would make any blade look strong enough.
@@ -25,7 +27,9 @@ GrassSectionController* StartedField() {
     return field && field->HasSpawnedBlocks() ? field : nullptr;
 }
 
-float WalletCash() { return CurrencyManager::Instance ? CurrencyManager::Instance->Cash : 0.f; }
+float WalletCash() {
+    return CurrencyManager::Instance ? CurrencyManager::Instance->Cash : 0.f;
+}
 
 }  // namespace
 
@@ -34,8 +38,8 @@ int UpgradeInformation::CurrentLevel() {
         const std::string key = kLevelKeyPrefix + UpgradeManager::TypeName(type);
         currentLevel = engine::PlayerPrefs::GetInt(key, 0);
         if (currentLevel < 0) {
-            engine::Debug::LogError("Stored upgrade level " + key + " is negative (" + std::to_string(currentLevel) +
-                                    "); reading it as 0");
+            engine::Debug::LogError("Stored upgrade level " + key + " is negative (" +
+                                    std::to_string(currentLevel) + "); reading it as 0");
             currentLevel = 0;
         }
     }
@@ -59,7 +63,8 @@ float UpgradeInformation::ReturnCurrentCost() {
             (static_cast<std::int64_t>(CurrentLevel()) + static_cast<std::int64_t>(levelCostStepAdder)),
         0);
     const auto& table = isGems ? LevelCostDictGems() : LevelCostDict();
-    const float price = table[static_cast<size_t>(std::min<std::int64_t>(key, static_cast<std::int64_t>(table.size()) - 1))];
+    const float price =
+        table[static_cast<size_t>(std::min<std::int64_t>(key, static_cast<std::int64_t>(table.size()) - 1))];
     if (isGems) return price;
     return price + (type == UpgradeType::Blade ? CAdder() : 0.f);
 }
@@ -86,7 +91,8 @@ bool UpgradeInformation::DoUpgrade(bool forceNoAudio) {
     const int level = CurrentLevel();
     if (maxLevel != -1 && level >= maxLevel) return false;
     if (level == std::numeric_limits<int>::max()) return false;  // no level above it to store
-    GameAnalyticsEventManager::DesignEvent("Upgrade_Free_" + UpgradeManager::TypeName(type), static_cast<float>(level));
+    GameAnalyticsEventManager::DesignEvent("Upgrade_Free_" + UpgradeManager::TypeName(type),
+                                           static_cast<float>(level));
     const int newLevel = level + 1;
     SetCurrentLevel(newLevel);
     GrassSectionController* field = StartedField();
@@ -127,9 +133,13 @@ void UpgradeInformation::OnFinalSell() {
         engine::PlayerPrefs::SetFloat(kBladeSurchargeKey, std::max(CAdder() + Hundreds(shortfall), 0.f));
 }
 
-void UpgradeInformation::DebugSetCAdder(float value) { engine::PlayerPrefs::SetFloat(kBladeSurchargeKey, value); }
+void UpgradeInformation::DebugSetCAdder(float value) {
+    engine::PlayerPrefs::SetFloat(kBladeSurchargeKey, value);
+}
 
-float UpgradeInformation::CAdder() { return engine::PlayerPrefs::GetFloat(kBladeSurchargeKey, 0.f); }
+float UpgradeInformation::CAdder() {
+    return engine::PlayerPrefs::GetFloat(kBladeSurchargeKey, 0.f);
+}
 
 std::string UpgradeInformation::PostpendText() const {
     return postpendName && !postpendName->IsEmpty() ? postpendName->GetLocalizedString() : std::string();
@@ -151,7 +161,7 @@ const std::vector<float>& UpgradeInformation::LevelCostDict() {
 }
 
 const std::vector<float>& UpgradeInformation::LevelCostDictGems() {
-    static const std::vector<float> table{0.f, 10.f, 15.f, 20.f, 25.f, 30.f, 35.f,
+    static const std::vector<float> table{0.f,  10.f, 15.f, 20.f, 25.f, 30.f, 35.f,
                                           40.f, 45.f, 55.f, 65.f, 75.f, 85.f, 100.f};
     return table;
 }

@@ -1,8 +1,8 @@
 #include "game/progression/upgrade_manager.h"
 
 #include "engine/core/debug.h"
-#include "game/progression/currency_manager.h"
 #include "engine/core/singleton.h"
+#include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
 
 engine::Ref<UpgradeManager> UpgradeManager::Instance;
@@ -16,14 +16,18 @@ void UpgradeManager::Awake() {
     if (engine::RegisterSingleton(Instance, this)) isInitialized = false;
 }
 
-void UpgradeManager::Start() { Initialize(); }
+void UpgradeManager::Start() {
+    Initialize();
+}
 
 void UpgradeManager::Initialize() {
     isInitialized = true;
     OnInitialized.Invoke();
 }
 
-void UpgradeManager::OnDestroy() { engine::ReleaseSingleton(Instance, this); }
+void UpgradeManager::OnDestroy() {
+    engine::ReleaseSingleton(Instance, this);
+}
 
 std::shared_ptr<::UpgradeInformation> UpgradeManager::GetUpgrade(UpgradeType type) const {
     for (const auto& upgrade : upgradeInformation)
@@ -31,7 +35,8 @@ std::shared_ptr<::UpgradeInformation> UpgradeManager::GetUpgrade(UpgradeType typ
     return nullptr;
 }
 
-std::shared_ptr<::UpgradeInformation> UpgradeManager::ReturnCurrentInformationForUpgrade(UpgradeType type) const {
+std::shared_ptr<::UpgradeInformation> UpgradeManager::ReturnCurrentInformationForUpgrade(
+    UpgradeType type) const {
     auto upgrade = GetUpgrade(type);
     if (!upgrade) engine::Debug::LogError("Did not find upgrade for type " + TypeName(type), this);
     return upgrade;
@@ -40,8 +45,8 @@ std::shared_ptr<::UpgradeInformation> UpgradeManager::ReturnCurrentInformationFo
 bool UpgradeManager::CanAffordUpgrade(UpgradeType type) const {
     auto upgrade = GetUpgrade(type);
     if (!upgrade) {
-        engine::Debug::LogError("Could not find the vehicle when checking if we could afford! Type: " + TypeName(type),
-                                this);
+        engine::Debug::LogError(
+            "Could not find the vehicle when checking if we could afford! Type: " + TypeName(type), this);
         return false;
     }
     const float cash = CurrencyManager::Instance ? CurrencyManager::Instance->Cash : 0.f;
@@ -74,18 +79,30 @@ void UpgradeManager::ClearAllLevels() {
 
 std::string UpgradeManager::TypeName(UpgradeType type) {
     switch (type) {
-        case UpgradeType::Blade: return "Blade";
-        case UpgradeType::Capacity: return "Capacity";
-        case UpgradeType::Engine: return "Engine";
-        case UpgradeType::BladeScale: return "BladeScale";
-        case UpgradeType::BladeSpeed: return "BladeSpeed";
-        case UpgradeType::BladeSharpness: return "BladeSharpness";
-        case UpgradeType::DroneSpeed: return "DroneSpeed";
-        case UpgradeType::DroneCapacity: return "DroneCapacity";
-        case UpgradeType::FarmAnimal: return "FarmAnimal";
-        case UpgradeType::FarmGrass: return "FarmGrass";
-        case UpgradeType::FarmCapacity: return "FarmCapacity";
-        case UpgradeType::Pet: return "Pet";
+        case UpgradeType::Blade:
+            return "Blade";
+        case UpgradeType::Capacity:
+            return "Capacity";
+        case UpgradeType::Engine:
+            return "Engine";
+        case UpgradeType::BladeScale:
+            return "BladeScale";
+        case UpgradeType::BladeSpeed:
+            return "BladeSpeed";
+        case UpgradeType::BladeSharpness:
+            return "BladeSharpness";
+        case UpgradeType::DroneSpeed:
+            return "DroneSpeed";
+        case UpgradeType::DroneCapacity:
+            return "DroneCapacity";
+        case UpgradeType::FarmAnimal:
+            return "FarmAnimal";
+        case UpgradeType::FarmGrass:
+            return "FarmGrass";
+        case UpgradeType::FarmCapacity:
+            return "FarmCapacity";
+        case UpgradeType::Pet:
+            return "Pet";
     }
     return std::to_string(static_cast<int>(type));
 }

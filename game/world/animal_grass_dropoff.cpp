@@ -61,7 +61,8 @@ GrassRollTarget AnimalGrassDropoff::TryCollectGrassRoll(GrassRoll& roll) {
     const size_t k = allHeldGrassRolls.size() - 1;
     if (grassRollCollectedPosition.empty()) {
         // No authored slots: the stack rises on the animals themselves.
-        return {true, engine::Ref<engine::GameObject>(&gameObject()), grassRollOffsetY * static_cast<float>(k)};
+        return {true, engine::Ref<engine::GameObject>(&gameObject()),
+                grassRollOffsetY * static_cast<float>(k)};
     }
     const size_t slots = grassRollCollectedPosition.size();
     return {true, grassRollCollectedPosition[k % slots], grassRollOffsetY * static_cast<float>(k / slots)};
@@ -70,7 +71,8 @@ GrassRollTarget AnimalGrassDropoff::TryCollectGrassRoll(GrassRoll& roll) {
 engine::Routine AnimalGrassDropoff::Complete() {
     co_await engine::Seconds{kCompletionDelay};
     if (engine::ParticleSystem* confetti = confettiSystem.Get())
-        for (engine::ParticleSystem* system : confetti->gameObject().GetComponentsInChildren<engine::ParticleSystem>())
+        for (engine::ParticleSystem* system :
+             confetti->gameObject().GetComponentsInChildren<engine::ParticleSystem>())
             system->Play();
     HapticManager::PlayHaptic(HapticManager::Preset::MediumImpact);
     if (engine::GameObject* hide = deactivateOnWin.Get()) hide->SetActive(false);

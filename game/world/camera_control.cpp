@@ -83,9 +83,9 @@ int Milliseconds(float seconds) {
 
 }  // namespace
 
-engine::Task<> CameraControl::RunShowBuildingSequence(CameraState state, float bonusTimeShowingDestination,
-                                                      float transitionToDuration,
-                                                      std::function<engine::Task<>()> taskBeforeTransitioningBack) {
+engine::Task<> CameraControl::RunShowBuildingSequence(
+    CameraState state, float bonusTimeShowingDestination, float transitionToDuration,
+    std::function<engine::Task<>()> taskBeforeTransitioningBack) {
     engine::Ref<CameraControl> self(this);
     SetMowerMovement(false);
     SetCameraState(state, false, transitionToDuration);

@@ -6,7 +6,9 @@
 
 CameraLookAt::~CameraLookAt() = default;
 
-void CameraLookAt::Start() { cam = engine::Camera::Main(); }
+void CameraLookAt::Start() {
+    cam = engine::Camera::Main();
+}
 
 void CameraLookAt::Update() {
     engine::Camera* camera = cam.Get();

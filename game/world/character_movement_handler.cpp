@@ -18,7 +18,9 @@ int CharacterMovementHandler::GroundMask() {
     return engine::LayerMask::Of(kGroundLayer) | engine::LayerMask::Of(kSecondGroundLayer);
 }
 
-int CharacterMovementHandler::BlockingMask() { return engine::LayerMask::Of(kBlockingLayer); }
+int CharacterMovementHandler::BlockingMask() {
+    return engine::LayerMask::Of(kBlockingLayer);
+}
 
 void CharacterMovementHandler::Awake() {
     if (!controller) controller = gameObject().GetComponent<engine::Rigidbody>();
@@ -40,11 +42,13 @@ MovementIndicator* CharacterMovementHandler::Indicator() const {
 }
 
 void CharacterMovementHandler::SetMovementStatus(bool, std::optional<engine::Vector3> direction,
-                                                 std::optional<engine::Vector3> startPoint, bool showIndicator) {
+                                                 std::optional<engine::Vector3> startPoint,
+                                                 bool showIndicator) {
     if (!direction) {
         movementVector = engine::Vec3::zero;
         if (showIndicator)
-            if (MovementIndicator* knob = Indicator()) knob->UpdateKnob(engine::Vec3::zero, 0.f, false, std::nullopt);
+            if (MovementIndicator* knob = Indicator())
+                knob->UpdateKnob(engine::Vec3::zero, 0.f, false, std::nullopt);
         return;
     }
     engine::Vector3 target = *direction;
@@ -53,7 +57,8 @@ void CharacterMovementHandler::SetMovementStatus(bool, std::optional<engine::Vec
     movementVector = engine::MoveTowards(movementVector, target, kAcceleration * engine::Time::DeltaTime());
     if (showIndicator)
         if (MovementIndicator* knob = Indicator()) {
-            const float fraction = MaxMovementSpeed > 0.f ? engine::Magnitude(target) / MaxMovementSpeed : 0.f;
+            const float fraction =
+                MaxMovementSpeed > 0.f ? engine::Magnitude(target) / MaxMovementSpeed : 0.f;
             knob->UpdateKnob(target, fraction, true, startPoint);
         }
 }
@@ -86,8 +91,8 @@ void CharacterMovementHandler::AddPushBack(const engine::Vector3& direction) {
 }
 
 bool CharacterMovementHandler::IsGrounded() const {
-    return engine::Physics::Raycast(transform().Position() + engine::Vec3::up * kPlanetRayHeight, engine::Vec3::down,
-                                    engine::kInfinity, GroundMask());
+    return engine::Physics::Raycast(transform().Position() + engine::Vec3::up * kPlanetRayHeight,
+                                    engine::Vec3::down, engine::kInfinity, GroundMask());
 }
 
 void CharacterMovementHandler::FixedUpdate() {
@@ -100,7 +105,8 @@ void CharacterMovementHandler::FixedUpdate() {
     engine::GameObject* helper = rotationHelper.Get();
     if (helper) helper->transform().SetPosition(transform().Position());
 
-    if (pushBack != engine::Vec3::zero) pushBack += (engine::Vec3::zero - pushBack) * engine::Mathf::Clamp01(dt * kPushBackDecay);
+    if (pushBack != engine::Vec3::zero)
+        pushBack += (engine::Vec3::zero - pushBack) * engine::Mathf::Clamp01(dt * kPushBackDecay);
 
     if (movementVector == engine::Vec3::zero || !CanMove) return;
 
@@ -109,7 +115,8 @@ void CharacterMovementHandler::FixedUpdate() {
     engine::GameObject* conformer = normalConformer.Get();
     const float height = conformer ? kPlanetRayHeight : kRayHeight;
     const engine::Vector3 position = transform().Position();
-    const engine::Vector3 origin = position + engine::Vec3::up * height + movementVector * factor * dt + pushBack;
+    const engine::Vector3 origin =
+        position + engine::Vec3::up * height + movementVector * factor * dt + pushBack;
 
     if (conformer) lastNormal = engine::Normalized(position - conformer->transform().Position());
 
@@ -162,13 +169,15 @@ void CharacterMovementHandler::LateUpdate() {
 
 void CharacterMovementHandler::ActivatePlanet(engine::GameObject& centre) {
     if (!normalConformer) {
-        if (engine::Rigidbody* body = controller.Get()) body->SetConstraints(engine::RigidbodyConstraints::None);
+        if (engine::Rigidbody* body = controller.Get())
+            body->SetConstraints(engine::RigidbodyConstraints::None);
         MaxMovementSpeed *= 0.5f;
         if (engine::Transform* parent = transform().Parent())
             parent->SetLocalScale(parent->LocalScale() * 0.5f);
         if (GameManager* game = GameManager::Instance.Get())
             game->SetWorldDesign(WorldEnvironmentManager::WorldEnvironmentTag::None);
-        if (PlayerController* mower = gameObject().GetComponent<PlayerController>()) mower->PowerupDropsEnabled = false;
+        if (PlayerController* mower = gameObject().GetComponent<PlayerController>())
+            mower->PowerupDropsEnabled = false;
         GrassChopCounter::GrassRollGlobalScaler = 0.5f;
     }
     normalConformer = &centre;

@@ -51,7 +51,7 @@ public:
     static constexpr int kBlockingLayer = WorldLayers::Blocking;
 
     // Authored.
-    engine::Ref<engine::Rigidbody> controller;         // the mower's body; its own when empty
+    engine::Ref<engine::Rigidbody> controller;             // the mower's body; its own when empty
     engine::Ref<engine::GameObject> cameraFocusTransform;  // the point the in-game cameras follow
     engine::Ref<::MovementIndicator> movementIndicator;    // the in-game screen's knob when empty
 

@@ -18,7 +18,9 @@ void Paint(engine::ui::Image* image, const engine::Color& color) {
 
 ChopIndicatorBar::~ChopIndicatorBar() = default;
 
-void ChopIndicatorBar::OnEnable() { SetFullActive(); }
+void ChopIndicatorBar::OnEnable() {
+    SetFullActive();
+}
 
 void ChopIndicatorBar::InitializeBar(const engine::Color& basic, const engine::Color& premium,
                                      const engine::Color& secondPremium) {
@@ -27,7 +29,8 @@ void ChopIndicatorBar::InitializeBar(const engine::Color& basic, const engine::C
     Paint(sliderBarPremium2Image.Get(), secondPremium);
 }
 
-void ChopIndicatorBar::SetBar(float premium, float normal, float secondPremium, int currentCount, int maximum) {
+void ChopIndicatorBar::SetBar(float premium, float normal, float secondPremium, int currentCount,
+                              int maximum) {
     Show(sliderBarNormal.Get(), normal);
     Show(sliderBarPremium.Get(), premium + normal);
     const float total = premium + normal + secondPremium;

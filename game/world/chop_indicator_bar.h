@@ -31,7 +31,8 @@ public:
     ~ChopIndicatorBar() override;
     void OnEnable() override;
 
-    void InitializeBar(const engine::Color& basic, const engine::Color& premium, const engine::Color& secondPremium);
+    void InitializeBar(const engine::Color& basic, const engine::Color& premium,
+                       const engine::Color& secondPremium);
     // Shares of the capacity (0 to 1 each) and the count to show.
     void SetBar(float premium, float normal, float secondPremium, int currentCount, int maximum);
     void SetCapacityText(int current, int maximum);

@@ -41,14 +41,16 @@ engine::Task<> DroneDropoffController::OnLastRollCollected() {
     const engine::Vector3 lookAt{shredderAt.x, startYPosition, shredderAt.z};
 
     const engine::Vector3 outward = lookAt - transform().Position();
-    const engine::Quaternion facing = engine::Quat::LookRotation(outward) *
-                                      engine::Quat::AngleAxis(kPitchDegrees, engine::Vec3::right);
+    const engine::Quaternion facing =
+        engine::Quat::LookRotation(outward) * engine::Quat::AngleAxis(kPitchDegrees, engine::Vec3::right);
     travelToShredderSequence = engine::Tweens::Sequence();
     travelToShredderSequence
-        .Append(engine::Tweens::Move(transform(), {shredderAt.x + kShredderOffsetX, startYPosition, shredderAt.z},
+        .Append(engine::Tweens::Move(transform(),
+                                     {shredderAt.x + kShredderOffsetX, startYPosition, shredderAt.z},
                                      movementSpeed)
                     .SetEase(engine::Ease::Linear))
-        .Join(engine::Tweens::RotateQuaternion(transform(), facing, kTurnSeconds).SetEase(engine::Ease::Linear));
+        .Join(engine::Tweens::RotateQuaternion(transform(), facing, kTurnSeconds)
+                  .SetEase(engine::Ease::Linear));
     co_await travelToShredderSequence;
     if (!self || isGone) co_return;
 
@@ -62,13 +64,15 @@ engine::Task<> DroneDropoffController::OnLastRollCollected() {
 
     // Back home tail first.
     const engine::Vector3 back = transform().Position() - home;
-    const engine::Quaternion tailFirst = engine::Quat::LookRotation(back) *
-                                         engine::Quat::AngleAxis(kPitchDegrees, engine::Vec3::left);
+    const engine::Quaternion tailFirst =
+        engine::Quat::LookRotation(back) * engine::Quat::AngleAxis(kPitchDegrees, engine::Vec3::left);
     travelToShredderSequence = engine::Tweens::Sequence();
     travelToShredderSequence
         .Append(engine::Tweens::Move(transform(), home, movementSpeed).SetEase(engine::Ease::Linear))
-        .Join(engine::Tweens::RotateQuaternion(transform(), tailFirst, kTurnSeconds).SetEase(engine::Ease::Linear))
-        .Append(engine::Tweens::RotateQuaternion(transform(), homeRotation, kTurnSeconds).SetEase(engine::Ease::Linear));
+        .Join(engine::Tweens::RotateQuaternion(transform(), tailFirst, kTurnSeconds)
+                  .SetEase(engine::Ease::Linear))
+        .Append(engine::Tweens::RotateQuaternion(transform(), homeRotation, kTurnSeconds)
+                    .SetEase(engine::Ease::Linear));
     co_await travelToShredderSequence;
     if (!self || isGone) co_return;
     IsMoving = false;

@@ -402,7 +402,8 @@ void GameManager::ActivateSkinUnlock(std::shared_ptr<Skin> skin) {
     }
     engine::GameObject* gift = engine::Templates::Instantiate(presentObject);
     if (!gift) {
-        engine::Debug::LogError("The gift of a won skin could not be created from '" + presentObject + "'", this);
+        engine::Debug::LogError("The gift of a won skin could not be created from '" + presentObject + "'",
+                                this);
         return;
     }
     PresentController* present = gift->GetComponentInChildren<PresentController>(true);

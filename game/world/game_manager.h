@@ -68,7 +68,7 @@ public:
     std::string presentObject;             // the gift shown when a skin is won
     // The delivery drone's power-up (authored; read by the drone zone through DronePowerup()).
     std::shared_ptr<PowerupDetails> dronePowerup;
-    int LevelsBetweenBonusLevels = 6;      // 0 switches the periodic bonus off
+    int LevelsBetweenBonusLevels = 6;  // 0 switches the periodic bonus off
     int FirstBonusLevel = 3;
 
     bool IsRunningLevelTransition = false;

@@ -41,9 +41,11 @@ void GrassCellGrid::Build(std::span<const engine::Vector3> positions, float cell
     cellPosWSsList.assign(static_cast<size_t>(cellCountX) * cellCountZ, {});
     for (const engine::Vector3& p : positions) {
         const int column =
-            std::min(cellCountX - 1, engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minX, maxX, p.x) * cellCountX));
+            std::min(cellCountX - 1,
+                     engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minX, maxX, p.x) * cellCountX));
         const int row =
-            std::min(cellCountZ - 1, engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minZ, maxZ, p.z) * cellCountZ));
+            std::min(cellCountZ - 1,
+                     engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minZ, maxZ, p.z) * cellCountZ));
         cellPosWSsList[static_cast<size_t>(column + row * cellCountX)].push_back(p);
     }
     sorted.reserve(positions.size());
@@ -55,8 +57,10 @@ void GrassCellGrid::Build(std::span<const engine::Vector3> positions, float cell
 }
 
 engine::Vector3 GrassCellGrid::CellCenter(int cell) const {
-    const float x = engine::Mathf::Lerp(minX, maxX, (static_cast<float>(cell % cellCountX) + 0.5f) / cellCountX);
-    const float z = engine::Mathf::Lerp(minZ, maxZ, (static_cast<float>(cell / cellCountX) + 0.5f) / cellCountZ);
+    const float x =
+        engine::Mathf::Lerp(minX, maxX, (static_cast<float>(cell % cellCountX) + 0.5f) / cellCountX);
+    const float z =
+        engine::Mathf::Lerp(minZ, maxZ, (static_cast<float>(cell / cellCountX) + 0.5f) / cellCountZ);
     return {x, 0.f, z};
 }
 
@@ -70,7 +74,8 @@ void GrassCellGrid::CollectVisibleCells(std::span<const engine::Plane> planes, s
     if (CellCount() <= 0) return;
     const engine::Vector3 size = CellTestSize();
     for (int i = 0; i < CellCount(); ++i)
-        if (engine::GeometryUtility::TestPlanesAABB(planes, engine::Bounds(CellCenter(i), size))) out.push_back(i);
+        if (engine::GeometryUtility::TestPlanesAABB(planes, engine::Bounds(CellCenter(i), size)))
+            out.push_back(i);
 }
 
 void GrassCellGrid::BuildRuns(std::span<const int> visibleCells, bool batch, std::vector<Run>& out) const {

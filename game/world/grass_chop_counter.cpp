@@ -48,8 +48,11 @@ void GrassChopCounter::CountCut(const ChopIndicator& block) {
     if (record == allGrass.end()) {
         allGrass.push_back({block.Color, 0, 0, block.Value});
         std::stable_sort(allGrass.begin(), allGrass.end(),
-                         [](const GrassChopDetails& a, const GrassChopDetails& b) { return a.ValuePerUnit < b.ValuePerUnit; });
-        for (size_t i = 0; i < allGrass.size(); ++i) allGrass[i].Index = static_cast<uint8_t>(std::min<size_t>(i, 255));
+                         [](const GrassChopDetails& a, const GrassChopDetails& b) {
+                             return a.ValuePerUnit < b.ValuePerUnit;
+                         });
+        for (size_t i = 0; i < allGrass.size(); ++i)
+            allGrass[i].Index = static_cast<uint8_t>(std::min<size_t>(i, 255));
         record = std::find_if(allGrass.begin(), allGrass.end(),
                               [&block](const GrassChopDetails& d) { return d.Color == block.Color; });
     }
@@ -65,7 +68,8 @@ GrassRoll* GrassChopCounter::DropGrass(const GrassChopDetails& record, const eng
 GrassRoll* GrassChopCounter::DropGrass(const GrassChopDetails& record, const engine::Vector3& position) {
     engine::Vector3 at = position;
     if (spawnGrassUp) at += engine::Vec3::up * spawnGrassUpDistance;
-    engine::GameObject* object = engine::Templates::Instantiate(grassRollTemplate, at, engine::Quat::identity);
+    engine::GameObject* object =
+        engine::Templates::Instantiate(grassRollTemplate, at, engine::Quat::identity);
     if (!object) return nullptr;
     object->transform().SetLocalScale(object->transform().LocalScale() * GrassRollGlobalScaler);
     GrassRoll* roll = object->GetComponent<GrassRoll>();

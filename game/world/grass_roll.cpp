@@ -104,9 +104,10 @@ void GrassRoll::OnObjectSpawn() {
 void GrassRoll::MeasureGround() {
     engine::RaycastHit hit;
     const engine::Vector3 from = transform().Position() + engine::Vec3::up * kGroundProbeHeight;
-    if (!engine::Physics::Raycast(from, engine::Vec3::down, hit, engine::kInfinity,
-                                  engine::LayerMask::GetMask({WorldLayers::Ground, WorldLayers::SecondGround}),
-                                  engine::QueryTriggerInteraction::Ignore))
+    if (!engine::Physics::Raycast(
+            from, engine::Vec3::down, hit, engine::kInfinity,
+            engine::LayerMask::GetMask({WorldLayers::Ground, WorldLayers::SecondGround}),
+            engine::QueryTriggerInteraction::Ignore))
         return;
     float halfExtent = 0.f;
     if (const engine::Renderer* r = rend.Get()) {
@@ -160,7 +161,8 @@ void GrassRoll::OnDestroy() {
 }
 
 void GrassRoll::OnShipChanged(PlayerShipControl::CurrentMovementStatus status) {
-    if (status != PlayerShipControl::CurrentMovementStatus::Idle && !HasCollected) engine::Destroy(&gameObject());
+    if (status != PlayerShipControl::CurrentMovementStatus::Idle && !HasCollected)
+        engine::Destroy(&gameObject());
 }
 
 void GrassRoll::Cleanup() {
@@ -193,7 +195,8 @@ engine::Task<> GrassRoll::PlaceInContainter(GrassRollTarget target, bool deactiv
     HasCollected = true;
     engine::TweenSequence sequence = engine::Tweens::Sequence();
     if (deactivateOnGather) {
-        sequence.Append(engine::Tweens::LocalMove(transform(), engine::Vec3::zero, 0.25f).SetEase(engine::Ease::InExpo));
+        sequence.Append(
+            engine::Tweens::LocalMove(transform(), engine::Vec3::zero, 0.25f).SetEase(engine::Ease::InExpo));
     } else {
         sequence
             .Append(engine::Tweens::LocalMove(transform(), engine::Vec3::left * (target.yOffset + 0.5f), 0.5f)
@@ -257,8 +260,9 @@ void GrassRoll::UnParent(ShredderDropoff& shredder) {
         engine::Quat::AngleAxis(180.f, engine::Random::OnUnitSphere()) * transform().LocalRotation();
     engine::Ref<GrassRoll> self(this);
     engine::TweenSequence sequence = engine::Tweens::Sequence();
-    sequence.Append(engine::Tweens::LocalJump(transform(), target->transform().LocalPosition(), kShredJumpPower, 1,
-                                              kShredJumpSeconds))
+    sequence
+        .Append(engine::Tweens::LocalJump(transform(), target->transform().LocalPosition(), kShredJumpPower,
+                                          1, kShredJumpSeconds))
         .Join(engine::Tweens::LocalRotateQuaternion(transform(), turn, kShredJumpSeconds))
         .OnComplete([self] {
             if (GrassRoll* roll = self.Get()) roll->OnDepositCompleted();
@@ -276,7 +280,8 @@ void GrassRoll::OnDepositCompleted() {
         if (PlayerController* mower = PlayerController::Instance.Get())
             if (UpgradeInformation* blade = mower->BladeUpgrade()) blade->OnFinalSell();
     }
-    if (IsExactly<ShredderDropoff>(dropoff.Get())) static_cast<ShredderDropoff*>(dropoff.Get())->DoShreed(color);
+    if (IsExactly<ShredderDropoff>(dropoff.Get()))
+        static_cast<ShredderDropoff*>(dropoff.Get())->DoShreed(color);
     Cleanup();
 }
 

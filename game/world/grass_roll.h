@@ -61,10 +61,10 @@ public:
     uint8_t GrassIndex = 0;
     engine::Color GrassColor = engine::Colors::white;
     bool HasCollected = false;
-    bool SpawnCash = true;  // selling it pays
+    bool SpawnCash = true;                                  // selling it pays
     std::optional<engine::Vector3> OverrideScreenPosition;  // of its cash text
-    bool ForceShowCashPayout = false;  // pays its own value at once
-    bool destroyOnDeposit = true;      // kept with the roll; the sale destroys it regardless
+    bool ForceShowCashPayout = false;                       // pays its own value at once
+    bool destroyOnDeposit = true;  // kept with the roll; the sale destroys it regardless
 
     // Authored.
     engine::Ref<engine::Rigidbody> rigidbody;

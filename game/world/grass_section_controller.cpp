@@ -53,7 +53,8 @@ std::optional<GrassSectionController::SavableChops> GrassSectionController::Sava
     for (const nlohmann::json& v : *it) {
         if (!v.is_number_integer()) return refuse();
         const auto value = v.get<int64_t>();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return refuse();
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return refuse();
         out.allIndices.push_back(static_cast<int>(value));
     }
     return out;
@@ -84,14 +85,18 @@ engine::Routine GrassSectionController::StartField() {
     std::vector<std::shared_ptr<const GrassSectionType>> kinds;
     for (const auto& kind : allSectionReferences)
         if (kind) kinds.push_back(kind);
-    std::stable_sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a->health < b->health; });
-    auto colour = [&kinds](size_t i) { return i < kinds.size() ? kinds[i]->referenceColor : engine::Colors::white; };
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const auto& a, const auto& b) { return a->health < b->health; });
+    auto colour = [&kinds](size_t i) {
+        return i < kinds.size() ? kinds[i]->referenceColor : engine::Colors::white;
+    };
 
     if (!runWithoutPlayer)
         while (!PlayerController::Instance) co_await engine::NextFrame{};
 
     if (InGameCanvas* screen = InGameScreen())
-        if (ChopIndicatorBar* bar = screen->ChopIndicatorBar()) bar->InitializeBar(colour(0), colour(1), colour(2));
+        if (ChopIndicatorBar* bar = screen->ChopIndicatorBar())
+            bar->InitializeBar(colour(0), colour(1), colour(2));
 
     // The block nearest the start decides the offset.
     float offset = 0.f;
@@ -120,7 +125,8 @@ void GrassSectionController::SpawnBlocks(float offset, const std::optional<Savab
     }
     const bool haveTemplate = engine::Templates::Has(cutableObjectCollider);
     if (!haveTemplate)
-        engine::Debug::LogError("The grass field's block template '" + cutableObjectCollider + "' is unknown", this);
+        engine::Debug::LogError("The grass field's block template '" + cutableObjectCollider + "' is unknown",
+                                this);
 
     std::vector<engine::Vector3> cutSpots;
     int restored = 0;
@@ -142,8 +148,8 @@ void GrassSectionController::SpawnBlocks(float offset, const std::optional<Savab
             continue;
         }
         if (!haveTemplate) continue;
-        engine::GameObject* block = engine::Templates::Instantiate(cutableObjectCollider, details.worldPosition,
-                                                                   engine::Quat::identity, &transform());
+        engine::GameObject* block = engine::Templates::Instantiate(
+            cutableObjectCollider, details.worldPosition, engine::Quat::identity, &transform());
         if (!block) continue;
         block->transform().SetLocalScale(details.size);
         ChopIndicator* indicator = block->GetComponent<ChopIndicator>();
@@ -163,11 +169,12 @@ void GrassSectionController::SpawnBlocks(float offset, const std::optional<Savab
     if (maxChopSectionHealth == -1.f && restored > 0)
         for (const ColliderPositionDetails& details : allColliderPositions)
             if (details.referenceSectionTypeIndex < allSectionReferences.size())
-                if (const GrassSectionType* kind = allSectionReferences[details.referenceSectionTypeIndex].get())
+                if (const GrassSectionType* kind =
+                        allSectionReferences[details.referenceSectionTypeIndex].get())
                     maxChopSectionHealth = std::max(maxChopSectionHealth, offset + kind->health);
     if (badKinds > 0)
-        engine::Debug::LogError(std::to_string(badKinds) + " grass blocks name a grass kind the field does not have",
-                                this);
+        engine::Debug::LogError(
+            std::to_string(badKinds) + " grass blocks name a grass kind the field does not have", this);
     // The triggers were placed in the physics world before their scale was set.
     engine::Physics::SyncTransforms();
     spawnedBlocks = true;

@@ -34,8 +34,8 @@ public:
     // One block, authored.
     struct ColliderPositionDetails {
         engine::Vector3 worldPosition{0.f};
-        engine::Vector3 size{1.f};  // the block trigger's scale
-        uint8_t referenceSectionTypeIndex = 0;  // into allSectionReferences
+        engine::Vector3 size{1.f};                         // the block trigger's scale
+        uint8_t referenceSectionTypeIndex = 0;             // into allSectionReferences
         std::vector<engine::Vector3> additionalPositions;  // more ground painted when it is cut
     };
 

@@ -211,8 +211,8 @@ std::shared_ptr<engine::Mesh> InstancedIndirectGrassRenderer::DefaultBladeMesh()
     return mesh;
 }
 
-bool InstancedIndirectGrassRenderer::IsBladeVisible(const engine::Matrix4x4& viewProjection, float maxDistance,
-                                                    const engine::Vector3& position) {
+bool InstancedIndirectGrassRenderer::IsBladeVisible(const engine::Matrix4x4& viewProjection,
+                                                    float maxDistance, const engine::Vector3& position) {
     const engine::Vector4 clip = viewProjection * engine::Vector4(position, 1.f);
     if (!(clip.w > 0.f) || clip.w > maxDistance) return false;
     const float limit = clip.w * kClipMargin;
@@ -352,11 +352,10 @@ void InstancedIndirectGrassRenderer::RebuildBuffers() {
     engine::Debug::Log("UpdateAllInstanceTransformBuffer (Slow) - Num: " + std::to_string(count), this);
 
     ReleaseBuffers();
-    allInstancesPosWSBuffer = std::make_shared<engine::ComputeBuffer>(count, static_cast<int>(sizeof(engine::Vector3)),
-                                                                      engine::ComputeBufferType::Structured);
-    visibleInstancesOnlyPosWSIDBuffer =
-        std::make_shared<engine::ComputeBuffer>(count, static_cast<int>(sizeof(uint32_t)),
-                                                engine::ComputeBufferType::Append);
+    allInstancesPosWSBuffer = std::make_shared<engine::ComputeBuffer>(
+        count, static_cast<int>(sizeof(engine::Vector3)), engine::ComputeBufferType::Structured);
+    visibleInstancesOnlyPosWSIDBuffer = std::make_shared<engine::ComputeBuffer>(
+        count, static_cast<int>(sizeof(uint32_t)), engine::ComputeBufferType::Append);
     grid.Build(allGrassPos, cellSizeX, cellSizeZ);
     allInstancesPosWSBuffer->SetData(grid.sorted);
 
@@ -368,14 +367,15 @@ void InstancedIndirectGrassRenderer::RebuildBuffers() {
     }
 
     const std::shared_ptr<engine::Mesh> mesh = overrideMesh ? overrideMesh : DefaultBladeMesh();
-    argsBuffer = std::make_shared<engine::ComputeBuffer>(1, kArgsElements * static_cast<int>(sizeof(uint32_t)),
-                                                         engine::ComputeBufferType::IndirectArguments);
+    argsBuffer = std::make_shared<engine::ComputeBuffer>(
+        1, kArgsElements * static_cast<int>(sizeof(uint32_t)), engine::ComputeBufferType::IndirectArguments);
     const uint32_t args[kArgsElements] = {mesh->GetIndexCount(0), static_cast<uint32_t>(count), 0u, 0u, 0u};
     argsBuffer->SetData(std::span<const uint32_t>(args));
 
     if (engine::ComputeShader* shader = cullingComputeShaderBase.get()) {
         shader->SetBuffer(kCullingKernel, "_AllInstancesPosWSBuffer", allInstancesPosWSBuffer);
-        shader->SetBuffer(kCullingKernel, "_VisibleInstancesOnlyPosWSIDBuffer", visibleInstancesOnlyPosWSIDBuffer);
+        shader->SetBuffer(kCullingKernel, "_VisibleInstancesOnlyPosWSIDBuffer",
+                          visibleInstancesOnlyPosWSIDBuffer);
     }
 }
 
@@ -387,5 +387,6 @@ void InstancedIndirectGrassRenderer::SpawnGrass(int skipVal, const std::string& 
     engine::GameObject* parent = engine::GameObject::Create("Grass Parent", gameObject().scene());
     parent->transform().SetParent(&transform(), false);
     for (size_t i = 0; i < allGrassPos.size(); i += static_cast<size_t>(skipVal))
-        engine::Templates::Instantiate(objectTemplate, allGrassPos[i], engine::Quat::identity, &parent->transform());
+        engine::Templates::Instantiate(objectTemplate, allGrassPos[i], engine::Quat::identity,
+                                       &parent->transform());
 }

@@ -16,7 +16,8 @@ engine::Quaternion RandomTumble() {
 InstantCollectGrassRoll::~InstantCollectGrassRoll() = default;
 
 void InstantCollectGrassRoll::OnStartStep() {
-    if (PlayerController* mower = PlayerController::Instance.Get()) mower->TryCollectGrassRoll(this, false, true);
+    if (PlayerController* mower = PlayerController::Instance.Get())
+        mower->TryCollectGrassRoll(this, false, true);
     transform().SetRotation(RandomTumble());
 }
 
@@ -34,10 +35,12 @@ engine::Task<> InstantCollectGrassRoll::PlaceInContainter(GrassRollTarget target
 
     engine::TweenSequence first = engine::Tweens::Sequence();
     if (deactivateOnGather) {
-        first.Append(engine::Tweens::LocalMove(transform(), engine::Vec3::zero, 0.25f).SetEase(engine::Ease::InExpo));
+        first.Append(
+            engine::Tweens::LocalMove(transform(), engine::Vec3::zero, 0.25f).SetEase(engine::Ease::InExpo));
     } else {
-        first.Append(engine::Tweens::LocalJump(transform(), engine::Vec3::zero, firstHeight, 1, 1.f)
-                         .SetEase(engine::Ease::Linear))
+        first
+            .Append(engine::Tweens::LocalJump(transform(), engine::Vec3::zero, firstHeight, 1, 1.f)
+                        .SetEase(engine::Ease::Linear))
             .Join(engine::Tweens::LocalRotateQuaternion(transform(), RandomTumble(), 1.f))
             .SetEase(engine::Ease::InOutCubic);
     }
@@ -48,10 +51,11 @@ engine::Task<> InstantCollectGrassRoll::PlaceInContainter(GrassRollTarget target
     transform().SetParent(&slotRef->transform(), true);
     engine::TweenSequence second = engine::Tweens::Sequence();
     second
-        .Append(engine::Tweens::LocalJump(transform(), engine::Vec3::up * target.yOffset, secondHeight, 1, 1.f)
-                    .SetEase(engine::Ease::Linear))
-        .Join(engine::Tweens::LocalRotateQuaternion(transform(), engine::Quat::AngleAxis(90.f, engine::Vec3::forward),
-                                                    1.f)
+        .Append(
+            engine::Tweens::LocalJump(transform(), engine::Vec3::up * target.yOffset, secondHeight, 1, 1.f)
+                .SetEase(engine::Ease::Linear))
+        .Join(engine::Tweens::LocalRotateQuaternion(transform(),
+                                                    engine::Quat::AngleAxis(90.f, engine::Vec3::forward), 1.f)
                   .SetEase(engine::Ease::InOutCubic))
         .Join(engine::Tweens::Scale(transform(), engine::Vec3::one, 1.f).SetEase(engine::Ease::Linear));
     SetTweeningSequence(second);

@@ -225,7 +225,8 @@ void LoadBlades(const json& grass, const std::string& where, IslandDefinition& i
             for (size_t i = 0; ok && i < flat->size(); i += 2) {
                 const json& x = (*flat)[i];
                 const json& z = (*flat)[i + 1];
-                ok = x.is_number() && z.is_number() && std::isfinite(x.get<float>()) && std::isfinite(z.get<float>());
+                ok = x.is_number() && z.is_number() && std::isfinite(x.get<float>()) &&
+                     std::isfinite(z.get<float>());
                 if (ok) read.emplace_back(x.get<float>(), y, z.get<float>());
             }
         }
@@ -292,7 +293,8 @@ bool ReadBlock(const json& entry, size_t kindCount, const engine::Vector3& defau
         return false;
     out.referenceSectionTypeIndex = static_cast<uint8_t>(kind->get<int>());
     if (auto size = entry.find("size"); size != entry.end())
-        if (!Reader::ReadVector(*size, out.size) || out.size.x <= 0.f || out.size.y <= 0.f || out.size.z <= 0.f)
+        if (!Reader::ReadVector(*size, out.size) || out.size.x <= 0.f || out.size.y <= 0.f ||
+            out.size.z <= 0.f)
             return false;
     if (auto clear = entry.find("clear"); clear != entry.end()) {
         if (!clear->is_array() || clear->size() > kMaxClearPoints) return false;
@@ -373,14 +375,17 @@ void LoadBlockers(const json& list, const std::string& where, IslandDefinition& 
     }
 }
 
-bool IsPositive(const engine::Vector3& v) { return v.x > 0.f && v.y > 0.f && v.z > 0.f; }
+bool IsPositive(const engine::Vector3& v) {
+    return v.x > 0.f && v.y > 0.f && v.z > 0.f;
+}
 
 // A whole number in [lo, hi]; anything else keeps the fallback with an error.
 int BoundedInt(const Reader& r, const char* field, int fallback, int lo, int hi) {
     const json* v = r.Find(field);
     if (!v) return fallback;
     if (!IsWholeNumberIn(*v, lo, hi)) {
-        const std::string expected = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        const std::string expected =
+            "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
         r.Error(field, expected.c_str());
         return fallback;
     }
@@ -603,7 +608,8 @@ engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
 
 void AddMesh(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
     object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
+    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<engine::Material>("Standard"));
 }
 
 std::shared_ptr<const engine::RuntimeAnimatorController> ShredderController() {
@@ -612,8 +618,12 @@ std::shared_ptr<const engine::RuntimeAnimatorController> ShredderController() {
         c->AddParameter("Shredding", engine::AnimatorControllerParameterType::Bool);
         c->AddState("Idle", 1.f, true);
         c->AddState("Shredding", 0.5f, true);
-        c->AddTransition("Idle", "Shredding").When("Shredding", engine::AnimatorConditionMode::If).Duration(0.1f);
-        c->AddTransition("Shredding", "Idle").When("Shredding", engine::AnimatorConditionMode::IfNot).Duration(0.2f);
+        c->AddTransition("Idle", "Shredding")
+            .When("Shredding", engine::AnimatorConditionMode::If)
+            .Duration(0.1f);
+        c->AddTransition("Shredding", "Idle")
+            .When("Shredding", engine::AnimatorConditionMode::IfNot)
+            .Duration(0.2f);
         return c;
     }();
     return controller;
@@ -640,7 +650,9 @@ std::shared_ptr<const engine::RuntimeAnimatorController> AnimalController() {
         c->AddState("Idle", 1.f, true);
         c->AddState("Eating", 0.5f, true);
         c->AddTransition("Idle", "Eating").When("Eating", engine::AnimatorConditionMode::If).Duration(0.1f);
-        c->AddTransition("Eating", "Idle").When("Eating", engine::AnimatorConditionMode::IfNot).Duration(0.2f);
+        c->AddTransition("Eating", "Idle")
+            .When("Eating", engine::AnimatorConditionMode::IfNot)
+            .Duration(0.2f);
         return c;
     }();
     return controller;
@@ -737,8 +749,8 @@ void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
     auto* animals = object->AddComponent<AnimalGrassDropoff>();
     animals->maxDropoff = def.wanted;
     const engine::Vector3& size = def.size;
-    engine::GameObject& body =
-        AddDropoffBody(*object, size, prop_meshes::Build(prop_meshes::Shape::Animal, size, def.color, def.name));
+    engine::GameObject& body = AddDropoffBody(
+        *object, size, prop_meshes::Build(prop_meshes::Shape::Animal, size, def.color, def.name));
     animals->animalAnim = body.AddComponent<engine::Animator>(AnimalController());
     animals->anim = object->AddComponent<engine::Animator>(PenController());
 
@@ -808,16 +820,15 @@ void AddGroundPainting(engine::GameObject& root, engine::GameObject& ground, con
     const engine::Vector3 centre = ground.transform().Position();
     const engine::Vector2 size = island.ground.size;
     const engine::Vector2 areaMin(centre.x - size.x * 0.5f, centre.z - size.y * 0.5f);
-    auto side = [](float extent) {
-        return std::clamp(static_cast<int>(std::ceil(extent)), 1, kMaxMaskSide);
-    };
+    auto side = [](float extent) { return std::clamp(static_cast<int>(std::ceil(extent)), 1, kMaxMaskSide); };
     auto* mask = ground.AddComponent<engine::PaintableTexture>();
     mask->clearColor = engine::Color(0.78f, 0.84f, 0.72f, 0.f);
     if (!mask->Configure(areaMin, size, side(size.x), side(size.y))) return;
     if (auto* renderer = ground.GetComponent<engine::MeshRenderer>())
         if (auto material = renderer->sharedMaterial()) material->SetMainTexture(mask->Mask());
     if (engine::Material* material = grass.instanceMaterialBase.get()) {
-        const float w = static_cast<float>(mask->Mask()->width()), h = static_cast<float>(mask->Mask()->height());
+        const float w = static_cast<float>(mask->Mask()->width()),
+                    h = static_cast<float>(mask->Mask()->height());
         material->SetTexture("_BaseColorTexture", mask->Mask());
         material->SetVector("_BaseColorTexture_ST", {w / size.x, h / size.y, -areaMin.x, -areaMin.y});
     }
@@ -910,14 +921,12 @@ void BuildGrassRoll(engine::GameObject& root) {
     model->transform().SetLocalEulerAngles({90.f, 0.f, 0.f});
     model->AddComponent<engine::MeshFilter>()->sharedMesh = [] {
         static const std::shared_ptr<engine::Mesh> mesh =
-            engine::MeshBuilder()
-                .AddCylinder(2.2f, 4.f, 16, engine::Colors::white)
-                .Build("Grass Roll");
+            engine::MeshBuilder().AddCylinder(2.2f, 4.f, 16, engine::Colors::white).Build("Grass Roll");
         return mesh;
     }();
     auto* renderer = model->AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterials({std::make_shared<engine::Material>("Standard"),
-                                  std::make_shared<engine::Material>("Standard")});
+    renderer->SetSharedMaterials(
+        {std::make_shared<engine::Material>("Standard"), std::make_shared<engine::Material>("Standard")});
     auto* roll = root.AddComponent<GrassRoll>();
     roll->rigidbody = body;
     roll->rend = renderer;

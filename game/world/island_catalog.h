@@ -118,7 +118,6 @@ struct IslandCatalog {
     static constexpr const char* kBlockTemplate = "GrassBlock";
     static constexpr const char* kRollTemplate = "GrassRoll";
 
-
     static std::string TemplateName(const std::string& islandName) { return "Island/" + islandName; }
 
     // Reads `directory` (content/islands): islands.json, each island's <name>.json and

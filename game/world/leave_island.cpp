@@ -4,4 +4,6 @@ engine::Ref<LeaveIsland> LeaveIsland::Instance;
 
 LeaveIsland::~LeaveIsland() = default;
 
-void LeaveIsland::Awake() { Instance = this; }
+void LeaveIsland::Awake() {
+    Instance = this;
+}

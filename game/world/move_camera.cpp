@@ -66,6 +66,8 @@ void MoveCamera::LateUpdate() {
     const float dt = engine::Time::DeltaTime();
     engine::Transform& moved = cameraObject->transform();
     const engine::Vector3 position = moved.Position();
-    moved.SetPosition(position + (viewpoint->transform().Position() - position) * std::min(1.f, kFollowSpeed * dt));
-    moved.SetRotation(engine::Quat::Slerp(moved.Rotation(), viewpoint->transform().Rotation(), kFollowSpeed * dt));
+    moved.SetPosition(position +
+                      (viewpoint->transform().Position() - position) * std::min(1.f, kFollowSpeed * dt));
+    moved.SetRotation(
+        engine::Quat::Slerp(moved.Rotation(), viewpoint->transform().Rotation(), kFollowSpeed * dt));
 }

@@ -101,10 +101,11 @@ std::shared_ptr<const engine::RuntimeAnimatorController> TrailerController() {
     return controller;
 }
 
-std::shared_ptr<const engine::RuntimeAnimatorController> WidgetController(const char* name,
-                                                                           std::initializer_list<const char*> bools) {
+std::shared_ptr<const engine::RuntimeAnimatorController> WidgetController(
+    const char* name, std::initializer_list<const char*> bools) {
     auto c = std::make_shared<engine::RuntimeAnimatorController>(name);
-    for (const char* parameter : bools) c->AddParameter(parameter, engine::AnimatorControllerParameterType::Bool);
+    for (const char* parameter : bools)
+        c->AddParameter(parameter, engine::AnimatorControllerParameterType::Bool);
     c->AddState("Idle", 1.f, true);
     return c;
 }
@@ -115,9 +116,11 @@ void BuildCutter(GameObject& root, int stage) {
                                                ColorFromBytes(255, 200, 60), ColorFromBytes(255, 90, 220)};
     // Along the cutter's own up, so the hub's turn about forward fans the cutters out.
     GameObject* blade = Child(root, "Edge", {0.f, length / 2.f, 0.f});
-    AddMesh(*blade, MeshBuilder().AddBox({0.8f, length, 0.2f}, colours[static_cast<size_t>(stage)]).Build("Cutter"));
+    AddMesh(*blade,
+            MeshBuilder().AddBox({0.8f, length, 0.2f}, colours[static_cast<size_t>(stage)]).Build("Cutter"));
     GameObject* glow = Child(root, "RedGlow", {0.f, length / 2.f, 0.f});
-    AddMesh(*glow, MeshBuilder().AddBox({1.f, length + 0.2f, 0.1f}, ColorFromBytes(255, 40, 30)).Build("RedGlow"));
+    AddMesh(*glow,
+            MeshBuilder().AddBox({1.f, length + 0.2f, 0.1f}, ColorFromBytes(255, 40, 30)).Build("RedGlow"));
     glow->SetActive(false);
     GameObject* tip = Child(root, "Trail", {0.f, length, 0.f});
     auto* trail = tip->AddComponent<engine::TrailRenderer>();
@@ -133,11 +136,12 @@ void BuildPlayer(GameObject& root) {
     // Kinematic: the mower is placed, never pushed; its triggers find the deck, blocks and rolls.
     root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     GameObject* body = Child(root, "Body");
-    AddMesh(*body, MeshBuilder()
-                       .AddBox(kBodySize, ColorFromBytes(220, 40, 40), MeshBuilder::Place({0.f, 3.f, 0.f}))
-                       .AddBox({6.f, 3.f, 4.f}, ColorFromBytes(40, 40, 40), MeshBuilder::Place({0.f, 6.5f, -2.f}))
-                       .AddBox({5.f, 0.6f, 3.f}, ColorFromBytes(250, 250, 250), MeshBuilder::Place({0.f, 5.3f, 3.f}))
-                       .Build("Mower"));
+    AddMesh(*body,
+            MeshBuilder()
+                .AddBox(kBodySize, ColorFromBytes(220, 40, 40), MeshBuilder::Place({0.f, 3.f, 0.f}))
+                .AddBox({6.f, 3.f, 4.f}, ColorFromBytes(40, 40, 40), MeshBuilder::Place({0.f, 6.5f, -2.f}))
+                .AddBox({5.f, 0.6f, 3.f}, ColorFromBytes(250, 250, 250), MeshBuilder::Place({0.f, 5.3f, 3.f}))
+                .Build("Mower"));
     std::vector<GameObject*> wheels;
     for (float x : {-4.5f, 4.5f})
         for (float z : {-3.5f, 3.5f}) {
@@ -189,15 +193,16 @@ void BuildPlayer(GameObject& root) {
 
     // The trailer, with three slots side by side; rolls stack in layers above them.
     GameObject* trailer = Child(root, "Trailer", kTrailerAt);
-    auto* trailerRenderer =
-        AddMesh(*trailer, MeshBuilder()
-                              .AddBox({9.f, 1.f, 10.f}, ColorFromBytes(60, 140, 220), MeshBuilder::Place({0.f, 2.f, 0.f}))
-                              .AddBox({0.6f, 0.6f, 4.f}, ColorFromBytes(60, 60, 60), MeshBuilder::Place({0.f, 2.f, 6.5f}))
-                              .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
-                                           MeshBuilder::Place({-4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
-                              .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
-                                           MeshBuilder::Place({4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
-                              .Build("Trailer"));
+    auto* trailerRenderer = AddMesh(
+        *trailer,
+        MeshBuilder()
+            .AddBox({9.f, 1.f, 10.f}, ColorFromBytes(60, 140, 220), MeshBuilder::Place({0.f, 2.f, 0.f}))
+            .AddBox({0.6f, 0.6f, 4.f}, ColorFromBytes(60, 60, 60), MeshBuilder::Place({0.f, 2.f, 6.5f}))
+            .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
+                         MeshBuilder::Place({-4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
+            .AddCylinder(1.2f, 1.f, 10, ColorFromBytes(30, 30, 30),
+                         MeshBuilder::Place({4.f, 1.2f, 0.f}, {0.f, 0.f, 90.f}))
+            .Build("Trailer"));
     auto* trailerAnimator = trailer->AddComponent<engine::Animator>(TrailerController());
     auto* colorizer = trailer->AddComponent<TrailerColorizer>();
     colorizer->skinMeshRenderers.push_back({trailerRenderer, 0});
@@ -327,7 +332,8 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     Place(*arrowLook, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
     arrowLook->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(255, 230, 60));
     auto* arrow = arrowObject->AddComponent<PointingArrow>();
-    arrow->anim = arrowObject->AddComponent<engine::Animator>(WidgetController("Arrow", {"Active", "Warning"}));
+    arrow->anim =
+        arrowObject->AddComponent<engine::Animator>(WidgetController("Arrow", {"Active", "Warning"}));
     arrow->visual = arrowLook;
     arrow->SetTarget(nullptr);
     engine::ui::RectTransform::Of(*arrowObject).GetWorldRect();

@@ -87,7 +87,8 @@ void PlayerController::Start() {
 void PlayerController::SubscribeUpgrade(const std::shared_ptr<UpgradeInformation>& upgrade,
                                         void (PlayerController::*handler)(int)) {
     if (!upgrade) return;
-    upgradeSubscriptions.push_back(upgrade->OnUpgraded.Subscribe([this, handler](int level) { (this->*handler)(level); }));
+    upgradeSubscriptions.push_back(
+        upgrade->OnUpgraded.Subscribe([this, handler](int level) { (this->*handler)(level); }));
     (this->*handler)(upgrade->CurrentLevel());
 }
 
@@ -111,9 +112,11 @@ void PlayerController::Update() {
     ::CharacterMovementHandler* handler = characterMovementHandler.Get();
     if (!handler || !handler->Enabled()) return;
     ReadInput();
-    if (engine::PaintSphere* sphere = paintingSphere.Get()) sphere->transform().SetLocalRotation(transform().Rotation());
-    const float speed =
-        handler->MaxMovementSpeed > 0.f ? engine::Magnitude(handler->MovementVector()) / handler->MaxMovementSpeed : 0.f;
+    if (engine::PaintSphere* sphere = paintingSphere.Get())
+        sphere->transform().SetLocalRotation(transform().Rotation());
+    const float speed = handler->MaxMovementSpeed > 0.f
+                            ? engine::Magnitude(handler->MovementVector()) / handler->MaxMovementSpeed
+                            : 0.f;
     if (PlayerSkinController* skin = playerSkinController.Get()) skin->SetDrivingSpeed(speed);
     if (engine::Animator* trailer = trailerAnimator.Get()) trailer->SetFloat("MovementSpeed", speed);
     UpdateBladeAnimation();
@@ -135,7 +138,8 @@ void PlayerController::UpdateBladeSound() {
         else
             target = std::clamp(handler ? handler->SlowDownMultiplier : 1.f, 0.7f, 1.f);
     }
-    blade->SetPitch(engine::Mathf::MoveTowards(blade->Pitch(), target, kBladeSoundPitchSpeed * engine::Time::DeltaTime()));
+    blade->SetPitch(engine::Mathf::MoveTowards(blade->Pitch(), target,
+                                               kBladeSoundPitchSpeed * engine::Time::DeltaTime()));
 }
 
 void PlayerController::ReadInput() {
@@ -149,11 +153,17 @@ void PlayerController::ReadInput() {
         const engine::Touch touch = engine::Input::GetTouch(count - 1);
         position = touch.position;
         switch (touch.phase) {
-            case engine::TouchPhase::Began: phase = Phase::Began; break;
+            case engine::TouchPhase::Began:
+                phase = Phase::Began;
+                break;
             case engine::TouchPhase::Moved:
-            case engine::TouchPhase::Stationary: phase = Phase::Held; break;
+            case engine::TouchPhase::Stationary:
+                phase = Phase::Held;
+                break;
             case engine::TouchPhase::Ended:
-            case engine::TouchPhase::Canceled: phase = Phase::Ended; break;
+            case engine::TouchPhase::Canceled:
+                phase = Phase::Ended;
+                break;
         }
     } else {
         const engine::Vector3 mouse = engine::Input::MousePosition();
@@ -166,7 +176,8 @@ void PlayerController::ReadInput() {
             phase = Phase::Held;
     }
     switch (phase) {
-        case Phase::None: return;
+        case Phase::None:
+            return;
         case Phase::Began:
             if (!MiscUtility::IsPointerOverUIObject()) startingMousePosition = position;
             return;
@@ -204,7 +215,8 @@ engine::Task<> PlayerController::MoveToStartPosition() {
     if (PlayerSkinController* skin = playerSkinController.Get()) skin->SetDrivingSpeed(1.f);
     auto sequence = engine::Tweens::Sequence();
     sequence
-        .Append(engine::Tweens::LocalMove(transform(), startingLocalPosition + AdditionalStartingLocationOffset, 1.f)
+        .Append(engine::Tweens::LocalMove(transform(),
+                                          startingLocalPosition + AdditionalStartingLocationOffset, 1.f)
                     .SetEase(engine::Ease::Linear))
         .Join(engine::Tweens::LocalRotateQuaternion(transform(), startingLocalRotation, 0.25f));
     co_await sequence;
@@ -228,13 +240,17 @@ void PlayerController::TeleportToLeave() {
     const engine::Vector3 exit = zone->transform().Position();
     const engine::Vector3 landing{exit.x, std::max(start.y, exit.y), exit.z};
     auto setCamera = [](CameraControl::CameraState state, float blend) {
-        if (CameraControl* cameras = CameraControl::Instance.Get()) cameras->SetCameraState(state, false, blend);
+        if (CameraControl* cameras = CameraControl::Instance.Get())
+            cameras->SetCameraState(state, false, blend);
     };
     auto sequence = engine::Tweens::Sequence();
-    sequence.Append(engine::Tweens::MoveY(transform(), start.y + kTeleportHeight, 1.25f).SetEase(engine::Ease::InQuint))
-        .Join(engine::Tweens::RotateQuaternion(transform(), engine::Quat::LookRotation(engine::Vec3::back), 1.f)
-                  .SetEase(engine::Ease::Linear)
-                  .OnComplete([setCamera] { setCamera(CameraControl::CameraState::LeaveIsland, 1.f); }))
+    sequence
+        .Append(engine::Tweens::MoveY(transform(), start.y + kTeleportHeight, 1.25f)
+                    .SetEase(engine::Ease::InQuint))
+        .Join(
+            engine::Tweens::RotateQuaternion(transform(), engine::Quat::LookRotation(engine::Vec3::back), 1.f)
+                .SetEase(engine::Ease::Linear)
+                .OnComplete([setCamera] { setCamera(CameraControl::CameraState::LeaveIsland, 1.f); }))
         .AppendInterval(1.f)
         .Append(engine::Tweens::Move(transform(), exit + engine::Vec3::up * kTeleportHeight, 0.f)
                     .OnComplete([setCamera] { setCamera(CameraControl::CameraState::InGameFar, 0.5f); }))
@@ -254,7 +270,8 @@ void PlayerController::HitWall() {
 
 void PlayerController::SetSpeedUpgrade(int level) {
     if (::CharacterMovementHandler* handler = characterMovementHandler.Get())
-        handler->MaxMovementSpeed = static_cast<float>(level) * 1.4f + ADManager::MovementSpeedMultiplier * 120.f;
+        handler->MaxMovementSpeed =
+            static_cast<float>(level) * 1.4f + ADManager::MovementSpeedMultiplier * 120.f;
 }
 
 void PlayerController::OnSpeedUpgradeSet(int level) {
@@ -272,7 +289,8 @@ void PlayerController::Punch(PunchDetails& details, const engine::Vector3& punch
     engine::GameObject* object = details.transform.Get();
     if (!object) return;
     if (details.currentAction.IsActive()) details.currentAction.Complete();
-    details.currentAction = engine::Tweens::PunchScale(object->transform(), punch, kPunchDuration, 0, kPunchElasticity);
+    details.currentAction =
+        engine::Tweens::PunchScale(object->transform(), punch, kPunchDuration, 0, kPunchElasticity);
 }
 
 void PlayerController::SetWheels(const std::vector<engine::GameObject*>& wheels) {
@@ -284,7 +302,8 @@ void PlayerController::OnShipStatusChanged(PlayerShipControl::CurrentMovementSta
     if (status == PlayerShipControl::CurrentMovementStatus::Idle) {
         GameManager* game = GameManager::Instance.Get();
         if (!(game && game->IsRunningLevelTransition))
-            if (::CharacterMovementHandler* handler = characterMovementHandler.Get()) handler->SetEnabled(true);
+            if (::CharacterMovementHandler* handler = characterMovementHandler.Get())
+                handler->SetEnabled(true);
         UpdateUpgradeWarningIndicator();
     }
     // The per-kind cut counts clear themselves on the same event (GrassChopCounter).
@@ -301,7 +320,9 @@ uint8_t PlayerController::NumCutsBeforeDroppingGrassRoll() const {
     return counter ? counter->numCutsBeforeDroppingGrassRoll : 0;
 }
 
-float PlayerController::GrassRollGlobalScaler() { return GrassChopCounter::GrassRollGlobalScaler; }
+float PlayerController::GrassRollGlobalScaler() {
+    return GrassChopCounter::GrassRollGlobalScaler;
+}
 
 // ---- Power-ups.
 
@@ -317,8 +338,8 @@ bool PlayerController::IsPowerupActive(PowerUpType type) const {
 }
 
 int PlayerController::PowerupActiveCount() const {
-    return static_cast<int>(std::count_if(allPowerups.begin(), allPowerups.end(),
-                                          [](const auto& p) { return p->IsActive(); }));
+    return static_cast<int>(
+        std::count_if(allPowerups.begin(), allPowerups.end(), [](const auto& p) { return p->IsActive(); }));
 }
 
 void PlayerController::ActivatePowerup(PowerUpType type, float seconds) {
@@ -329,7 +350,8 @@ void PlayerController::ActivatePowerup(PowerUpType type, float seconds) {
             anyActive = true;
         }
     if (anyActive && engine::Time::GameTime() > kPowerupRefreshGrace)
-        if (InGameCanvas* screen = Screen()) screen->EnqueueTextPopup(InGameCanvas::TextPopup::PowerupRefresh);
+        if (InGameCanvas* screen = Screen())
+            screen->EnqueueTextPopup(InGameCanvas::TextPopup::PowerupRefresh);
     if (PowerUp* powerUp = GetPowerupOfType(type)) powerUp->Activate(seconds);
 }
 
@@ -353,9 +375,12 @@ void PlayerController::OnPowerupStatusChanged(bool active, PowerUp& powerUp) {
             break;
         case PowerUpType::Magnet: {
             engine::GameObject* sphere = playerInteractionSphere.Get();
-            if (sphere && defaultPickupSphereSize < 0.f) defaultPickupSphereSize = sphere->transform().LocalScale().x;
+            if (sphere && defaultPickupSphereSize < 0.f)
+                defaultPickupSphereSize = sphere->transform().LocalScale().x;
             if (engine::GameObject* effect = magnetUpgradeParticleEffect.Get()) effect->SetActive(active);
-            if (sphere) sphere->transform().SetLocalScale(engine::Vector3(active ? kMagnetPickupScale : defaultPickupSphereSize));
+            if (sphere)
+                sphere->transform().SetLocalScale(
+                    engine::Vector3(active ? kMagnetPickupScale : defaultPickupSphereSize));
             break;
         }
         case PowerUpType::Cash:

@@ -117,7 +117,8 @@ public:
     // ---- Authored: trailer.
     std::shared_ptr<UpgradeInformation> capacityUpgrade;
     std::vector<engine::Ref<engine::GameObject>> grassRollCollectedPosition;
-    std::vector<engine::Ref<engine::GameObject>> GrassRollCollectedPositionsOverride;  // from the vehicle skin
+    std::vector<engine::Ref<engine::GameObject>>
+        GrassRollCollectedPositionsOverride;  // from the vehicle skin
     std::vector<GrassRollCollectionOverrideDetails> grassRollCollectedPositionOverrideSorted;
     float grassRollOffsetY = 1.87f;
     bool DoStackRolls = true;
@@ -196,7 +197,9 @@ public:
     const std::vector<engine::Ref<engine::TrailRenderer>>& AllTrails() const { return allTrails; }
     const std::vector<ChopEmit>& AllChopEmitters() const { return allChopEmitters; }
     bool IsRefreshingWarningIndicator() const { return isRefreshingWarningIndicator; }
-    float BladeScale() const { return BaseBladeScale + BladeScalerPerLevel * static_cast<float>(appliedBladeLevel); }
+    float BladeScale() const {
+        return BaseBladeScale + BladeScalerPerLevel * static_cast<float>(appliedBladeLevel);
+    }
 
     // ---- Carried rolls.
     // Refused (and nothing changes) when the roll is empty, or the trailer is full and the
@@ -234,7 +237,8 @@ private:
     void UpdateBladeSound();
     void UpdateRedState();
     void UpdateBladeAnimation();
-    void SubscribeUpgrade(const std::shared_ptr<UpgradeInformation>& upgrade, void (PlayerController::*handler)(int));
+    void SubscribeUpgrade(const std::shared_ptr<UpgradeInformation>& upgrade,
+                          void (PlayerController::*handler)(int));
     void OnSpeedUpgradeSet(int level);
     void OnShipStatusChanged(PlayerShipControl::CurrentMovementStatus status);
     void OnPowerupStatusChanged(bool active, PowerUp& powerUp);

@@ -9,7 +9,6 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/tween/tweens.h"
-#include "game/world/frame_condition.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/in_game_canvas.h"
@@ -18,6 +17,7 @@
 #include "game/progression/upgrade_information.h"
 #include "game/world/blade_graphics_controller.h"
 #include "game/world/chop_indicator.h"
+#include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/grass_section_controller.h"
@@ -58,7 +58,9 @@ float PlayerController::AdjustedChopStrength() const {
     return chopStrength + (IsPowerupActive(PowerUpType::BigBlade) ? 1.f : 0.f);
 }
 
-float PlayerController::AdjustedBladeSpeed() const { return baseBladeSpeed * FrameRateFactor(); }
+float PlayerController::AdjustedBladeSpeed() const {
+    return baseBladeSpeed * FrameRateFactor();
+}
 
 bool PlayerController::TryChop(ChopIndicator& block, const engine::Collider& collider) {
     const float strength = AdjustedChopStrength();
@@ -86,7 +88,8 @@ bool PlayerController::TryChop(ChopIndicator& block, const engine::Collider& col
     return true;
 }
 
-void PlayerController::TryAddChopEmit(float health, const engine::Color& color, const engine::Vector3& position) {
+void PlayerController::TryAddChopEmit(float health, const engine::Color& color,
+                                      const engine::Vector3& position) {
     engine::ParticleSystem* system = nullptr;
     if (GrassSystemOverrides.empty()) {
         system = choppingSystem.Get();
@@ -146,9 +149,10 @@ void PlayerController::UpdateRedState() {
 void PlayerController::UpdateBladeAnimation() {
     const ::CharacterMovementHandler* handler = characterMovementHandler.Get();
     const float r = FrameRateFactor();
-    const float speed = lastCheckedRedStatus
-                            ? r * baseBladeSpeed * 0.5f
-                            : baseBladeSpeed * r * std::clamp(handler ? handler->SlowDownMultiplier : 1.f, 0.75f, 1.f);
+    const float speed =
+        lastCheckedRedStatus
+            ? r * baseBladeSpeed * 0.5f
+            : baseBladeSpeed * r * std::clamp(handler ? handler->SlowDownMultiplier : 1.f, 0.75f, 1.f);
     if (engine::Animator* a = anim.Get()) a->SetFloat("BladeSpeed", speed);
     const engine::Color tint = lastCheckedRedStatus ? engine::Colors::red : engine::Colors::white;
     for (auto& ref : allTrails)
@@ -165,7 +169,8 @@ void PlayerController::SetBladeActiveSystem(bool on) {
     for (auto& ref : AdditionalBladeAnimators)
         if (engine::Animator* a = ref.Get()) a->SetBool("BladeActive", on);
     if (PlayerSkinController* skin = playerSkinController.Get()) skin->SetIsMowingStatus(on);
-    if (engine::PaintSphere* sphere = paintingSphere.Get()) sphere->gameObject().SetActive(on && !forceNoPaintSphere);
+    if (engine::PaintSphere* sphere = paintingSphere.Get())
+        sphere->gameObject().SetActive(on && !forceNoPaintSphere);
     if (engine::Collider* slow = slowDownCollider.Get()) slow->gameObject().SetActive(on);
     for (auto& ref : allTrails)
         if (engine::TrailRenderer* trail = ref.Get()) trail->emitting = on;
@@ -180,7 +185,8 @@ void PlayerController::SetBladeUpgrade() {
         const int max = bladeUpgrade ? bladeUpgrade->MaxLevel() : 0;
         const float perStage = static_cast<float>(max) / static_cast<float>(templates);
         // With no levels to split every level falls in the last stage.
-        stage = perStage > 0.f ? static_cast<int>(std::floor(static_cast<float>(level) / perStage)) : templates - 1;
+        stage = perStage > 0.f ? static_cast<int>(std::floor(static_cast<float>(level) / perStage))
+                               : templates - 1;
         stage = std::clamp(stage, 0, templates - 1);
         const int stageStart = static_cast<int>(std::ceil(perStage * static_cast<float>(stage)));
         count = std::max(level - stageStart + 2, 0);
@@ -215,11 +221,14 @@ void PlayerController::SetBladeUpgrade() {
             for (int i = 0; i < count; ++i) {
                 engine::GameObject* cutter = engine::Templates::Instantiate(stageTemplate, &hub->transform());
                 if (!cutter) break;
-                const float angle = static_cast<float>(i) * 360.f / static_cast<float>(count) + CutterOffset(count);
+                const float angle =
+                    static_cast<float>(i) * 360.f / static_cast<float>(count) + CutterOffset(count);
                 cutter->transform().SetLocalPosition(engine::Vec3::zero);
-                cutter->transform().SetLocalRotation(engine::Quat::AngleAxis(angle, engine::Vec3::forward) * facingBack);
+                cutter->transform().SetLocalRotation(engine::Quat::AngleAxis(angle, engine::Vec3::forward) *
+                                                     facingBack);
                 cutterObjects.emplace_back(cutter);
-                BladeGraphicsController* graphics = cutter->GetComponentInChildren<BladeGraphicsController>(true);
+                BladeGraphicsController* graphics =
+                    cutter->GetComponentInChildren<BladeGraphicsController>(true);
                 allBlades.emplace_back(graphics);
                 allTrails.emplace_back(graphics ? graphics->Trail() : nullptr);
             }
@@ -244,7 +253,8 @@ void PlayerController::OnBladeScaleUpgradeSet(int level) {
     appliedBladeLevel = level;
     const float a = BladeScale();
     if (engine::GameObject* scaler = bladeScaler.Get()) scaler->transform().SetLocalScale(engine::Vector3(a));
-    if (engine::GameObject* inverse = bladeScalerInverse.Get()) inverse->transform().SetLocalScale(engine::Vector3(1.f / a));
+    if (engine::GameObject* inverse = bladeScalerInverse.Get())
+        inverse->transform().SetLocalScale(engine::Vector3(1.f / a));
     // The engine's particles have one start size: the cut spray keeps its 2-unit width.
     auto resize = [a](engine::ParticleSystem* system) {
         if (system) system->main.startSize = 2.f / a;
@@ -257,7 +267,8 @@ void PlayerController::OnBladeScaleUpgradeSet(int level) {
 void PlayerController::PunchBlade() {
     engine::GameObject* object = bladePunchTransform.transform.Get();
     if (!object) return;
-    if (!bladePunchTransform.startingScale) bladePunchTransform.startingScale = object->transform().LocalScale();
+    if (!bladePunchTransform.startingScale)
+        bladePunchTransform.startingScale = object->transform().LocalScale();
     Punch(bladePunchTransform, *bladePunchTransform.startingScale * kPunchScale);
 }
 
@@ -285,7 +296,8 @@ void PlayerController::UpdateUpgradeWarningIndicator() {
 engine::Task<> PlayerController::RefreshWarningIndicator() {
     engine::Ref<PlayerController> self(this);
     const int level = bladeUpgrade ? bladeUpgrade->CurrentLevel() : 0;
-    const float power = (bladeUpgrade ? bladeUpgrade->relativePowerMultiplier : 1.f) * static_cast<float>(level);
+    const float power =
+        (bladeUpgrade ? bladeUpgrade->relativePowerMultiplier : 1.f) * static_cast<float>(level);
     const int shownPower = static_cast<int>(std::floor(power * 10.f));
     // Named, not a temporary: GCC 12 destroys temporaries of a co_await operand twice.
     FrameCondition fieldReady([self] {

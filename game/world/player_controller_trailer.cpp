@@ -128,7 +128,8 @@ void PlayerController::SetIsFullStatus(bool full, bool showPopup) {
 void PlayerController::ActivateFullAura() {
     engine::GameObject* aura = fullAuraTransform.Get();
     if (!aura) return;
-    engine::GameObject* firstSlot = grassRollCollectedPosition.empty() ? nullptr : grassRollCollectedPosition[0].Get();
+    engine::GameObject* firstSlot =
+        grassRollCollectedPosition.empty() ? nullptr : grassRollCollectedPosition[0].Get();
     const int children = firstSlot ? firstSlot->transform().ChildCount() : 0;
     engine::Vector3 scale = aura->transform().LocalScale();
     scale.y = static_cast<float>(children - 1) * kAuraPerRoll + kAuraBase;
@@ -159,7 +160,8 @@ void PlayerController::UpdateDisplayPercents() {
     if (!bar) return;
     // A capacity of 0 would divide by zero: the bar then shows what is carried as all of it.
     const int count = CurrentCount();
-    const float denominator = maxCount > 0 ? static_cast<float>(maxCount) : static_cast<float>(std::max(count, 1));
+    const float denominator =
+        maxCount > 0 ? static_cast<float>(maxCount) : static_cast<float>(std::max(count, 1));
     bar->SetBar(static_cast<float>(premium) / denominator, static_cast<float>(normal) / denominator,
                 static_cast<float>(secondPremium) / denominator, count, maxCount);
 }

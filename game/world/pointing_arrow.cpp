@@ -28,7 +28,8 @@ void PointingArrow::LateUpdate() {
     if (!target) return;
     engine::GameObject* player = playerTransform.Get();
     if (!player) {
-        if (PlayerShipControl* ship = PlayerShipControl::Instance.Get()) playerTransform = ship->PlayerTransform();
+        if (PlayerShipControl* ship = PlayerShipControl::Instance.Get())
+            playerTransform = ship->PlayerTransform();
         return;
     }
     const engine::Vector3 from = player->transform().Position();
@@ -43,8 +44,8 @@ void PointingArrow::LateUpdate() {
     const engine::Vector3 clamped{
         engine::Mathf::Clamp(screen.x, halfScreen - screenLeftRightClamp, halfScreen + screenLeftRightClamp),
         engine::Mathf::Clamp(screen.y, minPositionClampY, maxPositionClampY), screen.z};
-    transform().SetPosition(
-        engine::Lerp(transform().Position(), clamped, engine::Mathf::Clamp01(8.f * engine::Time::DeltaTime())));
+    transform().SetPosition(engine::Lerp(transform().Position(), clamped,
+                                         engine::Mathf::Clamp01(8.f * engine::Time::DeltaTime())));
 }
 
 void PointingArrow::SetTarget(engine::GameObject* target) {

@@ -15,8 +15,8 @@ public:
     static constexpr float kMaxDepth = 300.f;
 
     // Authored.
-    engine::Ref<engine::Animator> anim;  // bools "Active" and "Warning"
-    engine::Ref<engine::Camera> mainCamera;  // the main camera when empty
+    engine::Ref<engine::Animator> anim;               // bools "Active" and "Warning"
+    engine::Ref<engine::Camera> mainCamera;           // the main camera when empty
     engine::Ref<engine::GameObject> playerTransform;  // the ship's mower when empty
     // Shown only with a target. The authored "Active" animation does this where animations
     // carry curves; the engine's animator has none, so the arrow shows its look itself.

@@ -10,12 +10,18 @@
 
 std::string PowerUpTypeName(PowerUpType type) {
     switch (type) {
-        case PowerUpType::InfiniteCapacity: return "InfiniteCapacity";
-        case PowerUpType::SuperBlade: return "SuperBlade";
-        case PowerUpType::BigBlade: return "BigBlade";
-        case PowerUpType::Magnet: return "Magnet";
-        case PowerUpType::Cash: return "Cash";
-        case PowerUpType::Drone: return "Drone";
+        case PowerUpType::InfiniteCapacity:
+            return "InfiniteCapacity";
+        case PowerUpType::SuperBlade:
+            return "SuperBlade";
+        case PowerUpType::BigBlade:
+            return "BigBlade";
+        case PowerUpType::Magnet:
+            return "Magnet";
+        case PowerUpType::Cash:
+            return "Cash";
+        case PowerUpType::Drone:
+            return "Drone";
     }
     return std::to_string(static_cast<int>(type));
 }
@@ -28,8 +34,12 @@ PowerUp::PowerUp(std::shared_ptr<::PowerupDetails> details)
     : details(std::move(details)),
       type(this->details ? this->details->powerUpType : ::PowerUpType::InfiniteCapacity) {}
 
-const std::string& PowerUp::PowerUpName() const { return details ? details->displayName : kEmpty; }
-const std::string& PowerUp::PowerUpSprite() const { return details ? details->displaySprite : kEmpty; }
+const std::string& PowerUp::PowerUpName() const {
+    return details ? details->displayName : kEmpty;
+}
+const std::string& PowerUp::PowerUpSprite() const {
+    return details ? details->displaySprite : kEmpty;
+}
 
 void PowerUp::Activate(float seconds) {
     if (isActive) seconds = std::max(secondsRemaining, seconds);
@@ -52,9 +62,13 @@ void PowerUp::Update() {
     OnActivationStatusChanged.Invoke(false, *this);
 }
 
-std::string PowerUp::ActivationKey() const { return kActivationKeyPrefix + PowerUpTypeName(type); }
+std::string PowerUp::ActivationKey() const {
+    return kActivationKeyPrefix + PowerUpTypeName(type);
+}
 
-int PowerUp::GetNumberActivation() const { return engine::PlayerPrefs::GetInt(ActivationKey(), 0); }
+int PowerUp::GetNumberActivation() const {
+    return engine::PlayerPrefs::GetInt(ActivationKey(), 0);
+}
 
 void PowerUp::IncrementPowerActivationNumber() {
     engine::PlayerPrefs::SetInt(ActivationKey(), GetNumberActivation() + 1);

@@ -27,7 +27,8 @@ std::shared_ptr<engine::Mesh> Tree(const Vector3& size, const engine::Color& tru
     const float lowCone = size.y * 0.45f;
     const float highCone = size.y * 0.4f;
     MeshBuilder b;
-    b.AddCylinder(footprint * 0.3f, trunkHeight, 6, trunk, MeshBuilder::Place({0.f, bottom + trunkHeight * 0.5f, 0.f}));
+    b.AddCylinder(footprint * 0.3f, trunkHeight, 6, trunk,
+                  MeshBuilder::Place({0.f, bottom + trunkHeight * 0.5f, 0.f}));
     b.AddCone(crownRadius, lowCone, 7, kCrownLow,
               MeshBuilder::Place({0.f, bottom + trunkHeight + lowCone * 0.5f - size.y * 0.05f, 0.f}));
     b.AddCone(crownRadius * 0.72f, highCone, 7, kCrownHigh,
@@ -46,7 +47,8 @@ std::shared_ptr<engine::Mesh> Rock(const Vector3& size, const engine::Color& col
     return b.Build(name);
 }
 
-std::shared_ptr<engine::Mesh> Animal(const Vector3& size, const engine::Color& color, const std::string& name) {
+std::shared_ptr<engine::Mesh> Animal(const Vector3& size, const engine::Color& color,
+                                     const std::string& name) {
     // Legs under the back half of the box's height, the body over them, the head in front.
     const engine::Color dark = Shade(color, 0.35f);
     const float bottom = -size.y * 0.5f;
@@ -60,7 +62,8 @@ std::shared_ptr<engine::Mesh> Animal(const Vector3& size, const engine::Color& c
             b.AddBox({size.x * 0.1f, legHeight, size.z * 0.18f}, dark,
                      MeshBuilder::Place({size.x * lx, bottom + legHeight * 0.5f, size.z * lz}));
     const Vector3 head(size.x * 0.25f, size.y * 0.35f, size.z * 0.55f);
-    b.AddBox(head, color, MeshBuilder::Place({size.x * 0.5f - head.x * 0.5f, size.y * 0.5f - head.y * 0.5f, 0.f}));
+    b.AddBox(head, color,
+             MeshBuilder::Place({size.x * 0.5f - head.x * 0.5f, size.y * 0.5f - head.y * 0.5f, 0.f}));
     b.AddBox({size.x * 0.08f, head.y * 0.4f, head.z * 0.8f}, dark,
              MeshBuilder::Place({size.x * 0.5f - size.x * 0.04f, size.y * 0.5f - head.y * 0.7f, 0.f}));
     return b.Build(name);
@@ -79,10 +82,14 @@ std::optional<Shape> ParseShape(const std::string& name) {
 std::shared_ptr<engine::Mesh> Build(Shape shape, const Vector3& size, const engine::Color& color,
                                     const std::string& name) {
     switch (shape) {
-        case Shape::Tree: return Tree(size, color, name);
-        case Shape::Rock: return Rock(size, color, name);
-        case Shape::Animal: return Animal(size, color, name);
-        case Shape::Box: break;
+        case Shape::Tree:
+            return Tree(size, color, name);
+        case Shape::Rock:
+            return Rock(size, color, name);
+        case Shape::Animal:
+            return Animal(size, color, name);
+        case Shape::Box:
+            break;
     }
     return MeshBuilder().AddBox(size, color).Build(name);
 }

@@ -311,9 +311,8 @@ std::shared_ptr<engine::ComputeShader> ToonGrassOperation_KVR::GrassComputeShade
 void ToonGrassOperation_KVR::RegisterShaders() {
     if (engine::ShaderLibrary::Find(kShaderName)) return;
     constexpr const char* kFragment = engine::ShaderLibrary::kVertexColorFragment;
-    engine::ShaderLibrary::Register(kShaderName,
-                                    {{43, std::string(kDrawHeader430) + kDrawBody, kFragment},
-                                     {33, std::string(kDrawHeader330) + kDrawBody, kFragment}});
+    engine::ShaderLibrary::Register(kShaderName, {{43, std::string(kDrawHeader430) + kDrawBody, kFragment},
+                                                  {33, std::string(kDrawHeader330) + kDrawBody, kFragment}});
 }
 
 int ToonGrassOperation_KVR::DrawCapacity(int vertices) const {

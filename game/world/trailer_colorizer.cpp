@@ -40,12 +40,18 @@ engine::Color FromHsv(const Hsv& hsv, float alpha) {
     const float q = hsv.v * (1.f - hsv.s * f);
     const float t = hsv.v * (1.f - hsv.s * (1.f - f));
     switch (sector) {
-        case 0: return {hsv.v, t, p, alpha};
-        case 1: return {q, hsv.v, p, alpha};
-        case 2: return {p, hsv.v, t, alpha};
-        case 3: return {p, q, hsv.v, alpha};
-        case 4: return {t, p, hsv.v, alpha};
-        default: return {hsv.v, p, q, alpha};
+        case 0:
+            return {hsv.v, t, p, alpha};
+        case 1:
+            return {q, hsv.v, p, alpha};
+        case 2:
+            return {p, hsv.v, t, alpha};
+        case 3:
+            return {p, q, hsv.v, alpha};
+        case 4:
+            return {t, p, hsv.v, alpha};
+        default:
+            return {hsv.v, p, q, alpha};
     }
 }
 

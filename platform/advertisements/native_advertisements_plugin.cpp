@@ -19,7 +19,8 @@ void Read(const nlohmann::json& section, const char* key, T& out, const char* wa
     try {
         out = it->get<T>();
     } catch (const nlohmann::json::exception&) {
-        engine::Debug::LogError(std::string("platform.json: advertisingIdentifier.") + key + " must be " + wanted);
+        engine::Debug::LogError(std::string("platform.json: advertisingIdentifier.") + key + " must be " +
+                                wanted);
     }
 }
 
@@ -41,15 +42,19 @@ NativeAdvertisementsSettings NativeAdvertisementsSettings::FromJson(const nlohma
     if (latency >= 0.0 && latency <= 3600.0)
         settings.latencySeconds = latency;
     else
-        engine::Debug::LogError("platform.json: advertisingIdentifier.latencySeconds must lie between 0 and 3600");
+        engine::Debug::LogError(
+            "platform.json: advertisingIdentifier.latencySeconds must lie between 0 and 3600");
     return settings;
 }
 
 NativeAdvertisementsPlugin::NativeAdvertisementsPlugin() : thread("NativeAdverts") {}
 
-NativeAdvertisementsPlugin::~NativeAdvertisementsPlugin() { thread.Stop(); }
+NativeAdvertisementsPlugin::~NativeAdvertisementsPlugin() {
+    thread.Stop();
+}
 
-std::shared_ptr<NativeAdvertisementsPlugin> NativeAdvertisementsPlugin::Install(NativeAdvertisementsSettings settings) {
+std::shared_ptr<NativeAdvertisementsPlugin> NativeAdvertisementsPlugin::Install(
+    NativeAdvertisementsSettings settings) {
     auto plugin = std::make_shared<NativeAdvertisementsPlugin>();
     plugin->state->settings = std::move(settings);
     plugin->singleton = plugin->MakeSingleton();
@@ -121,7 +126,8 @@ java::JavaObject NativeAdvertisementsPlugin::MakeSingleton() {
     std::map<std::string, java::JavaMethod> methods;
     methods["setOrvinProxyListener"] = [weakState](java::JavaArgs& args) -> java::JavaValue {
         if (args.size() != 1)
-            throw java::JavaException("java.lang.IllegalArgumentException: setOrvinProxyListener takes 1 argument");
+            throw java::JavaException(
+                "java.lang.IllegalArgumentException: setOrvinProxyListener takes 1 argument");
         std::shared_ptr<java::JavaProxy> proxy = args[0].IsNull() ? nullptr : args[0].AsProxy();
         if (auto s = weakState.lock()) {
             std::lock_guard lock(s->mutex);
@@ -147,7 +153,8 @@ void NativeAdvertisementsPlugin::DetermineAdvertisingInfo() {
         script = state->settings;
     }
     if (!target) {
-        engine::Debug::LogWarning("NativeAdvertisements: determineAdvertisingInfo without a listener; nobody is told");
+        engine::Debug::LogWarning(
+            "NativeAdvertisements: determineAdvertisingInfo without a listener; nobody is told");
         return;
     }
     if (!script.answers) return;

@@ -14,7 +14,9 @@ std::mutex journalMutex;
 std::set<std::filesystem::path> failedFiles;
 }  // namespace
 
-std::filesystem::path AnalyticsJournal::Path() { return engine::Application::DataRoot() / kFileName; }
+std::filesystem::path AnalyticsJournal::Path() {
+    return engine::Application::DataRoot() / kFileName;
+}
 
 void AnalyticsJournal::Append(const nlohmann::json& record) {
     // Invalid UTF-8 in a name must not stop the run: it is written replaced.

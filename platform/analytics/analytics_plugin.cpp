@@ -57,7 +57,8 @@ std::optional<nlohmann::json> BundleEntries(const JavaObject& bundle) {
     if (!bundle.HasMethod("keySet") || !bundle.HasMethod("get")) return std::nullopt;
     try {
         JavaValue keys = bundle.Call("keySet").AsObject().Call("toArray");
-        const int32_t n = java::JavaBridge::CallStatic("java.lang.reflect.Array", "getLength", {keys}).AsInt();
+        const int32_t n =
+            java::JavaBridge::CallStatic("java.lang.reflect.Array", "getLength", {keys}).AsInt();
         nlohmann::json entries = nlohmann::json::object();
         for (int32_t i = 0; i < n; ++i) {
             JavaValue key = java::JavaBridge::CallStatic("java.lang.reflect.Array", "get", {keys, i});
@@ -72,7 +73,8 @@ std::optional<nlohmann::json> BundleEntries(const JavaObject& bundle) {
 void Journal(nlohmann::json record) {
     if (!Settings().journal) return;
     record["source"] = "analytics";
-    if (engine::Runtime* r = engine::Runtime::Current()) record["realtime"] = r->GetTime().realtimeSinceStartup;
+    if (engine::Runtime* r = engine::Runtime::Current())
+        record["realtime"] = r->GetTime().realtimeSinceStartup;
     AnalyticsJournal::Append(record);
 }
 
@@ -102,13 +104,15 @@ JavaValue SetConsent(JavaArgs& args) {
 
 JavaValue SetUserProperty(JavaArgs& args) {
     Arity(args, 2, 2, "setUserProperty");
-    nlohmann::json record = {{"type", "user_property"}, {"name", args[0].AsString()}, {"value", ToJson(args[1])}};
+    nlohmann::json record = {
+        {"type", "user_property"}, {"name", args[0].AsString()}, {"value", ToJson(args[1])}};
     S().calls.Record("setUserProperty", args);
     Journal(std::move(record));
     return {};
 }
 
-JavaValue Request(JavaArgs& args, const char* method, const char* reply, std::string AnalyticsSettings::*value) {
+JavaValue Request(JavaArgs& args, const char* method, const char* reply,
+                  std::string AnalyticsSettings::*value) {
     Arity(args, 0, 0, method);
     S().calls.Record(method, args);
     const AnalyticsSettings s = Settings();
@@ -154,14 +158,18 @@ void AnalyticsPlugin::Install(const AnalyticsSettings& settings) {
     java::JavaBridge::RegisterClass(std::move(definition));
 }
 
-void AnalyticsPlugin::Uninstall() { java::JavaBridge::UnregisterClass(kClassName); }
+void AnalyticsPlugin::Uninstall() {
+    java::JavaBridge::UnregisterClass(kClassName);
+}
 
 void AnalyticsPlugin::Configure(const std::function<void(AnalyticsSettings&)>& change) {
     std::lock_guard lock(S().mutex);
     change(S().settings);
 }
 
-simulation::CallLog& AnalyticsPlugin::Calls() { return S().calls; }
+simulation::CallLog& AnalyticsPlugin::Calls() {
+    return S().calls;
+}
 
 std::vector<std::string> AnalyticsPlugin::EventNames() {
     std::vector<std::string> names;

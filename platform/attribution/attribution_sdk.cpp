@@ -49,14 +49,17 @@ AttributionSettings AttributionSettings::FromJson(const nlohmann::json& section)
     return s;
 }
 
-void AttributionSdk::InitSDK(const std::string& devKey, const std::string& appId, const std::string& receiverObject) {
+void AttributionSdk::InitSDK(const std::string& devKey, const std::string& appId,
+                             const std::string& receiverObject) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.Record("initSDK", {devKey, appId, receiverObject});
     s.receiver = receiverObject;
 }
 
-void AttributionSdk::SetCustomerUserId(const std::string& id) { S().calls.Record("setCustomerUserId", {id}); }
+void AttributionSdk::SetCustomerUserId(const std::string& id) {
+    S().calls.Record("setCustomerUserId", {id});
+}
 
 void AttributionSdk::StartSDK() {
     State& s = S();
@@ -68,10 +71,10 @@ void AttributionSdk::StartSDK() {
     const bool success = s.settings.conversion == AnswerMode::Succeed;
     std::string method = success ? "onConversionDataSuccess" : "onConversionDataFail";
     std::string argument = success ? s.settings.conversionData.dump() : s.settings.failureText;
-    simulation::ScheduleAnswer(s.settings.delaySeconds,
-                               [receiver = s.receiver, method = std::move(method), argument = std::move(argument)] {
-                                   engine::SendMessage(receiver, method, argument);
-                               });
+    simulation::ScheduleAnswer(s.settings.delaySeconds, [receiver = s.receiver, method = std::move(method),
+                                                         argument = std::move(argument)] {
+        engine::SendMessage(receiver, method, argument);
+    });
 }
 
 std::string AttributionSdk::GetAttributionId() {
@@ -95,7 +98,8 @@ void AttributionSdk::UpdateServerUninstallToken(const std::string& token) {
     S().calls.Record("updateServerUninstallToken", {token});
 }
 
-std::optional<std::map<std::string, std::string>> AttributionSdk::CallbackStringToDictionary(std::string_view text) {
+std::optional<std::map<std::string, std::string>> AttributionSdk::CallbackStringToDictionary(
+    std::string_view text) {
     auto json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) throw std::invalid_argument("the callback text is not JSON");
     if (json.is_null()) return std::nullopt;
@@ -126,7 +130,9 @@ void AttributionSdk::Configure(const std::function<void(AttributionSettings&)>& 
     change(s.settings);
 }
 
-simulation::CallLog& AttributionSdk::Calls() { return S().calls; }
+simulation::CallLog& AttributionSdk::Calls() {
+    return S().calls;
+}
 
 void AttributionSdk::ResetForTesting() {
     State& s = S();

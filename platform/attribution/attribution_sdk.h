@@ -34,7 +34,8 @@ struct AttributionSettings {
 
 class AttributionSdk {
 public:
-    static void InitSDK(const std::string& devKey, const std::string& appId, const std::string& receiverObject);
+    static void InitSDK(const std::string& devKey, const std::string& appId,
+                        const std::string& receiverObject);
     static void SetCustomerUserId(const std::string& id);
     static void StartSDK();
     static std::string GetAttributionId();
@@ -47,7 +48,8 @@ public:
     // The callback text as a map of texts: texts as they are, booleans "True"/"False", numbers in
     // their JSON text, nested values as JSON; null members are left out. "null" gives nothing;
     // text that is not a JSON object throws std::invalid_argument.
-    static std::optional<std::map<std::string, std::string>> CallbackStringToDictionary(std::string_view text);
+    static std::optional<std::map<std::string, std::string>> CallbackStringToDictionary(
+        std::string_view text);
 
     // The simulation.
     static void Install(const AttributionSettings& settings);

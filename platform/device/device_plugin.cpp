@@ -25,8 +25,8 @@ State& S() {
 
 void Arity(const JavaArgs& args, size_t count, const std::string& method) {
     if (args.size() != count)
-        throw java::JavaException("java.lang.NoSuchMethodError: " + method + " takes " + std::to_string(count) +
-                                  " arguments");
+        throw java::JavaException("java.lang.NoSuchMethodError: " + method + " takes " +
+                                  std::to_string(count) + " arguments");
 }
 
 JavaObject UtilsObject() {
@@ -69,7 +69,9 @@ void DevicePlugin::Install(const DeviceSettings& settings) {
     java::JavaBridge::RegisterClass(std::move(utils));
 }
 
-void DevicePlugin::Uninstall() { java::JavaBridge::UnregisterClass(kUtilsClassName); }
+void DevicePlugin::Uninstall() {
+    java::JavaBridge::UnregisterClass(kUtilsClassName);
+}
 
 void DevicePlugin::Configure(const std::function<void(DeviceSettings&)>& change) {
     std::lock_guard lock(S().mutex);
@@ -81,6 +83,8 @@ DeviceSettings DevicePlugin::Settings() {
     return S().settings;
 }
 
-simulation::CallLog& DevicePlugin::Calls() { return S().calls; }
+simulation::CallLog& DevicePlugin::Calls() {
+    return S().calls;
+}
 
 }  // namespace platform::device

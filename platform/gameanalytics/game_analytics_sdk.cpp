@@ -30,7 +30,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool NameOk(const std::string& name) { return !name.empty() && name.size() <= GameAnalyticsSdk::kMaxNameLength; }
+bool NameOk(const std::string& name) {
+    return !name.empty() && name.size() <= GameAnalyticsSdk::kMaxNameLength;
+}
 
 bool DesignIdOk(const std::string& id) {
     if (id.empty()) return false;
@@ -59,7 +61,8 @@ void Send(nlohmann::json event, const std::string& refusal) {
     }
     const std::string type = event["type"].get<std::string>();
     if (!started) {
-        engine::Debug::LogWarning("Game analytics: a " + type + " event was dropped; the SDK has not been started");
+        engine::Debug::LogWarning("Game analytics: a " + type +
+                                  " event was dropped; the SDK has not been started");
         return;
     }
     if (!refusal.empty()) {
@@ -68,11 +71,13 @@ void Send(nlohmann::json event, const std::string& refusal) {
     }
     if (!journal) return;
     event["source"] = GameAnalyticsSdk::kSource;
-    if (engine::Runtime* r = engine::Runtime::Current()) event["realtime"] = r->GetTime().realtimeSinceStartup;
+    if (engine::Runtime* r = engine::Runtime::Current())
+        event["realtime"] = r->GetTime().realtimeSinceStartup;
     analytics::AnalyticsJournal::Append(event);
 }
 
-void ReadList(const simulation::SettingsReader& reader, std::string_view key, std::vector<std::string>& value) {
+void ReadList(const simulation::SettingsReader& reader, std::string_view key,
+              std::vector<std::string>& value) {
     const nlohmann::json* v = reader.Find(key);
     if (!v) return;
     std::vector<std::string> list;
@@ -94,45 +99,66 @@ void ReadList(const simulation::SettingsReader& reader, std::string_view key, st
 
 std::string_view Name(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "Start";
-        case ProgressionStatus::Complete: return "Complete";
-        case ProgressionStatus::Fail: return "Fail";
-        case ProgressionStatus::Undefined: break;
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            return "Fail";
+        case ProgressionStatus::Undefined:
+            break;
     }
     return "Undefined";
 }
 
 std::string_view Name(ResourceFlowType flow) {
     switch (flow) {
-        case ResourceFlowType::Source: return "Source";
-        case ResourceFlowType::Sink: return "Sink";
-        case ResourceFlowType::Undefined: break;
+        case ResourceFlowType::Source:
+            return "Source";
+        case ResourceFlowType::Sink:
+            return "Sink";
+        case ResourceFlowType::Undefined:
+            break;
     }
     return "Undefined";
 }
 
 std::string_view Name(AdAction action) {
     switch (action) {
-        case AdAction::Clicked: return "Clicked";
-        case AdAction::Show: return "Show";
-        case AdAction::FailedShow: return "FailedShow";
-        case AdAction::RewardReceived: return "RewardReceived";
-        case AdAction::Request: return "Request";
-        case AdAction::Loaded: return "Loaded";
-        case AdAction::Undefined: break;
+        case AdAction::Clicked:
+            return "Clicked";
+        case AdAction::Show:
+            return "Show";
+        case AdAction::FailedShow:
+            return "FailedShow";
+        case AdAction::RewardReceived:
+            return "RewardReceived";
+        case AdAction::Request:
+            return "Request";
+        case AdAction::Loaded:
+            return "Loaded";
+        case AdAction::Undefined:
+            break;
     }
     return "Undefined";
 }
 
 std::string_view Name(AdType type) {
     switch (type) {
-        case AdType::Video: return "Video";
-        case AdType::RewardedVideo: return "RewardedVideo";
-        case AdType::Playable: return "Playable";
-        case AdType::Interstitial: return "Interstitial";
-        case AdType::OfferWall: return "OfferWall";
-        case AdType::Banner: return "Banner";
-        case AdType::Undefined: break;
+        case AdType::Video:
+            return "Video";
+        case AdType::RewardedVideo:
+            return "RewardedVideo";
+        case AdType::Playable:
+            return "Playable";
+        case AdType::Interstitial:
+            return "Interstitial";
+        case AdType::OfferWall:
+            return "OfferWall";
+        case AdType::Banner:
+            return "Banner";
+        case AdType::Undefined:
+            break;
     }
     return "Undefined";
 }
@@ -159,7 +185,8 @@ void GameAnalyticsSdk::Initialize() {
     engine::Debug::Log("Game analytics: started");
     if (!journal) return;
     nlohmann::json record = {{"type", "start"}, {"source", kSource}};
-    if (engine::Runtime* r = engine::Runtime::Current()) record["realtime"] = r->GetTime().realtimeSinceStartup;
+    if (engine::Runtime* r = engine::Runtime::Current())
+        record["realtime"] = r->GetTime().realtimeSinceStartup;
     analytics::AnalyticsJournal::Append(record);
 }
 
@@ -197,8 +224,11 @@ void GameAnalyticsSdk::NewResourceEvent(ResourceFlowType flow, const std::string
         refusal = "the amount must be a finite number of at least 0";
     else if (itemId.size() > kMaxNameLength)
         refusal = "the item id '" + itemId + "' is longer than 64 bytes";
-    nlohmann::json event = {{"type", "resource"}, {"flow", Name(flow)}, {"currency", currency},
-                            {"itemType", itemType}, {"itemId", itemId}};
+    nlohmann::json event = {{"type", "resource"},
+                            {"flow", Name(flow)},
+                            {"currency", currency},
+                            {"itemType", itemType},
+                            {"itemId", itemId}};
     if (std::isfinite(amount)) event["amount"] = amount;
     Send(std::move(event), refusal);
 }
@@ -231,7 +261,11 @@ void GameAnalyticsSdk::NewAdEvent(AdAction action, AdType type, const std::strin
         refusal = "the ad SDK name '" + sdkName + "' must have 1 to 64 bytes";
     else if (placement.size() > kMaxNameLength)
         refusal = "the placement '" + placement + "' is longer than 64 bytes";
-    Send({{"type", "ad"}, {"action", Name(action)}, {"adType", Name(type)}, {"sdk", sdkName}, {"placement", placement}},
+    Send({{"type", "ad"},
+          {"action", Name(action)},
+          {"adType", Name(type)},
+          {"sdk", sdkName},
+          {"placement", placement}},
          refusal);
 }
 
@@ -245,7 +279,9 @@ void GameAnalyticsSdk::Configure(const std::function<void(GameAnalyticsSettings&
     change(S().settings);
 }
 
-simulation::CallLog& GameAnalyticsSdk::Calls() { return S().calls; }
+simulation::CallLog& GameAnalyticsSdk::Calls() {
+    return S().calls;
+}
 
 std::vector<nlohmann::json> GameAnalyticsSdk::Accepted() {
     std::lock_guard lock(S().mutex);

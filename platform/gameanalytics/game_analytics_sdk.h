@@ -7,8 +7,9 @@
 // every event its validation refuses: an undefined status, flow, action or type; an empty
 // progression name or ad SDK name; a design id of more than five ':'-separated parts or with an
 // empty part; any name, id part, placement or item id over 64 bytes; a currency or item type the
-// service was not set up with; an amount or value that is not finite, or a negative amount. Accepted events are appended to the analytics journal with the source
-// "gameanalytics" when the journal is on. Every call is recorded, accepted or not.
+// service was not set up with; an amount or value that is not finite, or a negative amount. Accepted events
+// are appended to the analytics journal with the source "gameanalytics" when the journal is on. Every call is
+// recorded, accepted or not.
 //
 // Safe from any thread. Settings, the "gameAnalytics" section of content/platform.json:
 //   "gameAnalytics": { "journal": true, "resourceCurrencies": ["Gems", "Cash"],
@@ -27,8 +28,24 @@ namespace platform::gameanalytics {
 
 enum class ProgressionStatus { Undefined = 0, Start = 1, Complete = 2, Fail = 3 };
 enum class ResourceFlowType { Undefined = 0, Source = 1, Sink = 2 };
-enum class AdAction { Undefined = 0, Clicked = 1, Show = 2, FailedShow = 3, RewardReceived = 4, Request = 5, Loaded = 6 };
-enum class AdType { Undefined = 0, Video = 1, RewardedVideo = 2, Playable = 3, Interstitial = 4, OfferWall = 5, Banner = 6 };
+enum class AdAction {
+    Undefined = 0,
+    Clicked = 1,
+    Show = 2,
+    FailedShow = 3,
+    RewardReceived = 4,
+    Request = 5,
+    Loaded = 6
+};
+enum class AdType {
+    Undefined = 0,
+    Video = 1,
+    RewardedVideo = 2,
+    Playable = 3,
+    Interstitial = 4,
+    OfferWall = 5,
+    Banner = 6
+};
 
 // The member names ("Start", "Source", "RewardReceived", "RewardedVideo"), as journaled and recorded.
 std::string_view Name(ProgressionStatus status);
@@ -61,7 +78,8 @@ public:
                                  const std::string& itemType, const std::string& itemId);
     static void NewDesignEvent(const std::string& eventId);
     static void NewDesignEvent(const std::string& eventId, float value);
-    static void NewAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement);
+    static void NewAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                           const std::string& placement);
 
     // The simulation. Calls are recorded as "Initialize" (), "NewProgressionEvent" (status name,
     // progression), "NewResourceEvent" (flow name, currency, amount, item type, item id),

@@ -28,7 +28,8 @@ std::optional<HapticClip> HapticClip::FromContent(std::string_view name) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || !std::filesystem::is_regular_file(path, ec)) {
-        engine::Debug::LogError("Haptics: no haptic clip named '" + std::string(name) + "' (" + path.string() + ")");
+        engine::Debug::LogError("Haptics: no haptic clip named '" + std::string(name) + "' (" +
+                                path.string() + ")");
         return std::nullopt;
     }
     if (size > kMaxBytes) {

@@ -48,7 +48,9 @@ HapticsSettings Haptics::Settings() {
     return d.settings;
 }
 
-bool Haptics::IsSupported() { return Settings().supported; }
+bool Haptics::IsSupported() {
+    return Settings().supported;
+}
 
 bool Haptics::Load(const HapticClip& clip) {
     Device& d = D();
@@ -60,16 +62,19 @@ bool Haptics::Load(const HapticClip& clip) {
             outcome = {false, engine::LogType::Warning,
                        "Haptics: this device has no haptics; the clip '" + clip.name + "' was not loaded"};
         } else if (clip.name.empty()) {
-            outcome = {false, engine::LogType::Error, "Haptics: a haptic clip without a name cannot be loaded"};
+            outcome = {false, engine::LogType::Error,
+                       "Haptics: a haptic clip without a name cannot be loaded"};
         } else if (d.settings.failingClips.contains(clip.name)) {
-            outcome = {false, engine::LogType::Error, "Haptics: the haptic clip '" + clip.name + "' could not be loaded"};
+            outcome = {false, engine::LogType::Error,
+                       "Haptics: the haptic clip '" + clip.name + "' could not be loaded"};
         } else {
             const auto parsed = clip.data.size() > HapticClip::kMaxBytes
                                     ? nlohmann::json(nullptr)
                                     : nlohmann::json::parse(clip.data, nullptr, false);
             if (parsed.is_discarded() || !parsed.is_object()) {
-                outcome = {false, engine::LogType::Error,
-                           "Haptics: the haptic clip '" + clip.name + "' is not a haptic pattern (a JSON object)"};
+                outcome = {
+                    false, engine::LogType::Error,
+                    "Haptics: the haptic clip '" + clip.name + "' is not a haptic pattern (a JSON object)"};
             } else {
                 d.clips.insert_or_assign(clip.name, clip);
                 outcome.ok = true;
@@ -113,7 +118,9 @@ bool Haptics::PlayPreset(HapticPreset preset) {
     return true;
 }
 
-simulation::CallLog& Haptics::Calls() { return D().calls; }
+simulation::CallLog& Haptics::Calls() {
+    return D().calls;
+}
 
 void Haptics::ResetForTesting() {
     Device& d = D();

@@ -16,8 +16,8 @@ using EntriesPtr = std::shared_ptr<Entries>;
 
 void Arity(const JavaArgs& args, size_t count, const std::string& method) {
     if (args.size() != count)
-        throw JavaException("java.lang.IllegalArgumentException: " + method + " takes " + std::to_string(count) +
-                            " arguments, " + std::to_string(args.size()) + " given");
+        throw JavaException("java.lang.IllegalArgumentException: " + method + " takes " +
+                            std::to_string(count) + " arguments, " + std::to_string(args.size()) + " given");
 }
 
 // A typed Bundle accessor pair: put<Type>(key, value) and get<Type>(key[, default]).
@@ -28,7 +28,8 @@ void AddTyped(std::map<std::string, JavaMethod>& methods, const EntriesPtr& entr
         Arity(args, 2, "put" + type);
         const std::string& key = args[0].AsString();
         if (!args[1].Is<T>() && !(args[1].IsNull() && (type == "String" || type == "ByteArray")))
-            throw JavaException("java.lang.ClassCastException: " + args[1].TypeName() + " passed to put" + type);
+            throw JavaException("java.lang.ClassCastException: " + args[1].TypeName() + " passed to put" +
+                                type);
         std::lock_guard lock(entries->mutex);
         entries->values[key] = args[1];
         return {};

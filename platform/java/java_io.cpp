@@ -38,7 +38,8 @@ fs::path AssetFile(const std::string& url) {
     if (inner.empty() || inner.is_absolute() || *inner.begin() == "..")
         throw JavaException("java.lang.SecurityException: path leaves the package assets: " + url);
     for (const auto& part : inner)
-        if (part == "..") throw JavaException("java.lang.SecurityException: path leaves the package assets: " + url);
+        if (part == "..")
+            throw JavaException("java.lang.SecurityException: path leaves the package assets: " + url);
     return engine::Application::StreamingAssetsPath() / inner;
 }
 
@@ -72,7 +73,8 @@ JavaObject NewInputStream(std::vector<uint8_t> bytes) {
         if (buffer->empty()) return int32_t{0};
         if (left == 0) return int32_t{-1};
         const size_t count = std::min(left, buffer->size());
-        std::copy_n(stream->bytes.begin() + static_cast<std::ptrdiff_t>(stream->position), count, buffer->begin());
+        std::copy_n(stream->bytes.begin() + static_cast<std::ptrdiff_t>(stream->position), count,
+                    buffer->begin());
         stream->position += count;
         return static_cast<int32_t>(count);
     };
@@ -85,7 +87,8 @@ JavaObject NewInputStream(std::vector<uint8_t> bytes) {
 }
 
 JavaObject NewUrl(JavaArgs& args) {
-    if (args.size() != 1) throw JavaException("java.lang.IllegalArgumentException: URL(String) takes one text");
+    if (args.size() != 1)
+        throw JavaException("java.lang.IllegalArgumentException: URL(String) takes one text");
     const std::string text = args[0].AsString();
     const size_t colon = text.find(':');
     if (colon == std::string::npos || colon == 0)

@@ -45,7 +45,8 @@ JavaValue JavaObject::Call(const std::string& method, JavaArgs args) const {
 namespace {
 
 [[noreturn]] void NoSuchField(const std::string& field, const std::string& className) {
-    throw JavaException("java.lang.NoSuchFieldError: no field \"" + field + "\" in class \"" + className + "\"");
+    throw JavaException("java.lang.NoSuchFieldError: no field \"" + field + "\" in class \"" + className +
+                        "\"");
 }
 
 }  // namespace
@@ -114,19 +115,29 @@ const T& Expect(const JavaValue::Data& data, const JavaValue& self, const char* 
 
 }  // namespace
 
-bool JavaValue::AsBool() const { return Expect<bool>(data, *this, "boolean"); }
-int32_t JavaValue::AsInt() const { return Expect<int32_t>(data, *this, "int"); }
+bool JavaValue::AsBool() const {
+    return Expect<bool>(data, *this, "boolean");
+}
+int32_t JavaValue::AsInt() const {
+    return Expect<int32_t>(data, *this, "int");
+}
 int64_t JavaValue::AsLong() const {
     if (auto* v = std::get_if<int32_t>(&data)) return *v;
     return Expect<int64_t>(data, *this, "long");
 }
-float JavaValue::AsFloat() const { return Expect<float>(data, *this, "float"); }
+float JavaValue::AsFloat() const {
+    return Expect<float>(data, *this, "float");
+}
 double JavaValue::AsDouble() const {
     if (auto* v = std::get_if<float>(&data)) return *v;
     return Expect<double>(data, *this, "double");
 }
-const std::string& JavaValue::AsString() const { return Expect<std::string>(data, *this, "java.lang.String"); }
-const JavaBytes& JavaValue::AsBytes() const { return Expect<JavaBytes>(data, *this, "byte[]"); }
+const std::string& JavaValue::AsString() const {
+    return Expect<std::string>(data, *this, "java.lang.String");
+}
+const JavaBytes& JavaValue::AsBytes() const {
+    return Expect<JavaBytes>(data, *this, "byte[]");
+}
 const JavaObject& JavaValue::AsObject() const {
     static const JavaObject null;
     if (Is<std::monostate>()) return null;

@@ -16,8 +16,8 @@ std::shared_ptr<PlayerActivity> installed;
 
 void Arity(const JavaArgs& args, size_t count, const std::string& method) {
     if (args.size() != count)
-        throw JavaException("java.lang.IllegalArgumentException: " + method + " takes " + std::to_string(count) +
-                            " arguments, " + std::to_string(args.size()) + " given");
+        throw JavaException("java.lang.IllegalArgumentException: " + method + " takes " +
+                            std::to_string(count) + " arguments, " + std::to_string(args.size()) + " given");
 }
 
 // An address argument: a Uri object or a string.
@@ -134,7 +134,8 @@ std::vector<JavaClassDefinition> ActivityClasses() {
     classes.push_back({"android.content.Intent",
                        [](JavaArgs& args) {
                            if (args.size() > 2)
-                               throw JavaException("java.lang.IllegalArgumentException: Intent takes up to 2 arguments");
+                               throw JavaException(
+                                   "java.lang.IllegalArgumentException: Intent takes up to 2 arguments");
                            std::string action = !args.empty() && !args[0].IsNull() ? args[0].AsString() : "";
                            return NewIntent(std::move(action), args.size() == 2 ? AddressText(args[1]) : "");
                        },
@@ -239,23 +240,28 @@ JavaObject PlayerActivity::MakeActivity() {
         metrics.SetField("densityDpi", static_cast<int32_t>(screenDpi));
         return {};
     };
-    display["getMetrics"] = [fillMetrics](JavaArgs& args) -> JavaValue { return fillMetrics(args, "getMetrics"); };
+    display["getMetrics"] = [fillMetrics](JavaArgs& args) -> JavaValue {
+        return fillMetrics(args, "getMetrics");
+    };
     display["getRealMetrics"] = [fillMetrics](JavaArgs& args) -> JavaValue {
         return fillMetrics(args, "getRealMetrics");
     };
     JavaObject displayObject("android.view.Display", std::move(display));
-    JavaObject windowManager("android.view.WindowManager",
-                             {{"getDefaultDisplay", [displayObject](JavaArgs&) -> JavaValue { return displayObject; }}});
+    JavaObject windowManager(
+        "android.view.WindowManager",
+        {{"getDefaultDisplay", [displayObject](JavaArgs&) -> JavaValue { return displayObject; }}});
 
     std::map<std::string, JavaMethod> methods;
     methods["startActivity"] = [weak](JavaArgs& args) -> JavaValue {
         Arity(args, 1, "startActivity");
         const JavaObject& intent = args[0].AsObject();
-        if (intent.IsNull()) throw JavaException("java.lang.NullPointerException: startActivity with a null intent");
+        if (intent.IsNull())
+            throw JavaException("java.lang.NullPointerException: startActivity with a null intent");
         const JavaValue action = intent.Call("getAction");
         const JavaValue data = intent.Call("getDataString");
         StartedActivity entry{action.IsNull() ? "" : action.AsString(), data.IsNull() ? "" : data.AsString()};
-        engine::Debug::Log("Activity started: " + entry.action + (entry.data.empty() ? "" : " " + entry.data));
+        engine::Debug::Log("Activity started: " + entry.action +
+                           (entry.data.empty() ? "" : " " + entry.data));
         if (auto activity = weak.lock()) {
             std::lock_guard lock(activity->mutex);
             activity->calls.push_back("startActivity");

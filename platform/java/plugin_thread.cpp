@@ -58,12 +58,15 @@ PluginThread::PluginThread(std::string name) : name(std::move(name)), shared(std
     shared->name = this->name;
     std::lock_guard lock(registryMutex);
     auto& threads = Registry();
-    threads.erase(std::remove_if(threads.begin(), threads.end(), [](const auto& weak) { return weak.expired(); }),
-                  threads.end());
+    threads.erase(
+        std::remove_if(threads.begin(), threads.end(), [](const auto& weak) { return weak.expired(); }),
+        threads.end());
     threads.push_back(shared);
 }
 
-PluginThread::~PluginThread() { Stop(); }
+PluginThread::~PluginThread() {
+    Stop();
+}
 
 void PluginThread::Post(double delaySeconds, Job job) {
     if (!job) return;
@@ -91,7 +94,8 @@ void PluginThread::Post(double delaySeconds, Job job) {
             std::lock_guard lock(target->mutex);
             if (target->stopping || target->epoch != epoch) return;
             target->jobs.emplace(Shared::Key{Clock::now(), target->nextSequence++}, std::move(job));
-            if (!target->thread.joinable()) target->thread = std::thread([raw = target.get()] { raw->Run(); });
+            if (!target->thread.joinable())
+                target->thread = std::thread([raw = target.get()] { raw->Run(); });
             target->wake.notify_one();
         };
         if (runtime)
@@ -119,13 +123,15 @@ void PluginThread::Enqueue(Clock::duration delay, Job job) {
 void PluginThread::CallProxy(double delaySeconds, std::shared_ptr<JavaProxy> proxy, std::string method,
                              JavaArgs args) {
     if (!proxy) return;
-    Post(delaySeconds, [name = name, proxy = std::move(proxy), method = std::move(method), args = std::move(args)] {
-        try {
-            proxy->Invoke(method, args);
-        } catch (const JavaException& e) {
-            engine::Debug::LogError(name + ": calling " + proxy->InterfaceName() + "." + method + " failed: " + e.what());
-        }
-    });
+    Post(delaySeconds,
+         [name = name, proxy = std::move(proxy), method = std::move(method), args = std::move(args)] {
+             try {
+                 proxy->Invoke(method, args);
+             } catch (const JavaException& e) {
+                 engine::Debug::LogError(name + ": calling " + proxy->InterfaceName() + "." + method +
+                                         " failed: " + e.what());
+             }
+         });
 }
 
 bool PluginThread::WaitUntilIdle(std::chrono::milliseconds timeout) {
@@ -144,7 +150,9 @@ bool PluginThread::WaitUntilAllIdle(std::chrono::milliseconds timeout) {
     bool all = true;
     for (const auto& thread : threads) {
         std::unique_lock lock(thread->mutex);
-        all = thread->idle.wait_until(lock, deadline, [&] { return thread->jobs.empty() && !thread->running; }) && all;
+        all = thread->idle.wait_until(lock, deadline, [&] {
+            return thread->jobs.empty() && !thread->running;
+        }) && all;
     }
     return all;
 }

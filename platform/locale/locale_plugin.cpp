@@ -32,7 +32,9 @@ std::string Upper(std::string text) {
 }
 
 // Language: two or three letters; country: two letters or three digits (a UN region).
-bool ValidLanguage(const std::string& text) { return (text.size() == 2 || text.size() == 3) && AllLetters(text); }
+bool ValidLanguage(const std::string& text) {
+    return (text.size() == 2 || text.size() == 3) && AllLetters(text);
+}
 bool ValidCountry(const std::string& text) {
     if (text.empty()) return true;
     if (text.size() == 2) return AllLetters(text);
@@ -104,7 +106,8 @@ LocalePlugin::Locale LocalePlugin::ProcessLocale() {
         const char* value = std::getenv(variable);
         if (!value || !*value) continue;
         if (auto locale = ParseLocaleName(value)) return *locale;
-        engine::Debug::LogWarning(std::string("Locale: ") + variable + " is not a locale name; trying the next");
+        engine::Debug::LogWarning(std::string("Locale: ") + variable +
+                                  " is not a locale name; trying the next");
     }
     return Locale{"en", "US"};
 }

@@ -85,10 +85,13 @@ void PrivacyPopupOverlay::Build() {
     GameObject* backdrop = Child(*root, "Backdrop");
     Place(*backdrop, {0.f, 0.f}, {1.f, 1.f});
     backdrop->AddComponent<ui::Image>()->SetColor(engine::Color{0.f, 0.f, 0.f, 0.6f});
-    backdrop->AddComponent<ui::Button>()->onClick.Subscribe([this] {
-        auto p = PrivacyPopupPlugin::Installed();
-        if (p && cancelText) cancelText->SetText(p->Dismiss());
-    }).Release();
+    backdrop->AddComponent<ui::Button>()
+        ->onClick
+        .Subscribe([this] {
+            auto p = PrivacyPopupPlugin::Installed();
+            if (p && cancelText) cancelText->SetText(p->Dismiss());
+        })
+        .Release();
 
     GameObject* card = Child(*root, "Panel");
     Place(*card, {0.08f, 0.25f}, {0.92f, 0.75f});
@@ -99,23 +102,26 @@ void PrivacyPopupOverlay::Build() {
     ui::Text* description =
         Label(*card, "Description", request->description, 36, {0.06f, 0.45f}, {0.94f, 0.82f}, ink);
     description->SetHorizontalOverflow(ui::Text::HorizontalWrapMode::Wrap);
-    cancelText = engine::Ref<ui::Text>(
-        Label(*card, "CancelMessage", "", 30, {0.05f, 0.38f}, {0.95f, 0.45f}, engine::Color{0.8f, 0.2f, 0.2f, 1.f}));
+    cancelText = engine::Ref<ui::Text>(Label(*card, "CancelMessage", "", 30, {0.05f, 0.38f}, {0.95f, 0.45f},
+                                             engine::Color{0.8f, 0.2f, 0.2f, 1.f}));
 
     const engine::Color link{0.25f, 0.45f, 0.85f, 1.f};
     PushButton(*card, "TermsButton", request->tosButton, {0.06f, 0.24f}, {0.48f, 0.36f}, link)
-        ->onClick.Subscribe([] {
+        ->onClick
+        .Subscribe([] {
             if (auto p = PrivacyPopupPlugin::Installed()) p->OpenTermsOfService();
         })
         .Release();
     PushButton(*card, "PrivacyButton", request->ppButton, {0.52f, 0.24f}, {0.94f, 0.36f}, link)
-        ->onClick.Subscribe([] {
+        ->onClick
+        .Subscribe([] {
             if (auto p = PrivacyPopupPlugin::Installed()) p->OpenPrivacyPolicy();
         })
         .Release();
     PushButton(*card, "AcceptButton", request->acknowledgeButton, {0.15f, 0.05f}, {0.85f, 0.2f},
                engine::Color{0.2f, 0.65f, 0.3f, 1.f})
-        ->onClick.Subscribe([] {
+        ->onClick
+        .Subscribe([] {
             if (auto p = PrivacyPopupPlugin::Installed()) p->Accept();
         })
         .Release();

@@ -52,22 +52,29 @@ PrivacyPopupSettings PrivacyPopupSettings::FromJson(const nlohmann::json& sectio
         if (delay >= 0.0 && delay <= 3600.0)
             settings.acceptDelaySeconds = delay;
         else
-            engine::Debug::LogError("platform.json: privacyPopup.acceptDelaySeconds must lie between 0 and 3600");
+            engine::Debug::LogError(
+                "platform.json: privacyPopup.acceptDelaySeconds must lie between 0 and 3600");
     }
     return settings;
 }
 
-PrivacyPopupPlugin::PrivacyPopupPlugin(PrivacyPopupSettings settings, MessageSink sink) : thread("PrivacyPopup") {
+PrivacyPopupPlugin::PrivacyPopupPlugin(PrivacyPopupSettings settings, MessageSink sink)
+    : thread("PrivacyPopup") {
     state->settings = settings;
     state->sink = sink ? std::move(sink) : MessageSink(&SendByName);
 }
 
-PrivacyPopupPlugin::~PrivacyPopupPlugin() { thread.Stop(); }
+PrivacyPopupPlugin::~PrivacyPopupPlugin() {
+    thread.Stop();
+}
 
-std::shared_ptr<PrivacyPopupPlugin> PrivacyPopupPlugin::Install(PrivacyPopupSettings settings, MessageSink sink) {
+std::shared_ptr<PrivacyPopupPlugin> PrivacyPopupPlugin::Install(PrivacyPopupSettings settings,
+                                                                MessageSink sink) {
     auto plugin = std::make_shared<PrivacyPopupPlugin>(settings, std::move(sink));
     std::weak_ptr<PrivacyPopupPlugin> weak = plugin;
-    auto text = [](const java::JavaValue& value) { return value.IsNull() ? std::string() : value.AsString(); };
+    auto text = [](const java::JavaValue& value) {
+        return value.IsNull() ? std::string() : value.AsString();
+    };
     java::JavaBridge::RegisterClass(
         {JavaClassName,
          {},
@@ -75,7 +82,8 @@ std::shared_ptr<PrivacyPopupPlugin> PrivacyPopupPlugin::Install(PrivacyPopupSett
            [weak](java::JavaArgs& args) -> java::JavaValue {
                if (args.size() != 1)
                    throw java::JavaException(
-                       "java.lang.IllegalArgumentException: ConfigureTosAndPrivacyPolicyPopup takes 1 argument");
+                       "java.lang.IllegalArgumentException: ConfigureTosAndPrivacyPolicyPopup takes 1 "
+                       "argument");
                const bool pause = args[0].AsBool();
                if (auto self = weak.lock()) self->Configure(pause);
                return {};
@@ -130,7 +138,9 @@ bool PrivacyPopupPlugin::PausesEngine() const {
     return state->pausesEngine;
 }
 
-bool PrivacyPopupPlugin::Accept() { return state->Accept(0); }
+bool PrivacyPopupPlugin::Accept() {
+    return state->Accept(0);
+}
 
 std::string PrivacyPopupPlugin::Dismiss() {
     std::string message;
@@ -178,7 +188,9 @@ int PrivacyPopupPlugin::Accepted() const {
     return state->accepted;
 }
 
-bool PrivacyPopupPlugin::WaitUntilIdle(std::chrono::milliseconds timeout) { return thread.WaitUntilIdle(timeout); }
+bool PrivacyPopupPlugin::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    return thread.WaitUntilIdle(timeout);
+}
 
 void PrivacyPopupPlugin::Configure(bool pauseOrvin) {
     std::lock_guard lock(state->mutex);
@@ -200,7 +212,8 @@ void PrivacyPopupPlugin::Show(PrivacyPopupRequest request) {
     }
     engine::Debug::Log("PrivacyPopup: shown");
     if (script.autoAccept)
-        thread.Post(script.acceptDelaySeconds, [records = state, shownGeneration] { records->Accept(shownGeneration); });
+        thread.Post(script.acceptDelaySeconds,
+                    [records = state, shownGeneration] { records->Accept(shownGeneration); });
 }
 
 bool PrivacyPopupPlugin::State::Accept(uint64_t which) {

@@ -61,7 +61,8 @@ public:
     using MessageSink = std::function<void(std::string objectName, std::string method, std::string argument)>;
 
     // Registers the Java class; replaces an earlier install.
-    static std::shared_ptr<PrivacyPopupPlugin> Install(PrivacyPopupSettings settings = {}, MessageSink sink = {});
+    static std::shared_ptr<PrivacyPopupPlugin> Install(PrivacyPopupSettings settings = {},
+                                                       MessageSink sink = {});
     static std::shared_ptr<PrivacyPopupPlugin> Installed();
     static void Uninstall();
 

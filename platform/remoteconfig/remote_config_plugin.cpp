@@ -38,7 +38,8 @@ void Answer(double latency, std::string method, std::string argument = {}) {
 }
 
 JavaObject Entry(const std::string& key, const std::string& value) {
-    return JavaObject("com.quorvel.sdk.firebaseremoteconfig.RemoteConfigEntry", {}, {{"key", key}, {"value", value}});
+    return JavaObject("com.quorvel.sdk.firebaseremoteconfig.RemoteConfigEntry", {},
+                      {{"key", key}, {"value", value}});
 }
 
 JavaObject List(const RemoteValues& values) {
@@ -47,7 +48,8 @@ JavaObject List(const RemoteValues& values) {
     std::map<std::string, java::JavaMethod> methods;
     methods["size"] = [entries](JavaArgs&) -> JavaValue { return static_cast<int32_t>(entries->size()); };
     methods["get"] = [entries](JavaArgs& args) -> JavaValue {
-        if (args.size() != 1) throw java::JavaException("java.lang.IllegalArgumentException: get takes an index");
+        if (args.size() != 1)
+            throw java::JavaException("java.lang.IllegalArgumentException: get takes an index");
         const int32_t i = args[0].AsInt();
         if (i < 0 || static_cast<size_t>(i) >= entries->size())
             throw java::JavaException("java.lang.IndexOutOfBoundsException: Index: " + std::to_string(i) +
@@ -65,14 +67,20 @@ std::string JsonOf(const RemoteValues& values) {
 }
 
 JavaValue Initialize(JavaArgs& args) {
-    if (args.size() != 1) throw java::JavaException("java.lang.IllegalArgumentException: initialize takes an interval");
+    if (args.size() != 1)
+        throw java::JavaException("java.lang.IllegalArgumentException: initialize takes an interval");
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.calls.Record("initialize", args);
     switch (s.settings.initialize) {
-        case AnswerMode::Succeed: Answer(s.settings.latencySeconds, "OnInitializeSucceeded"); break;
-        case AnswerMode::Fail: Answer(s.settings.latencySeconds, "OnInitializeFailed"); break;
-        case AnswerMode::Silent: break;
+        case AnswerMode::Succeed:
+            Answer(s.settings.latencySeconds, "OnInitializeSucceeded");
+            break;
+        case AnswerMode::Fail:
+            Answer(s.settings.latencySeconds, "OnInitializeFailed");
+            break;
+        case AnswerMode::Silent:
+            break;
     }
     return {};
 }
@@ -88,7 +96,8 @@ JavaValue Fetch(JavaArgs& args) {
             const bool json = s.settings.reply == RemoteConfigSettings::Reply::Json;
             simulation::ScheduleAnswer(s.settings.latencySeconds, [snapshot = std::move(snapshot), json] {
                 if (json) {
-                    engine::SendMessage(RemoteConfigPlugin::kReceiverObject, "ConfigJsonReceiver", JsonOf(snapshot));
+                    engine::SendMessage(RemoteConfigPlugin::kReceiverObject, "ConfigJsonReceiver",
+                                        JsonOf(snapshot));
                     return;
                 }
                 {
@@ -100,8 +109,11 @@ JavaValue Fetch(JavaArgs& args) {
             });
             break;
         }
-        case AnswerMode::Fail: Answer(s.settings.latencySeconds, "OnFetchFailed"); break;
-        case AnswerMode::Silent: break;
+        case AnswerMode::Fail:
+            Answer(s.settings.latencySeconds, "OnFetchFailed");
+            break;
+        case AnswerMode::Silent:
+            break;
     }
     return {};
 }
@@ -165,6 +177,8 @@ void RemoteConfigPlugin::Configure(const std::function<void(RemoteConfigSettings
     change(s.settings, s.values);
 }
 
-simulation::CallLog& RemoteConfigPlugin::Calls() { return S().calls; }
+simulation::CallLog& RemoteConfigPlugin::Calls() {
+    return S().calls;
+}
 
 }  // namespace platform::remoteconfig

@@ -19,7 +19,8 @@ namespace platform::remoteconfig {
 
 class RemoteConfigPlugin {
 public:
-    static constexpr const char* kClassName = "com.quorvel.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
+    static constexpr const char* kClassName =
+        "com.quorvel.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
     static constexpr const char* kReceiverObject = "FirebaseRemoteConfig";
 
     // Registers the class and serves the values file named by the settings (relative to the

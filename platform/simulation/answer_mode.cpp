@@ -4,9 +4,12 @@ namespace platform::simulation {
 
 std::string_view AnswerModeName(AnswerMode mode) {
     switch (mode) {
-        case AnswerMode::Succeed: return "succeed";
-        case AnswerMode::Fail: return "fail";
-        case AnswerMode::Silent: return "silent";
+        case AnswerMode::Succeed:
+            return "succeed";
+        case AnswerMode::Fail:
+            return "fail";
+        case AnswerMode::Silent:
+            return "silent";
     }
     return "succeed";
 }

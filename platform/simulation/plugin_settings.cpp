@@ -7,7 +7,8 @@
 
 namespace platform::simulation {
 
-SettingsReader::SettingsReader(const nlohmann::json& s, std::string sectionName) : name(std::move(sectionName)) {
+SettingsReader::SettingsReader(const nlohmann::json& s, std::string sectionName)
+    : name(std::move(sectionName)) {
     if (s.is_object()) {
         section = s;
         present = true;
@@ -83,6 +84,8 @@ void SettingsReader::Read(std::string_view key, double& value, double min, doubl
     Error(key, range.str());
 }
 
-void SettingsReader::ReadSeconds(std::string_view key, double& value) const { Read(key, value, 0.0, 86400.0); }
+void SettingsReader::ReadSeconds(std::string_view key, double& value) const {
+    Read(key, value, 0.0, 86400.0);
+}
 
 }  // namespace platform::simulation

@@ -10,8 +10,9 @@ namespace platform::simulation {
 void ScheduleAnswer(double latencySeconds, std::function<void()> answer) {
     if (!engine::IsMainThread()) {
         // The frame loop's timers belong to the main thread; hand the request over first.
-        engine::MainThreadQueue::Main().Add(
-            [latencySeconds, answer = std::move(answer)]() mutable { ScheduleAnswer(latencySeconds, std::move(answer)); });
+        engine::MainThreadQueue::Main().Add([latencySeconds, answer = std::move(answer)]() mutable {
+            ScheduleAnswer(latencySeconds, std::move(answer));
+        });
         return;
     }
     engine::Runtime* runtime = engine::Runtime::Current();

@@ -84,7 +84,9 @@ void SocialSdk::Configure(const std::function<void(SocialSettings&)>& change) {
     change(S().settings);
 }
 
-simulation::CallLog& SocialSdk::Calls() { return S().calls; }
+simulation::CallLog& SocialSdk::Calls() {
+    return S().calls;
+}
 
 std::optional<bool> SocialSdk::AdvertiserTrackingEnabled() {
     std::lock_guard lock(S().mutex);

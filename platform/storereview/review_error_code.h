@@ -7,11 +7,11 @@ namespace platform::storereview {
 
 enum class ReviewErrorCode {
     NoError = 0,
-    StoreNotFound = 1,      // no store app on the device
+    StoreNotFound = 1,  // no store app on the device
     NetworkError = 2,
-    InvalidRequest = 3,     // e.g. a review token launched twice or from another manager
+    InvalidRequest = 3,  // e.g. a review token launched twice or from another manager
     InternalError = 4,
-    ErrorType = 5,          // any other failure of the flow
+    ErrorType = 5,  // any other failure of the flow
 };
 
 // The member name ("NetworkError"), which is what the game reports.

@@ -73,10 +73,12 @@ std::shared_ptr<ReviewOperation> ReviewManager::RequestReviewFlow() {
             });
             break;
         case AnswerMode::Fail:
-            simulation::ScheduleAnswer(settings.latencySeconds,
-                                       [operation, code = settings.requestError] { operation->Complete(code); });
+            simulation::ScheduleAnswer(settings.latencySeconds, [operation, code = settings.requestError] {
+                operation->Complete(code);
+            });
             break;
-        case AnswerMode::Silent: break;
+        case AnswerMode::Silent:
+            break;
     }
     return operation;
 }
@@ -100,15 +102,18 @@ std::shared_ptr<ReviewOperation> ReviewManager::LaunchReviewFlow(const ReviewInf
         case AnswerMode::Succeed:
             simulation::ScheduleAnswer(settings.latencySeconds, [operation] {
                 S().cardsShown.fetch_add(1);
-                engine::Debug::Log("Store review: showing the review card of " + engine::Application::Identifier());
+                engine::Debug::Log("Store review: showing the review card of " +
+                                   engine::Application::Identifier());
                 operation->Complete(ReviewErrorCode::NoError);
             });
             break;
         case AnswerMode::Fail:
-            simulation::ScheduleAnswer(settings.latencySeconds,
-                                       [operation, code = settings.launchError] { operation->Complete(code); });
+            simulation::ScheduleAnswer(settings.latencySeconds, [operation, code = settings.launchError] {
+                operation->Complete(code);
+            });
             break;
-        case AnswerMode::Silent: break;
+        case AnswerMode::Silent:
+            break;
     }
     return operation;
 }
@@ -125,9 +130,13 @@ StoreReviewSettings ReviewManager::Settings() {
     return s.settings;
 }
 
-simulation::CallLog& ReviewManager::Calls() { return S().calls; }
+simulation::CallLog& ReviewManager::Calls() {
+    return S().calls;
+}
 
-int ReviewManager::CardsShown() { return S().cardsShown.load(); }
+int ReviewManager::CardsShown() {
+    return S().cardsShown.load();
+}
 
 void ReviewManager::ResetForTesting() {
     Store& s = S();

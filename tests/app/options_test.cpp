@@ -19,8 +19,8 @@ TEST(Options, Defaults) {
 
 TEST(Options, EveryOption) {
     auto r = ParseOptions({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--seed", "42", "--input",
-                           "touches.txt", "--dt", "0.02", "--start-time", "2026-01-02T03:04:05Z", "--screenshot",
-                           "frame.png", "--remote-config", "values.json"});
+                           "touches.txt", "--dt", "0.02", "--start-time", "2026-01-02T03:04:05Z",
+                           "--screenshot", "frame.png", "--remote-config", "values.json"});
     ASSERT_TRUE(r.error.empty()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(*r.options.frames, 120);
@@ -37,10 +37,20 @@ TEST(Options, EveryOption) {
 
 TEST(Options, BadInputIsAnError) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames"},           {"--frames", "-1"},   {"--frames", "ten"},       {"--seed", "x"},
-        {"--dt", "0"},          {"--dt", "abc"},      {"--dt", "5"},             {"--start-time", "yesterday"},
-        {"--start-time", "2026-13-01"}, {"--bogus"},  {"--data-dir", ""},
-        {"--screenshot", "a.png"}, {"--screenshot", "a.png", "--frames", "0"}, {"--remote-config", ""},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "ten"},
+        {"--seed", "x"},
+        {"--dt", "0"},
+        {"--dt", "abc"},
+        {"--dt", "5"},
+        {"--start-time", "yesterday"},
+        {"--start-time", "2026-13-01"},
+        {"--bogus"},
+        {"--data-dir", ""},
+        {"--screenshot", "a.png"},
+        {"--screenshot", "a.png", "--frames", "0"},
+        {"--remote-config", ""},
     };
     for (auto& args : cases) EXPECT_FALSE(ParseOptions(args).error.empty()) << args[0];
 }

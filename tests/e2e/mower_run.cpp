@@ -45,7 +45,8 @@ std::vector<nlohmann::json> ReadJournal(const std::filesystem::path& file) {
 std::vector<nlohmann::json> Launched::Events(const std::string& name) const {
     std::vector<nlohmann::json> out;
     for (const auto& r : journal)
-        if (r.value("source", "") == "analytics" && r.value("type", "") == "event" && r.value("name", "") == name)
+        if (r.value("source", "") == "analytics" && r.value("type", "") == "event" &&
+            r.value("name", "") == name)
             out.push_back(r);
     return out;
 }
@@ -113,8 +114,8 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
     const size_t journalBefore = ReadJournal(journalFile).size();
     const std::string outFile = outputFile.string();
 
-    std::vector<std::string> args = {MOWER_PROGRAM,  "--headless", "--frames", options.frames,
-                                     "--data-dir",   data.string(), "--seed",  "7",
+    std::vector<std::string> args = {MOWER_PROGRAM,  "--headless",          "--frames", options.frames,
+                                     "--data-dir",   data.string(),         "--seed",   "7",
                                      "--start-time", "2026-12-25T10:00:00Z"};
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     std::vector<char*> argv;

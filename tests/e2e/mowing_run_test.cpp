@@ -59,8 +59,7 @@ protected:
 
         run = std::make_unique<Launched>(mower::e2e::RunMower(
             Data(), dir->path() / "output.txt",
-            {kFrames,
-             {"--content-dir", content.string(), "--input", (dir->path() / "drag.txt").string()}}));
+            {kFrames, {"--content-dir", content.string(), "--input", (dir->path() / "drag.txt").string()}}));
     }
     static void TearDownTestSuite() {
         run.reset();

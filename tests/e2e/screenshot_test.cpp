@@ -29,7 +29,9 @@ constexpr const char* kDrag =
     "11.1 0 moved 540 1386\n"
     "20.0 0 ended 540 1386\n";
 
-Rgb Of(const engine::Color& c) { return {c.r * 255.f, c.g * 255.f, c.b * 255.f}; }
+Rgb Of(const engine::Color& c) {
+    return {c.r * 255.f, c.g * 255.f, c.b * 255.f};
+}
 
 float Distance(const Rgb& a, const Rgb& b) {
     return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
@@ -40,13 +42,16 @@ float FromSky(const Rgb& c, const Rgb& top, const Rgb& bottom) {
     float best = 1e9f;
     for (int i = 0; i <= 32; ++i) {
         const float t = static_cast<float>(i) / 32.f;
-        best = std::min(best, Distance(c, {top[0] + (bottom[0] - top[0]) * t, top[1] + (bottom[1] - top[1]) * t,
-                                           top[2] + (bottom[2] - top[2]) * t}));
+        best =
+            std::min(best, Distance(c, {top[0] + (bottom[0] - top[0]) * t, top[1] + (bottom[1] - top[1]) * t,
+                                        top[2] + (bottom[2] - top[2]) * t}));
     }
     return best;
 }
 
-float Brightness(const Rgb& c) { return c[0] + c[1] + c[2]; }
+float Brightness(const Rgb& c) {
+    return c[0] + c[1] + c[2];
+}
 
 class ScreenshotTest : public ::testing::Test {
 protected:
@@ -105,8 +110,9 @@ TEST_F(ScreenshotTest, TheMowerTheGrassAndTheCutTrailAreDrawn) {
 
     const IslandCatalog catalog = IslandCatalog::Load(std::filesystem::path(MOWER_CONTENT_DIR) / "islands");
     ASSERT_FALSE(catalog.islands.empty());
-    const auto theme = std::find_if(catalog.environments.begin(), catalog.environments.end(),
-                                    [&](const auto& e) { return e.environment == catalog.islands.front().environment; });
+    const auto theme =
+        std::find_if(catalog.environments.begin(), catalog.environments.end(),
+                     [&](const auto& e) { return e.environment == catalog.islands.front().environment; });
     ASSERT_NE(theme, catalog.environments.end());
     const Rgb skyTop = Of(theme->skyTopColor);
     const Rgb skyBottom = Of(theme->skyBottomColor);

@@ -6,10 +6,10 @@
 namespace {
 
 using namespace sdk_testing;
-using Quorvel::HyperCasual::AppsFlyerProvider;
-using Quorvel::HyperCasual::TQSDK;
 using platform::attribution::AttributionSdk;
 using platform::simulation::AnswerMode;
+using Quorvel::HyperCasual::AppsFlyerProvider;
+using Quorvel::HyperCasual::TQSDK;
 
 class AttributionTest : public SdkTest {
 protected:
@@ -74,12 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConversionCase{"NonOrganicWithSourceAndCampaign",
                        R"({"af_status":"Non-organic","media_source":"network_x","campaign":"summer"})",
-                       {"ad_network=network_x", "campaign=summer"}, "network_x"},
+                       {"ad_network=network_x", "campaign=summer"},
+                       "network_x"},
         ConversionCase{"Organic", R"({"af_status":"Organic"})", {"ad_network=organic"}, "organic"},
-        ConversionCase{"OrganicWithCampaign", R"({"af_status":"Organic","campaign":"c1"})",
-                       {"ad_network=organic", "campaign=c1"}, "organic"},
-        ConversionCase{"NonOrganicWithoutSource", R"({"af_status":"Non-organic","media_source":""})",
-                       {"ad_network=organic"}, "organic"},
+        ConversionCase{"OrganicWithCampaign",
+                       R"({"af_status":"Organic","campaign":"c1"})",
+                       {"ad_network=organic", "campaign=c1"},
+                       "organic"},
+        ConversionCase{"NonOrganicWithoutSource",
+                       R"({"af_status":"Non-organic","media_source":""})",
+                       {"ad_network=organic"},
+                       "organic"},
         ConversionCase{"NoStatus", R"({"campaign":"c2"})", {"campaign=c2"}, ""},
         ConversionCase{"NullStatus", R"({"af_status":null,"media_source":"x"})", {}, ""}),
     [](const auto& info) { return info.param.name; });
@@ -158,9 +163,9 @@ TEST_F(AttributionTest, TheOtherCallbacksOnlyLog) {
     engine::SendMessage(AppsFlyerProvider::kObjectName, "onInviteLinkGeneratedFailure", "e2");
     engine::SendMessage(AppsFlyerProvider::kObjectName, "onOpenStoreLinkGenerated", "s");
     Step();
-    for (const char* line : {"onAppOpenAttribution: {\"link\":\"x\"}", "onAppOpenAttributionFailure: e1",
-                             "onInviteLinkGenerated: l", "onInviteLinkGeneratedFailure: e2",
-                             "onOpenStoreLinkGenerated: s"})
+    for (const char* line :
+         {"onAppOpenAttribution: {\"link\":\"x\"}", "onAppOpenAttributionFailure: e1",
+          "onInviteLinkGenerated: l", "onInviteLinkGeneratedFailure: e2", "onOpenStoreLinkGenerated: s"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(settlements, 0);
 }

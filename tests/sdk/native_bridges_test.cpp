@@ -11,12 +11,12 @@
 namespace {
 
 using namespace sdk_testing;
+using platform::analytics::AnalyticsPlugin;
 using Quorvel::HyperCasual::AndroidUtils;
 using Quorvel::HyperCasual::DeviceRegionMechanism;
 using Quorvel::HyperCasual::Parameters;
 using Quorvel::HyperCasual::PropertyList;
 using Quorvel::HyperCasual::TQSDK;
-using platform::analytics::AnalyticsPlugin;
 
 using NativeBridgesTest = SdkTest;
 
@@ -85,8 +85,8 @@ TEST_F(NativeBridgesTest, TheStorefrontFollowsTheExactIdentifierSuffix) {
 }
 
 TEST_F(NativeBridgesTest, ABundleHoldsEveryPresentValueByItsKind) {
-    const Parameters parameters = {{"text", std::string("t")}, {"flag", true},        {"int", int32_t{7}},
-                                   {"long", int64_t{1} << 40},  {"float", 1.5f},     {"double", 2.25},
+    const Parameters parameters = {{"text", std::string("t")},  {"flag", true},  {"int", int32_t{7}},
+                                   {"long", int64_t{1} << 40},  {"float", 1.5f}, {"double", 2.25},
                                    {"absent", std::monostate{}}};
     auto bundle = AndroidUtils::CreateAndroidBundleFromDictionary(parameters);
     EXPECT_EQ(bundle.Call("size").AsInt(), 6);
@@ -123,14 +123,24 @@ TEST_F(NativeBridgesTest, TheAnalyticsManagerStoresTheIdentifiersItIsSent) {
     Quorvel::HyperCasual::FirebaseManager::RequestFirebaseAuthToken();
     RunFor(0.5);
     EXPECT_EQ(FirebaseBinding::GetAppInstanceId(), "desktop-app-instance-id");
-    EXPECT_EQ(Quorvel::HyperCasual::FirebaseManager::FirebaseInstallationAuthToken, "desktop-installation-auth-token");
+    EXPECT_EQ(Quorvel::HyperCasual::FirebaseManager::FirebaseInstallationAuthToken,
+              "desktop-installation-auth-token");
     EXPECT_EQ(tokens, (std::vector<std::string>{"desktop-installation-auth-token"}));
 }
 
 TEST_F(NativeBridgesTest, ThreeLetterCountryCodesBecomeTwoLetterOnes) {
-    for (auto [alpha3, alpha2] : std::vector<std::pair<const char*, const char*>>{
-             {"USA", "US"}, {"usa", "US"}, {"GbR", "GB"}, {"DEU", "DE"}, {"ZWE", "ZW"}, {"AFG", "AF"},
-             {"SCG", "CS"}, {"TAJ", "TJ"}, {"TJK", "AFG"}, {"XYZ", "AFG"}, {"", "AFG"}, {"US", "AFG"}})
+    for (auto [alpha3, alpha2] : std::vector<std::pair<const char*, const char*>>{{"USA", "US"},
+                                                                                  {"usa", "US"},
+                                                                                  {"GbR", "GB"},
+                                                                                  {"DEU", "DE"},
+                                                                                  {"ZWE", "ZW"},
+                                                                                  {"AFG", "AF"},
+                                                                                  {"SCG", "CS"},
+                                                                                  {"TAJ", "TJ"},
+                                                                                  {"TJK", "AFG"},
+                                                                                  {"XYZ", "AFG"},
+                                                                                  {"", "AFG"},
+                                                                                  {"US", "AFG"}})
         EXPECT_EQ(DeviceRegionMechanism::ConvertISO3ToISO2(alpha3), alpha2) << alpha3;
 }
 
@@ -196,8 +206,8 @@ class PropertyListValues : public ::testing::TestWithParam<PlistCase> {};
 
 TEST_P(PropertyListValues, AreKeptInTheirTextForm) {
     engine::LogCapture capture;
-    const std::string xml = std::string(R"(<?xml version="1.0"?><plist version="1.0"><dict>)") + GetParam().body +
-                            "</dict></plist>";
+    const std::string xml = std::string(R"(<?xml version="1.0"?><plist version="1.0"><dict>)") +
+                            GetParam().body + "</dict></plist>";
     auto dictionary = PropertyList::ReadDictionary(xml, "test");
     ASSERT_TRUE(dictionary.has_value());
     EXPECT_EQ(*dictionary, GetParam().expected);
@@ -206,11 +216,15 @@ TEST_P(PropertyListValues, AreKeptInTheirTextForm) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PropertyListValues,
     ::testing::Values(
-        PlistCase{"Texts", "<key>a</key><string> spaced </string><key>b</key><string/>", {{"a", " spaced "}, {"b", ""}}},
+        PlistCase{"Texts",
+                  "<key>a</key><string> spaced </string><key>b</key><string/>",
+                  {{"a", " spaced "}, {"b", ""}}},
         PlistCase{"Booleans", "<key>t</key><true/><key>f</key><false/>", {{"t", "True"}, {"f", "False"}}},
-        PlistCase{"Numbers", "<key>i</key><integer> 6 </integer><key>r</key><real>2.5</real>",
+        PlistCase{"Numbers",
+                  "<key>i</key><integer> 6 </integer><key>r</key><real>2.5</real>",
                   {{"i", "6"}, {"r", "2.5"}}},
-        PlistCase{"RepeatedKeyKeepsTheLast", "<key>k</key><string>1</string><key>k</key><string>2</string>",
+        PlistCase{"RepeatedKeyKeepsTheLast",
+                  "<key>k</key><string>1</string><key>k</key><string>2</string>",
                   {{"k", "2"}}},
         PlistCase{"NestedValuesAreLeftOut",
                   "<key>d</key><dict><key>x</key><string>1</string></dict><key>a</key><array/>"
@@ -238,7 +252,8 @@ TEST(ShippedContent, TheLocalConfigurationHasEveryRequiredKeyAndTheRemoteValuesR
                             "applovin_video_id", "applovin_interstitial_id", "applovin_banner_id"})
         EXPECT_FALSE((*dictionary)[key].empty()) << key;
 
-    auto values = platform::remoteconfig::LoadRemoteValues(engine::Application::ContentPath() / "remote_config.json");
+    auto values =
+        platform::remoteconfig::LoadRemoteValues(engine::Application::ContentPath() / "remote_config.json");
     std::map<std::string, std::string> map(values.begin(), values.end());
     EXPECT_EQ(map["saving_enabled"], "true");
     EXPECT_EQ(map["interstitials_active"], "true");

@@ -9,23 +9,25 @@
 namespace {
 
 using namespace sdk_testing;
+using platform::remoteconfig::RemoteConfigPlugin;
 using Quorvel::HyperCasual::FirebaseRemoteConfig;
 using Quorvel::HyperCasual::Placement;
 using Quorvel::HyperCasual::TQSDK;
-using platform::remoteconfig::RemoteConfigPlugin;
 
 // Ads started with the scripted provider; the facade's events are recorded as they are raised,
 // interleaved with the analytics events in one journal.
 class OperationsTest : public SdkTest {
 protected:
-    void StartAds(std::map<ConsentType, ConsentStatus> statuses = {{ConsentType::PrivacyPolicy, ConsentStatus::Granted},
-                                                                   {ConsentType::Analytics, ConsentStatus::Granted}}) {
+    void StartAds(std::map<ConsentType, ConsentStatus> statuses = {
+                      {ConsentType::PrivacyPolicy, ConsentStatus::Granted},
+                      {ConsentType::Analytics, ConsentStatus::Granted}}) {
         UseScriptedProvider();
         StartFramework(std::move(statuses));
         WatchFacade();
         WatchAdStart();
         TQSDK::StartTQSDK();
-        if (!RunUntil([&] { return adStartAt.has_value() && FirebaseRemoteConfig::FirebaseConfigFetched(); }, 2.0))
+        if (!RunUntil([&] { return adStartAt.has_value() && FirebaseRemoteConfig::FirebaseConfigFetched(); },
+                      2.0))
             throw std::logic_error("ads did not start");
         journal.clear();
         seenEvents = Events().size();
@@ -167,7 +169,8 @@ TEST_F(OperationsTest, AFailedVideoIsReportedAtOnceAndItsAnalyticsAfterTheFrameW
 TEST_F(OperationsTest, OfflineAdFailuresOnlyWarn) {
     StartAds();
     std::function<void(bool)> answer;
-    Quorvel::HyperCasual::AnalyticsTracker::SetConnectivityProbe([&](std::function<void(bool)> done) { answer = done; });
+    Quorvel::HyperCasual::AnalyticsTracker::SetConnectivityProbe(
+        [&](std::function<void(bool)> done) { answer = done; });
     TQSDK::TrackNoRewardedVideo("shop");
     Step();
     ASSERT_TRUE(answer);
@@ -313,7 +316,8 @@ TEST_F(OperationsTest, AFailingReviewPopupIsLogged) {
 TEST_F(OperationsTest, ShowConsentAsksForPolicyAndAnalyticsTogetherAndEndsWithTheAnswer) {
     StartAds();
     auto task = TQSDK::ShowConsent();
-    EXPECT_EQ(consent->asked, (std::vector<ConsentType>{ConsentType::PrivacyPolicy | ConsentType::Analytics}));
+    EXPECT_EQ(consent->asked,
+              (std::vector<ConsentType>{ConsentType::PrivacyPolicy | ConsentType::Analytics}));
     EXPECT_FALSE(task.IsDone());
     consent->AnswerAsks();
     Step();
@@ -344,7 +348,9 @@ TEST_F(OperationsTest, PassThroughsReachTheirServices) {
     TQSDK::CrashlyticsSetCustomKey("level", "3");
     int crashWarnings = 0;
     for (const auto& m : log.Messages())
-        crashWarnings += m.text == "TQSDK: the crash-report service is not part of the framework; crash reports are skipped";
+        crashWarnings +=
+            m.text ==
+            "TQSDK: the crash-report service is not part of the framework; crash reports are skipped";
     EXPECT_EQ(crashWarnings, 1);
 }
 

@@ -4,11 +4,11 @@
 namespace {
 
 using namespace sdk_testing;
-using Quorvel::HyperCasual::FirebaseRemoteConfig;
-using Quorvel::HyperCasual::TQSDK;
 using platform::remoteconfig::RemoteConfigPlugin;
 using platform::remoteconfig::RemoteConfigSettings;
 using platform::simulation::AnswerMode;
+using Quorvel::HyperCasual::FirebaseRemoteConfig;
+using Quorvel::HyperCasual::TQSDK;
 
 // The facade started with consent, so remote configuration starts and fetches once initialised.
 class RemoteConfigTest : public SdkTest {
@@ -22,8 +22,8 @@ protected:
     void Start() {
         watches.push_back(FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Subscribe(
             [this] { outcomes.push_back("success"); }));
-        watches.push_back(
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe([this] { outcomes.push_back("fail"); }));
+        watches.push_back(FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Subscribe(
+            [this] { outcomes.push_back("fail"); }));
         StartFrameworkGranted();
         TQSDK::StartTQSDK();
     }
@@ -129,7 +129,8 @@ TEST_F(RemoteConfigTest, AForcedFetchRaisesItsOwnEvent) {
     Start();
     ASSERT_TRUE(Fetched(1));
     int forced = 0;
-    auto watch = FirebaseRemoteConfig::FirebaseRemoteConfigForceFetchedSuccessfulEvent.Subscribe([&] { ++forced; });
+    auto watch =
+        FirebaseRemoteConfig::FirebaseRemoteConfigForceFetchedSuccessfulEvent.Subscribe([&] { ++forced; });
     engine::SendMessage(FirebaseRemoteConfig::kObjectName, "OnForceFetchSucceeded", "");
     Step();
     EXPECT_EQ(forced, 1);
@@ -153,15 +154,13 @@ TEST_P(JsonReply, TurnsMembersIntoTexts) {
     EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey(GetParam().key), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonReply,
-                         ::testing::Values(JsonCase{R"({"s":"TRUE"})", "s", "TRUE"},
-                                           JsonCase{R"({"b":true})", "b", "True"},
-                                           JsonCase{R"({"b":false})", "b", "False"},
-                                           JsonCase{R"({"n":1.5})", "n", "1.5"},
-                                           JsonCase{R"({"n":-20})", "n", "-20"},
-                                           JsonCase{R"({"z":null})", "z", ""},
-                                           JsonCase{R"({"a":[1,"x"]})", "a", R"([1,"x"])"},
-                                           JsonCase{R"({"k":"1","k":"2"})", "k", "2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonReply,
+    ::testing::Values(JsonCase{R"({"s":"TRUE"})", "s", "TRUE"}, JsonCase{R"({"b":true})", "b", "True"},
+                      JsonCase{R"({"b":false})", "b", "False"}, JsonCase{R"({"n":1.5})", "n", "1.5"},
+                      JsonCase{R"({"n":-20})", "n", "-20"}, JsonCase{R"({"z":null})", "z", ""},
+                      JsonCase{R"({"a":[1,"x"]})", "a", R"([1,"x"])"},
+                      JsonCase{R"({"k":"1","k":"2"})", "k", "2"}));
 
 TEST_F(RemoteConfigTest, AJsonReplyReplacesTheWholeMap) {
     Serve({{"old", "1"}});

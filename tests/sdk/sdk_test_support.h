@@ -86,7 +86,8 @@ public:
     void AnswerAsks() {
         auto answering = std::move(pending);
         pending.clear();
-        for (auto& source : answering) source.TrySetResult(ConsentViewResult(std::vector<Veldane::Privacy::ConsentState>{}));
+        for (auto& source : answering)
+            source.TrySetResult(ConsentViewResult(std::vector<Veldane::Privacy::ConsentState>{}));
     }
 
     std::map<ConsentType, ConsentStatus> statuses = Initial();
@@ -103,7 +104,8 @@ private:
 };
 
 // The push-messaging service, for uninstall tracking.
-class FakeMessagingService : public Veldane::CoreService, public virtual Veldane::Native::IFirebaseMessagingService {
+class FakeMessagingService : public Veldane::CoreService,
+                             public virtual Veldane::Native::IFirebaseMessagingService {
 public:
     engine::Event<>& MessageReceived() override { return message; }
     engine::Event<const std::string&>& TokenReceived() override { return token; }
@@ -143,7 +145,9 @@ public:
     }
     void StartCachingInterstitial() override { calls.push_back("StartCachingInterstitial"); }
     bool IsInterstitialReady(const std::string&) override { return interstitialReady; }
-    void ShowAdWithLocation(const std::string& placement) override { calls.push_back("ShowAdWithLocation:" + placement); }
+    void ShowAdWithLocation(const std::string& placement) override {
+        calls.push_back("ShowAdWithLocation:" + placement);
+    }
     bool IsVideoAvailable(const std::string&) override { return videoReady; }
     bool IsVideoShowed() override { return videoShowing; }
     void ShowVideo(const std::string& placement) override { calls.push_back("ShowVideo:" + placement); }
@@ -263,7 +267,8 @@ protected:
         FakeConsentService::Initial() = std::move(statuses);
         Core::Create();
         Core::Initialize();
-        consent = std::dynamic_pointer_cast<FakeConsentService>(Core::GetService<Veldane::Privacy::IConsentService>());
+        consent = std::dynamic_pointer_cast<FakeConsentService>(
+            Core::GetService<Veldane::Privacy::IConsentService>());
         if (!consent) throw std::logic_error("the scripted consent service did not start");
         return *consent;
     }
@@ -293,7 +298,8 @@ protected:
     // A mediation provider of the scripted kind, created at the ad start.
     void UseScriptedProvider() {
         Quorvel::HyperCasual::TQSDK::SetMediationProvider(
-            {ScriptedProvider::kClassName, [this](engine::GameObject& object) -> Quorvel::HyperCasual::IAdsProvider* {
+            {ScriptedProvider::kClassName,
+             [this](engine::GameObject& object) -> Quorvel::HyperCasual::IAdsProvider* {
                  provider = object.AddComponent<ScriptedProvider>();
                  return provider;
              }});
@@ -314,7 +320,8 @@ protected:
 
     // The real time at which the ad start began, once it has.
     void WatchAdStart() {
-        adStartWatch = Quorvel::HyperCasual::TQSDK::InitializationStartEvent.Subscribe([this] { adStartAt = Now(); });
+        adStartWatch =
+            Quorvel::HyperCasual::TQSDK::InitializationStartEvent.Subscribe([this] { adStartAt = Now(); });
     }
 
     static std::vector<std::string> Events() { return platform::analytics::AnalyticsPlugin::EventNames(); }
@@ -331,7 +338,8 @@ protected:
         return out;
     }
     // A text parameter of the n-th logged event of that name; nothing when it has none.
-    static std::optional<std::string> EventParameter(const std::string& event, const std::string& key, int nth = 0) {
+    static std::optional<std::string> EventParameter(const std::string& event, const std::string& key,
+                                                     int nth = 0) {
         for (const auto& call : platform::analytics::AnalyticsPlugin::Calls().CallsTo("logEvent")) {
             if (call.args[0].AsString() != event || nth-- > 0) continue;
             if (call.args.size() < 2) return std::nullopt;

@@ -8,12 +8,12 @@
 namespace {
 
 using namespace sdk_testing;
-using Quorvel::HyperCasual::AppsFlyerProvider;
-using Quorvel::HyperCasual::FirebaseRemoteConfig;
-using Quorvel::HyperCasual::TQSDK;
 using platform::attribution::AttributionSdk;
 using platform::remoteconfig::RemoteConfigPlugin;
 using platform::simulation::AnswerMode;
+using Quorvel::HyperCasual::AppsFlyerProvider;
+using Quorvel::HyperCasual::FirebaseRemoteConfig;
+using Quorvel::HyperCasual::TQSDK;
 
 class StartUpTest : public SdkTest {
 protected:
@@ -35,9 +35,9 @@ TEST_F(StartUpTest, CreatesOnePersistentFacadeWithItsChildrenAndIgnoresASecondSt
     TQSDK::StartTQSDK();
     EXPECT_EQ(TQSDK::Instance(), sdk);
     EXPECT_EQ(sdk->gameObject().scene(), &runtime->Scenes().PersistentScene());
-    for (const char* child : {"InterstitialMechanism", "RewardedMechanism", "FirebaseManager", "WhitelistMechanism",
-                              "DeviceRegionMechanism", "AnalyticsTracker", "AppsFlyerProvider", "BannerMechanism",
-                              "FirebaseRemoteConfig"}) {
+    for (const char* child : {"InterstitialMechanism", "RewardedMechanism", "FirebaseManager",
+                              "WhitelistMechanism", "DeviceRegionMechanism", "AnalyticsTracker",
+                              "AppsFlyerProvider", "BannerMechanism", "FirebaseRemoteConfig"}) {
         auto* object = engine::GameObject::Find(child);
         ASSERT_NE(object, nullptr) << child;
         EXPECT_EQ(object->transform().Parent(), &sdk->transform()) << child;
@@ -134,15 +134,15 @@ TEST_P(DeepLinkWaitTime, IsReadInTheInvariantCultureWithTheOldKeyAsFallback) {
     EXPECT_LE(*adStartAt, GetParam().expected + 2 * kFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeepLinkWaitTime,
-    ::testing::Values(WaitCase{"<key>deeplink_wait_time</key><string>2.5</string>", 2.5},
-                      WaitCase{"<key>deepling_wait_time</key><string>2.5</string>", 2.5},
-                      WaitCase{"<key>deeplink_wait_time</key><string>1</string>"
-                               "<key>deepling_wait_time</key><string>4</string>",
-                               1.0},
-                      WaitCase{"<key>deeplink_wait_time</key><string>1,5</string>", 6.0},
-                      WaitCase{"<key>deeplink_wait_time</key><string>soon</string>", 6.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, DeepLinkWaitTime,
+                         ::testing::Values(WaitCase{"<key>deeplink_wait_time</key><string>2.5</string>", 2.5},
+                                           WaitCase{"<key>deepling_wait_time</key><string>2.5</string>", 2.5},
+                                           WaitCase{"<key>deeplink_wait_time</key><string>1</string>"
+                                                    "<key>deepling_wait_time</key><string>4</string>",
+                                                    1.0},
+                                           WaitCase{"<key>deeplink_wait_time</key><string>1,5</string>", 6.0},
+                                           WaitCase{"<key>deeplink_wait_time</key><string>soon</string>",
+                                                    6.0}));
 
 TEST_F(StartUpTest, UndecidedAnalyticsConsentStartsOnlyTheBannerAndTheDecisionStartsTheRestInOneCheck) {
     auto& consent = StartFramework({{ConsentType::PrivacyPolicy, ConsentStatus::Granted}});
@@ -181,7 +181,8 @@ TEST_F(StartUpTest, DeniedAnalyticsSwitchesCollectionOffButStillStartsRemoteConf
     EXPECT_FALSE(TQSDK::Instance()->AppsFlyer()->HasGdprConsent());
     EXPECT_EQ(InitializeCalls(), 1);
     ASSERT_TRUE(RunUntil([&] { return adStartAt.has_value(); }));
-    EXPECT_TRUE(log.Contains("TQSDK: the crash-report service is not part of the framework; crash reports are skipped"));
+    EXPECT_TRUE(log.Contains(
+        "TQSDK: the crash-report service is not part of the framework; crash reports are skipped"));
 }
 
 TEST_F(StartUpTest, TheAdStartWaitsForTheFirstFetchToEndWhenAsked) {
@@ -335,7 +336,8 @@ TEST_F(StartUpTest, WithoutAProviderAdsAreUnavailableYetShowRequestsStillFail) {
     auto watch = TQSDK::InterstitialFailEvent.Subscribe([&] { ++fails; });
     TQSDK::StartTQSDK();
     ASSERT_TRUE(RunUntil([&] { return adStartAt.has_value(); }, 2.0));
-    EXPECT_TRUE(log.Contains("TQSDK: the ad-network provider is not part of this build; ads are unavailable"));
+    EXPECT_TRUE(
+        log.Contains("TQSDK: the ad-network provider is not part of this build; ads are unavailable"));
     TQSDK::ShowInterstitial("default");
     Step();
     EXPECT_EQ(fails, 1);
@@ -346,8 +348,9 @@ TEST_F(StartUpTest, AMissingPropertyListIsLoggedAndNothingWaitsForAttribution) {
     StartFrameworkGranted();
     WatchAdStart();
     TQSDK::StartTQSDK();
-    EXPECT_TRUE(log.Contains("TQSDK: the local configuration \"Android/AndroidConfiguration\" is missing; the start "
-                             "steps that need its values are skipped"));
+    EXPECT_TRUE(
+        log.Contains("TQSDK: the local configuration \"Android/AndroidConfiguration\" is missing; the start "
+                     "steps that need its values are skipped"));
     EXPECT_FALSE(TQSDK::Instance()->Configuration().has_value());
     EXPECT_EQ(AttributionSdk::Calls().Count("initSDK"), 0);
     EXPECT_EQ(platform::social::SocialSdk::Calls().Count("init"), 0);
@@ -356,10 +359,12 @@ TEST_F(StartUpTest, AMissingPropertyListIsLoggedAndNothingWaitsForAttribution) {
 }
 
 TEST_F(StartUpTest, AMissingRequiredKeySkipsOnlyItsStep) {
-    WritePropertyList(Entry("Facebook_appId", "social-app") + Entry("AppsFlyer_appId", "attribution-app"), false);
+    WritePropertyList(Entry("Facebook_appId", "social-app") + Entry("AppsFlyer_appId", "attribution-app"),
+                      false);
     StartFrameworkGranted();
     TQSDK::StartTQSDK();
-    EXPECT_TRUE(log.Contains("TQSDK: the local configuration has no \"AppsFlyer_devKey\"; attribution does not start"));
+    EXPECT_TRUE(log.Contains(
+        "TQSDK: the local configuration has no \"AppsFlyer_devKey\"; attribution does not start"));
     EXPECT_EQ(AttributionSdk::Calls().Count("initSDK"), 0);
     EXPECT_EQ(platform::social::SocialSdk::Calls().Count("init"), 1);
     EXPECT_EQ(InitializeCalls(), 1);
@@ -370,7 +375,8 @@ TEST_F(StartUpTest, WithoutAConsentServiceNothingConsentGatedStarts) {
     WatchAdStart();
     TQSDK::StartTQSDK();
     RunFor(12.0);
-    EXPECT_TRUE(log.Contains("TQSDK: the consent service is missing; attribution, remote configuration and ads wait for it"));
+    EXPECT_TRUE(log.Contains(
+        "TQSDK: the consent service is missing; attribution, remote configuration and ads wait for it"));
     EXPECT_TRUE(HasChild("BannerMechanism"));
     EXPECT_FALSE(HasChild("AppsFlyerProvider"));
     EXPECT_FALSE(adStartAt.has_value());

@@ -1,7 +1,8 @@
 // Makes the game's islands: content/islands/islands.json (the island order and the bonus
 // islands), environments.json (the two environment themes) and one <name>.json per island with
 // its ground, its blockers (rocks and trees the mower cannot drive through, physics layer 17),
-// its shredder (and, on the bonus island, the animals' pens), its grass kinds, its grass blocks and the grass blade positions the grass renderer draws.
+// its shredder (and, on the bonus island, the animals' pens), its grass kinds, its grass blocks and the grass
+// blade positions the grass renderer draws.
 //
 // Run by hand and commit the output, so a designer who edits an island keeps it:
 //     tools/islands/generate.sh            (writes content/islands/)
@@ -28,11 +29,11 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBlock = 10.0;          // block edge, x and z
-constexpr double kBlockHeight = 4.0;     // the trigger's height
-constexpr double kBlockY = 1.0;          // the trigger's centre above the ground's top (0)
-constexpr double kGrassStartZ = 20.0;    // the bridge's landing strip stays clear
-constexpr double kEdgeMargin = 15.0;     // grass keeps off the ground's edge
+constexpr double kBlock = 10.0;        // block edge, x and z
+constexpr double kBlockHeight = 4.0;   // the trigger's height
+constexpr double kBlockY = 1.0;        // the trigger's centre above the ground's top (0)
+constexpr double kGrassStartZ = 20.0;  // the bridge's landing strip stays clear
+constexpr double kEdgeMargin = 15.0;   // grass keeps off the ground's edge
 constexpr int kBladesPerBlock = 6;
 constexpr int kBlocksPerLine = 8;
 constexpr int kBladesPerLine = 8;
@@ -133,7 +134,8 @@ class Outline {
 public:
     Outline(Rng& rng, double width, double depth)
         : halfX(width / 2.0 - kEdgeMargin), z0(kGrassStartZ), z1(depth - kEdgeMargin) {
-        for (int k = 2; k <= 5; ++k) harmonics.push_back({k, rng.Range(0.02, 0.08), rng.Range(0.0, 2.0 * kPi)});
+        for (int k = 2; k <= 5; ++k)
+            harmonics.push_back({k, rng.Range(0.02, 0.08), rng.Range(0.0, 2.0 * kPi)});
     }
     bool Inside(double x, double z) const {
         const double u = x / halfX;
@@ -168,8 +170,8 @@ Island Make(const IslandPlan& plan) {
     const Outline outline(rng, plan.width, plan.depth);
 
     // Blockers anywhere on the grass but near the bridge, apart from each other.
-    auto place = [&](const std::string& name, const std::string& shape, int count, double minSize, double maxSize, double minHeight,
-                     double maxHeight, Color color) {
+    auto place = [&](const std::string& name, const std::string& shape, int count, double minSize,
+                     double maxSize, double minHeight, double maxHeight, Color color) {
         for (int i = 0, tries = 0; i < count && tries < count * 50; ++tries) {
             const double sx = std::round(rng.Range(minSize, maxSize));
             const double sz = std::round(rng.Range(minSize, maxSize));
@@ -182,7 +184,8 @@ Island Make(const IslandPlan& plan) {
                          std::abs(z - other.z) > (sz + other.sz) / 2.0 + 20.0;
             if (!clear) continue;
             ++i;
-            island.blockers.push_back({name + " " + std::to_string(i), x, sy / 2.0, z, sx, sy, sz, color, shape});
+            island.blockers.push_back(
+                {name + " " + std::to_string(i), x, sy / 2.0, z, sx, sy, sz, color, shape});
         }
     };
     place("Rock", "rock", plan.rocks, 14.0, 30.0, 8.0, 16.0, {0.5, 0.48, 0.46});
@@ -205,7 +208,8 @@ Island Make(const IslandPlan& plan) {
             if (under) continue;
             const double t = std::clamp((z - zFirst) / (zLast - zFirst) + rng.Range(-0.04, 0.04), 0.0, 0.999);
             const int kind = std::min(kinds - 1, static_cast<int>(t * kinds));
-            island.blocks.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(z)), kind});
+            island.blocks.push_back(
+                {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(z)), kind});
         }
     }
     // The nearest block decides the island's first cut: keep the start in the first kind.
@@ -225,27 +229,28 @@ std::string IslandJson(const Island& island) {
     out << "{\n";
     out << "  \"environment\": \"" << s.environment << "\",\n";
     out << "  \"dock\": {\"x\": 0},\n";
-    out << "  \"ground\": {\"position\": [0, -1, " << Num(s.depth / 2.0, 1) << "], \"size\": [" << Num(s.width, 1)
-        << ", " << Num(s.depth, 1) << "], \"thickness\": 2, \"color\": " << ColorText(s.groundColor) << "},\n";
+    out << "  \"ground\": {\"position\": [0, -1, " << Num(s.depth / 2.0, 1) << "], \"size\": ["
+        << Num(s.width, 1) << ", " << Num(s.depth, 1)
+        << "], \"thickness\": 2, \"color\": " << ColorText(s.groundColor) << "},\n";
     out << "  \"blockers\": [\n";
     for (size_t i = 0; i < island.blockers.size(); ++i) {
         const Blocker& b = island.blockers[i];
-        out << "    {\"name\": \"" << b.name << "\", \"position\": [" << Num(b.x, 1) << ", " << Num(b.y, 1) << ", "
-            << Num(b.z, 1) << "], \"size\": [" << Num(b.sx, 1) << ", " << Num(b.sy, 1) << ", " << Num(b.sz, 1)
-            << "], \"color\": " << ColorText(b.color) << ", \"shape\": \"" << b.shape << "\"}"
+        out << "    {\"name\": \"" << b.name << "\", \"position\": [" << Num(b.x, 1) << ", " << Num(b.y, 1)
+            << ", " << Num(b.z, 1) << "], \"size\": [" << Num(b.sx, 1) << ", " << Num(b.sy, 1) << ", "
+            << Num(b.sz, 1) << "], \"color\": " << ColorText(b.color) << ", \"shape\": \"" << b.shape << "\"}"
             << (i + 1 < island.blockers.size() ? "," : "") << "\n";
     }
     out << "  ],\n";
     out << "  \"shredder\": {\"position\": [" << Num(kShredder.x, 1) << ", 0, " << Num(kShredder.z, 1)
-        << "], \"size\": [" << Num(kShredder.sx, 1) << ", " << Num(kShredder.sy, 1) << ", " << Num(kShredder.sz, 1)
-        << "]},\n";
+        << "], \"size\": [" << Num(kShredder.sx, 1) << ", " << Num(kShredder.sy, 1) << ", "
+        << Num(kShredder.sz, 1) << "]},\n";
     if (!s.animals.empty()) {
         out << "  \"animals\": [\n";
         for (size_t i = 0; i < s.animals.size(); ++i) {
             const Dropoff& pen = s.animals[i];
-            out << "    {\"name\": \"" << pen.name << "\", \"position\": [" << Num(pen.x, 1) << ", 0, " << Num(pen.z, 1)
-                << "], \"size\": [" << Num(pen.sx, 1) << ", " << Num(pen.sy, 1) << ", " << Num(pen.sz, 1)
-                << "], \"wanted\": " << pen.wanted << ", \"slots\": " << pen.slots << "}"
+            out << "    {\"name\": \"" << pen.name << "\", \"position\": [" << Num(pen.x, 1) << ", 0, "
+                << Num(pen.z, 1) << "], \"size\": [" << Num(pen.sx, 1) << ", " << Num(pen.sy, 1) << ", "
+                << Num(pen.sz, 1) << "], \"wanted\": " << pen.wanted << ", \"slots\": " << pen.slots << "}"
                 << (i + 1 < s.animals.size() ? "," : "") << "\n";
         }
         out << "  ],\n";
@@ -254,18 +259,19 @@ std::string IslandJson(const Island& island) {
     out << "    \"kinds\": [\n";
     for (size_t i = 0; i < s.kinds.size(); ++i) {
         const Kind& k = s.kinds[i];
-        out << "      {\"name\": \"" << k.name << "\", \"color\": " << ColorText(k.color) << ", \"value\": "
-            << Num(k.value, 2) << ", \"health\": " << Num(k.health, 2) << "}" << (i + 1 < s.kinds.size() ? "," : "")
-            << "\n";
+        out << "      {\"name\": \"" << k.name << "\", \"color\": " << ColorText(k.color)
+            << ", \"value\": " << Num(k.value, 2) << ", \"health\": " << Num(k.health, 2) << "}"
+            << (i + 1 < s.kinds.size() ? "," : "") << "\n";
     }
     out << "    ],\n";
-    out << "    \"blockSize\": [" << Num(kBlock, 1) << ", " << Num(kBlockHeight, 1) << ", " << Num(kBlock, 1) << "],\n";
+    out << "    \"blockSize\": [" << Num(kBlock, 1) << ", " << Num(kBlockHeight, 1) << ", " << Num(kBlock, 1)
+        << "],\n";
     out << "    \"blockY\": " << Num(kBlockY, 1) << ",\n";
     out << "    \"blocks\": [";
     for (size_t i = 0; i < island.blocks.size(); ++i) {
         const Block& b = island.blocks[i];
-        out << (i % kBlocksPerLine == 0 ? "\n      " : " ") << "[" << b.x << ", " << b.z << ", " << b.kind << "]"
-            << (i + 1 < island.blocks.size() ? "," : "");
+        out << (i % kBlocksPerLine == 0 ? "\n      " : " ") << "[" << b.x << ", " << b.z << ", " << b.kind
+            << "]" << (i + 1 < island.blocks.size() ? "," : "");
     }
     out << "\n    ],\n";
     out << "    \"bladeY\": 0,\n";
@@ -292,7 +298,8 @@ std::vector<Kind> Kinds(int level, int count, bool winter) {
     const double baseValue = 1.0 + 0.25 * level;
     const double baseHealth = 2.0 * level;
     for (int i = 0; i < count; ++i)
-        kinds.push_back({kNames[i], winter ? kWinter[i] : kSummer[i], baseValue * kValueSteps[i], baseHealth + 3.0 * i});
+        kinds.push_back(
+            {kNames[i], winter ? kWinter[i] : kSummer[i], baseValue * kValueSteps[i], baseHealth + 3.0 * i});
     return kinds;
 }
 
@@ -341,13 +348,28 @@ int main(int argc, char** argv) {
         const int level = i - 1;
         char name[32];
         std::snprintf(name, sizeof name, "island_%02d", i);
-        plans.push_back({name, winter ? "Winter" : "Basic", 7919ull * static_cast<uint64_t>(i) + 17ull,
-                         300.0 + 20.0 * level, 600.0 + 90.0 * level,
+        plans.push_back({name,
+                         winter ? "Winter" : "Basic",
+                         7919ull * static_cast<uint64_t>(i) + 17ull,
+                         300.0 + 20.0 * level,
+                         600.0 + 90.0 * level,
                          winter ? Color{0.80, 0.86, 0.90} : Color{0.42 + 0.01 * level, 0.64, 0.27},
-                         Kinds(level, std::min(5, 3 + level / 3), winter), 3 + level / 2, 4 + level, {}});
+                         Kinds(level, std::min(5, 3 + level / 3), winter),
+                         3 + level / 2,
+                         4 + level,
+                         {}});
     }
-    IslandPlan bonus{"bonus_01", "Basic", 104729ull, 300.0, 500.0, {0.55, 0.72, 0.30}, Kinds(1, 3, false), 2, 3,
-                     {{"Cows", 40.0, 10.0, 12.0, 8.0, 8.0, 10, 3}, {"Sheep", 75.0, 10.0, 12.0, 8.0, 8.0, 15, 4}}};
+    IslandPlan bonus{
+        "bonus_01",
+        "Basic",
+        104729ull,
+        300.0,
+        500.0,
+        {0.55, 0.72, 0.30},
+        Kinds(1, 3, false),
+        2,
+        3,
+        {{"Cows", 40.0, 10.0, 12.0, 8.0, 8.0, 10, 3}, {"Sheep", 75.0, 10.0, 12.0, 8.0, 8.0, 15, 4}}};
 
     std::string list = "{\n  \"islands\": [";
     for (size_t i = 0; i < plans.size(); ++i) list += (i ? ", \"" : "\"") + plans[i].name + "\"";
@@ -359,8 +381,9 @@ int main(int argc, char** argv) {
     for (const IslandPlan& plan : plans) {
         const Island island = Make(plan);
         ok &= Write(dir / (plan.name + ".json"), IslandJson(island));
-        std::printf("%s: %s, %zu blockers, %zu blocks, %zu blades\n", plan.name.c_str(), plan.environment.c_str(),
-                    island.blockers.size(), island.blocks.size(), island.blades.size());
+        std::printf("%s: %s, %zu blockers, %zu blocks, %zu blades\n", plan.name.c_str(),
+                    plan.environment.c_str(), island.blockers.size(), island.blocks.size(),
+                    island.blades.size());
     }
     if (!ok) {
         std::fprintf(stderr, "could not write the islands to %s\n", dir.string().c_str());

@@ -60,7 +60,9 @@ private:
     std::vector<Rgba> pixels;
 };
 
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float Circle(float x, float y, float cx, float cy, float r) {
+    return std::hypot(x - cx, y - cy) - r;
+}
 
 float Box(float x, float y, float cx, float cy, float hx, float hy) {
     const float dx = std::fabs(x - cx) - hx;
@@ -110,10 +112,12 @@ void Coin(Canvas& c) {
 }
 
 void Gem(Canvas& c) {
-    const std::vector<std::pair<float, float>> outline{{0.f, -0.9f}, {0.85f, 0.25f}, {0.5f, 0.7f}, {-0.5f, 0.7f}, {-0.85f, 0.25f}};
+    const std::vector<std::pair<float, float>> outline{
+        {0.f, -0.9f}, {0.85f, 0.25f}, {0.5f, 0.7f}, {-0.5f, 0.7f}, {-0.85f, 0.25f}};
     c.Fill([&](float x, float y) { return Polygon(x, y + 0.05f, outline); }, kShadow);
     c.Fill([&](float x, float y) { return Polygon(x, y, outline); }, {0.2f, 0.55f, 0.95f, 1});
-    const std::vector<std::pair<float, float>> crown{{-0.85f, 0.25f}, {0.85f, 0.25f}, {0.5f, 0.7f}, {-0.5f, 0.7f}};
+    const std::vector<std::pair<float, float>> crown{
+        {-0.85f, 0.25f}, {0.85f, 0.25f}, {0.5f, 0.7f}, {-0.5f, 0.7f}};
     c.Fill([&](float x, float y) { return Polygon(x, y, crown); }, {0.5f, 0.8f, 1.f, 1});
     const std::vector<std::pair<float, float>> facet{{0.f, -0.9f}, {0.3f, 0.25f}, {-0.3f, 0.25f}};
     c.Fill([&](float x, float y) { return Polygon(x, y, facet); }, {0.38f, 0.7f, 1.f, 1});
@@ -121,7 +125,8 @@ void Gem(Canvas& c) {
 
 void Speaker(Canvas& c) {
     c.Fill([](float x, float y) { return Box(x, y, -0.55f, 0.f, 0.16f, 0.22f); }, kWhite);
-    const std::vector<std::pair<float, float>> cone{{-0.45f, -0.22f}, {0.f, -0.6f}, {0.f, 0.6f}, {-0.45f, 0.22f}};
+    const std::vector<std::pair<float, float>> cone{
+        {-0.45f, -0.22f}, {0.f, -0.6f}, {0.f, 0.6f}, {-0.45f, 0.22f}};
     c.Fill([&](float x, float y) { return Polygon(x, y, cone); }, kWhite);
 }
 
@@ -132,8 +137,10 @@ void SoundOn(Canvas& c) {
 }
 
 void Cross(Canvas& c, float cx) {
-    c.Fill([cx](float x, float y) { return Line(x, y, cx - 0.25f, -0.25f, cx + 0.25f, 0.25f, 0.16f); }, kOffRed);
-    c.Fill([cx](float x, float y) { return Line(x, y, cx - 0.25f, 0.25f, cx + 0.25f, -0.25f, 0.16f); }, kOffRed);
+    c.Fill([cx](float x, float y) { return Line(x, y, cx - 0.25f, -0.25f, cx + 0.25f, 0.25f, 0.16f); },
+           kOffRed);
+    c.Fill([cx](float x, float y) { return Line(x, y, cx - 0.25f, 0.25f, cx + 0.25f, -0.25f, 0.16f); },
+           kOffRed);
 }
 
 void Slash(Canvas& c) {
@@ -162,8 +169,11 @@ void Phone(Canvas& c) {
 void HapticOn(Canvas& c) {
     Phone(c);
     for (float side : {-1.f, 1.f}) {
-        c.Fill([side](float x, float y) { return Line(x, y, side * 0.48f, -0.3f, side * 0.48f, 0.3f, 0.1f); }, kWhite);
-        c.Fill([side](float x, float y) { return Line(x, y, side * 0.68f, -0.18f, side * 0.68f, 0.18f, 0.1f); }, kWhite);
+        c.Fill([side](float x, float y) { return Line(x, y, side * 0.48f, -0.3f, side * 0.48f, 0.3f, 0.1f); },
+               kWhite);
+        c.Fill(
+            [side](float x, float y) { return Line(x, y, side * 0.68f, -0.18f, side * 0.68f, 0.18f, 0.1f); },
+            kWhite);
     }
 }
 
@@ -183,8 +193,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : "content/sprites";
     std::filesystem::create_directories(out);
     const std::vector<std::pair<const char*, void (*)(Canvas&)>> sprites{
-        {"Coin", Coin},         {"Gem", Gem},         {"SoundOn", SoundOn},   {"SoundOff", SoundOff},
-        {"MusicOn", Note},      {"MusicOff", NoteOff}, {"HapticOn", HapticOn}, {"HapticOff", HapticOff},
+        {"Coin", Coin},    {"Gem", Gem},          {"SoundOn", SoundOn},   {"SoundOff", SoundOff},
+        {"MusicOn", Note}, {"MusicOff", NoteOff}, {"HapticOn", HapticOn}, {"HapticOff", HapticOff},
     };
     for (const auto& [name, draw] : sprites) {
         Canvas canvas;

@@ -17,12 +17,16 @@ namespace {
 
 // The logger may not exist yet while the store is first built; the console always does.
 void Info(const std::string& text) {
-    if (Log::IsCreated()) Log::Info(text);
-    else engine::Debug::Log(text);
+    if (Log::IsCreated())
+        Log::Info(text);
+    else
+        engine::Debug::Log(text);
 }
 void Error(const std::string& text) {
-    if (Log::IsCreated()) Log::Error(text);
-    else engine::Debug::LogError(text);
+    if (Log::IsCreated())
+        Log::Error(text);
+    else
+        engine::Debug::LogError(text);
 }
 
 ConfigNode* AsConfigNode(void* object, const Reflection::TypeInfo& type) {
@@ -67,8 +71,10 @@ void UpdateValue(const Reflection::ValueRef& target, const std::shared_ptr<Prope
                 }
                 if (index >= target.Size()) {
                     if (fixed) {
-                        Error("Dynamic expansion of arrays is not supported through reflection. Array will not be "
-                              "updated!");
+                        Error(
+                            "Dynamic expansion of arrays is not supported through reflection. Array will not "
+                            "be "
+                            "updated!");
                         return {};
                     }
                     target.Resize(index + 1);
@@ -76,7 +82,8 @@ void UpdateValue(const Reflection::ValueRef& target, const std::shared_ptr<Prope
                 return target.Element(index);
             };
             for (const auto& entry : tree->Properties())
-                if (Reflection::ValueRef item = element(entry.key)) JsonDeserializer::Deserialize(item, *entry.value);
+                if (Reflection::ValueRef item = element(entry.key))
+                    JsonDeserializer::Deserialize(item, *entry.value);
             for (const auto& entry : tree->PropertyTrees())
                 if (Reflection::ValueRef item = element(entry.key)) UpdateValue(item, entry.value);
             return;
@@ -90,7 +97,8 @@ void UpdateValue(const Reflection::ValueRef& target, const std::shared_ptr<Prope
                 return value;
             };
             for (const auto& entry : tree->Properties())
-                if (Reflection::ValueRef value = entryOf(entry.key)) JsonDeserializer::Deserialize(value, *entry.value);
+                if (Reflection::ValueRef value = entryOf(entry.key))
+                    JsonDeserializer::Deserialize(value, *entry.value);
             for (const auto& entry : tree->PropertyTrees())
                 if (Reflection::ValueRef value = entryOf(entry.key)) UpdateValue(value, entry.value);
             return;
@@ -128,7 +136,8 @@ void UpdateObject(const Reflection::ObjectRef& object, const PropertyTree& tree)
 
 }  // namespace
 
-Reflection::Instance Config::DefaultNode(const Reflection::TypeInfo* type, const std::string& key, bool logMissing) {
+Reflection::Instance Config::DefaultNode(const Reflection::TypeInfo* type, const std::string& key,
+                                         bool logMissing) {
     if (auto found = defaultCache.find(key); found != defaultCache.end() && found->second.Is(*type))
         return found->second;
     Reflection::Instance created = type->CreateInstance();
@@ -141,7 +150,8 @@ Reflection::Instance Config::DefaultNode(const Reflection::TypeInfo* type, const
     return created;
 }
 
-Reflection::Instance Config::GetDeserializedPropertyTree(const Reflection::TypeInfo* type, std::string_view keyView) {
+Reflection::Instance Config::GetDeserializedPropertyTree(const Reflection::TypeInfo* type,
+                                                         std::string_view keyView) {
     if (!type) return {};
     const std::string key(keyView);
     std::shared_ptr<PropertyTree> tree = GetPropertyTree(key);
@@ -149,11 +159,13 @@ Reflection::Instance Config::GetDeserializedPropertyTree(const Reflection::TypeI
 
     if (auto found = instanceCache.find(key); found != instanceCache.end()) {
         if (std::shared_ptr<void> alive = found->second.object.lock()) {
-            if (type->IsAssignableFrom(*found->second.type)) return Reflection::Instance(alive, found->second.type);
-            Error("Requested property tree as type '" + type->FullName() +
-                  "' is incompatible with instance cache (type '" + found->second.type->FullName() +
-                  "'). This error might be caused because an incorrect type or property tree key was selected "
-                  "for getting a deserialized property tree from Config.");
+            if (type->IsAssignableFrom(*found->second.type))
+                return Reflection::Instance(alive, found->second.type);
+            Error(
+                "Requested property tree as type '" + type->FullName() +
+                "' is incompatible with instance cache (type '" + found->second.type->FullName() +
+                "'). This error might be caused because an incorrect type or property tree key was selected "
+                "for getting a deserialized property tree from Config.");
             return Serialization::Json::JsonDeserializer::DeserializeFromPropertyTree(tree, type);
         }
     }

@@ -30,8 +30,10 @@ public:
         const Reflection::TypeInfo* type = Reflection::FindTypeInfo(typeid(T));
         if (!type) {
             ReportUnregistered(typeid(T).name());
-            if constexpr (std::is_abstract_v<T>) return nullptr;
-            else return std::make_shared<T>();
+            if constexpr (std::is_abstract_v<T>)
+                return nullptr;
+            else
+                return std::make_shared<T>();
         }
         return GetDeserializedPropertyTree(type, key).template As<T>();
     }
@@ -64,7 +66,8 @@ private:
         const Reflection::TypeInfo* type = nullptr;
     };
 
-    Reflection::Instance DefaultNode(const Reflection::TypeInfo* type, const std::string& key, bool logMissing);
+    Reflection::Instance DefaultNode(const Reflection::TypeInfo* type, const std::string& key,
+                                     bool logMissing);
     void UpdateLiveNode(const std::string& key);
     static void ReportUnregistered(std::string_view cppName);
     static void ReportMissingKey(const std::type_info& type);

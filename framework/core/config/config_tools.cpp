@@ -17,8 +17,8 @@
 
 namespace Veldane::Config {
 
-using Utility::FileUtility;
 using Utility::CryptographyUtility;
+using Utility::FileUtility;
 
 namespace {
 
@@ -28,16 +28,22 @@ bool configFileUnchanged = false;
 constexpr std::string_view kNull = "null";
 
 void Info(const std::string& text) {
-    if (Log::IsCreated()) Log::Info(text);
-    else engine::Debug::Log(text);
+    if (Log::IsCreated())
+        Log::Info(text);
+    else
+        engine::Debug::Log(text);
 }
 void Warning(const std::string& text) {
-    if (Log::IsCreated()) Log::Warning(text);
-    else engine::Debug::LogWarning(text);
+    if (Log::IsCreated())
+        Log::Warning(text);
+    else
+        engine::Debug::LogWarning(text);
 }
 void Error(const std::string& text) {
-    if (Log::IsCreated()) Log::Error(text);
-    else engine::Debug::LogError(text);
+    if (Log::IsCreated())
+        Log::Error(text);
+    else
+        engine::Debug::LogError(text);
 }
 
 // Tagged so the writer puts a JSON null, not the text "null".
@@ -66,7 +72,8 @@ bool WriteAtomically(std::string_view name, std::string_view text) {
     if (!FileUtility::WriteTextFile(temporary, text, ConfigTools::ConfigTargetDirectory)) return false;
     std::error_code error;
     std::filesystem::rename(FileUtility::GetGlobalPathToFile(temporary, ConfigTools::ConfigTargetDirectory),
-                            FileUtility::GetGlobalPathToFile(name, ConfigTools::ConfigTargetDirectory), error);
+                            FileUtility::GetGlobalPathToFile(name, ConfigTools::ConfigTargetDirectory),
+                            error);
     if (error) {
         FileUtility::DeleteFile(temporary, ConfigTools::ConfigTargetDirectory);
         return false;
@@ -80,13 +87,21 @@ bool PatchIsCurrent() {
 
 }  // namespace
 
-std::string_view ConfigTools::BuildHash() { return Data::Config::ConfigHash::HashValue; }
+std::string_view ConfigTools::BuildHash() {
+    return Data::Config::ConfigHash::HashValue;
+}
 
-bool ConfigTools::IsConfigFileUnchanged() { return configFileUnchanged; }
+bool ConfigTools::IsConfigFileUnchanged() {
+    return configFileUnchanged;
+}
 
-std::string ConfigTools::GetChecksum(std::string_view text) { return CryptographyUtility::MD5(text); }
+std::string ConfigTools::GetChecksum(std::string_view text) {
+    return CryptographyUtility::MD5(text);
+}
 
-void ConfigTools::ResetConfigCache() { cachedConfig.reset(); }
+void ConfigTools::ResetConfigCache() {
+    cachedConfig.reset();
+}
 
 std::shared_ptr<Config> ConfigTools::LoadConfig(bool forceReload) {
     if (cachedConfig && !forceReload) return cachedConfig;
@@ -151,7 +166,8 @@ void ConfigTools::ApplyStoredPatch(Config& config) {
     config.Update(*patch);
 }
 
-bool ConfigTools::StorePatch(const PropertyTree& counterPatch, std::string_view patchText, const std::string& id) {
+bool ConfigTools::StorePatch(const PropertyTree& counterPatch, std::string_view patchText,
+                             const std::string& id) {
     // The counter-patch goes first: a patch on disk without its counter-patch would block merges.
     if (!WriteAtomically(LastCounterPatchFilename, Json::GetJsonFromPropertyTree(counterPatch)) ||
         !WriteAtomically(LastPatchFilename, patchText)) {
@@ -176,7 +192,8 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
         patch = Json::GetPropertyTreeFromJson(patchText);
         if (!IsPatchObject(patch)) throw std::runtime_error("the patch is not a JSON object");
     } catch (const std::exception& error) {
-        Error(std::string("Unable to apply patch. Invalid json format. Details in exception:\n") + error.what());
+        Error(std::string("Unable to apply patch. Invalid json format. Details in exception:\n") +
+              error.what());
         return;
     }
 
@@ -209,15 +226,21 @@ std::shared_ptr<PropertyTree> ConfigTools::ThreeWayMerge(const PropertyTree& pat
     for (const auto& entry : patch.PropertyTrees()) {
         std::shared_ptr<PropertyTree> baseTree =
             base && base->ContainsPropertyTreeKey(entry.key) ? base->GetPropertyTree(entry.key) : nullptr;
-        std::shared_ptr<PropertyTree> currentTree =
-            current && current->ContainsPropertyTreeKey(entry.key) ? current->GetPropertyTree(entry.key) : nullptr;
-        if (!baseTree && !currentTree) counter->AddProperty(entry.key, NullLeaf());
-        else counter->AddPropertyTree(entry.key, ThreeWayMerge(*entry.value, baseTree.get(), currentTree.get()));
+        std::shared_ptr<PropertyTree> currentTree = current && current->ContainsPropertyTreeKey(entry.key)
+                                                        ? current->GetPropertyTree(entry.key)
+                                                        : nullptr;
+        if (!baseTree && !currentTree)
+            counter->AddProperty(entry.key, NullLeaf());
+        else
+            counter->AddPropertyTree(entry.key,
+                                     ThreeWayMerge(*entry.value, baseTree.get(), currentTree.get()));
     }
     for (const auto& entry : patch.Properties()) {
         std::shared_ptr<PropertyLeaf> leaf;
-        if (base && base->ContainsPropertyKey(entry.key)) leaf = base->GetProperty(entry.key);
-        else if (current && current->ContainsPropertyKey(entry.key)) leaf = current->GetProperty(entry.key);
+        if (base && base->ContainsPropertyKey(entry.key))
+            leaf = base->GetProperty(entry.key);
+        else if (current && current->ContainsPropertyKey(entry.key))
+            leaf = current->GetProperty(entry.key);
         counter->AddProperty(entry.key, leaf ? leaf->Clone() : NullLeaf());
     }
     return counter;

@@ -19,7 +19,8 @@ public:
     static constexpr std::string_view LastCounterPatchFilename = "lastCounterPatch.json";
     static constexpr std::string_view PatchedConfigHashKey = "Core_PatchedConfigHash";
     static constexpr std::string_view LastPatchIdKey = "Core_LastPatchId";
-    static constexpr Utility::TargetDirectory ConfigTargetDirectory = Utility::TargetDirectory::PersistentDataPath;
+    static constexpr Utility::TargetDirectory ConfigTargetDirectory =
+        Utility::TargetDirectory::PersistentDataPath;
 
     static std::shared_ptr<Config> LoadConfig() { return LoadConfig(false); }
     static std::shared_ptr<Config> LoadConfig(bool forceReload);
@@ -43,7 +44,8 @@ private:
     static std::shared_ptr<Config> BuildFromText(const std::string& text);
     static void ApplyStoredPatch(Config& config);
     static void DiscardStoredPatch();
-    static bool StorePatch(const PropertyTree& counterPatch, std::string_view patchText, const std::string& id);
+    static bool StorePatch(const PropertyTree& counterPatch, std::string_view patchText,
+                           const std::string& id);
 };
 
 }  // namespace Veldane::Config

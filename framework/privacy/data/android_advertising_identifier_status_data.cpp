@@ -10,7 +10,9 @@ namespace Veldane::Privacy::Data {
 
 namespace {
 
-std::string Key() { return ConsentStatusDataUtility::GetConsentStatusPrefKey(ConsentType::AdvertisingIdentifier); }
+std::string Key() {
+    return ConsentStatusDataUtility::GetConsentStatusPrefKey(ConsentType::AdvertisingIdentifier);
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ AdvertisingIdentifierAndroidJavaProxy::AdvertisingIdentifierAndroidJavaProxy(
            // adId, errorMessage, isLimitTrackingEnabled: this source reads only the flag.
            if (args.size() != 3)
                throw platform::java::JavaException(
-                   "java.lang.IllegalArgumentException: onAdvertisingIdentifierStatusReceived takes 3 arguments");
+                   "java.lang.IllegalArgumentException: onAdvertisingIdentifierStatusReceived takes 3 "
+                   "arguments");
            const bool limitTracking = args[2].AsBool();
            Utility::ThreadUtility::ExecuteOnMainThread([weak, request, limitTracking] {
                if (auto source = weak.lock()) source->OnStatusReceived(request, limitTracking);
@@ -55,14 +58,16 @@ ConsentStatus AndroidAdvertisingIdentifierStatusData::GetConsentStatus() {
 }
 
 void AndroidAdvertisingIdentifierStatusData::SetConsentStatus(ConsentStatus) {
-    Log::Warning("You can't set advertising identifier consent status on Android. This action will have no effect!");
+    Log::Warning(
+        "You can't set advertising identifier consent status on Android. This action will have no effect!");
 }
 
 void AndroidAdvertisingIdentifierStatusData::RequestAdvertisingInfo() {
     const uint64_t request = ++lastRequest;
     namespace java = platform::java;
     try {
-        java::JavaObject plugin = java::JavaBridge::CallStatic(AdvertisementsJavaClass, "getInstance").AsObject();
+        java::JavaObject plugin =
+            java::JavaBridge::CallStatic(AdvertisementsJavaClass, "getInstance").AsObject();
         auto listener = std::make_shared<AdvertisingIdentifierAndroidJavaProxy>(weak_from_this(), request);
         plugin.Call("setOrvinProxyListener", {std::static_pointer_cast<java::JavaProxy>(listener)});
         plugin.Call("determineAdvertisingInfo");

@@ -20,8 +20,9 @@ namespace Veldane::Privacy::Data {
 
 class AdvertisingIdentifierAndroidJavaProxy;
 
-class AndroidAdvertisingIdentifierStatusData : public IAdvertisingIdentifierStatusData,
-                                               public std::enable_shared_from_this<AndroidAdvertisingIdentifierStatusData> {
+class AndroidAdvertisingIdentifierStatusData
+    : public IAdvertisingIdentifierStatusData,
+      public std::enable_shared_from_this<AndroidAdvertisingIdentifierStatusData> {
 public:
     static constexpr const char* AdvertisementsJavaClass = "com.veldane.advertisements.NativeAdvertisements";
     static constexpr const char* ListenerInterfaceName = "com.veldane.advertisements.OrvinProxyListener";
@@ -55,7 +56,8 @@ private:
 // The listener registered with the plugin for one request; it holds its source weakly.
 class AdvertisingIdentifierAndroidJavaProxy : public platform::java::JavaProxy {
 public:
-    AdvertisingIdentifierAndroidJavaProxy(std::weak_ptr<AndroidAdvertisingIdentifierStatusData> source, uint64_t request);
+    AdvertisingIdentifierAndroidJavaProxy(std::weak_ptr<AndroidAdvertisingIdentifierStatusData> source,
+                                          uint64_t request);
 
     const std::weak_ptr<AndroidAdvertisingIdentifierStatusData> instanceAdvertisingIdentifierStatusData;
 };

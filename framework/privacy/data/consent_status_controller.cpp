@@ -13,24 +13,28 @@ using Utility::ReflectionUtility;
 ConsentStatusController::ConsentStatusController(const std::string& consentStatusDataTypeName) {
     // A store that fails while being made (the data store without its module) counts as none.
     try {
-        consentStatusData = ReflectionUtility::CreateInstanceAs<IConsentStatusData>(consentStatusDataTypeName);
+        consentStatusData =
+            ReflectionUtility::CreateInstanceAs<IConsentStatusData>(consentStatusDataTypeName);
     } catch (const Exception& error) {
         Log::Error(error.Message());
         consentStatusData = nullptr;
     }
     if (!consentStatusData)
-        Log::ErrorFormat("{0} could not create instance of '{1}'. Consent statuses won't be saved. Check '{2}'",
-                         "ConsentStatusController", consentStatusDataTypeName, "ConsentConfigNode");
+        Log::ErrorFormat(
+            "{0} could not create instance of '{1}'. Consent statuses won't be saved. Check '{2}'",
+            "ConsentStatusController", consentStatusDataTypeName, "ConsentConfigNode");
 
     const auto sources = ReflectionUtility::GetInheritingTypes<IAdvertisingIdentifierStatusData>();
     if (sources.empty()) {
         Log::WarningFormat(
-            "{0} could not find implementation of '{1}' for current platform. Status of AdvertisingIdentifier consent "
+            "{0} could not find implementation of '{1}' for current platform. Status of "
+            "AdvertisingIdentifier consent "
             "will stay Unknown.",
             "ConsentStatusController", "IAdvertisingIdentifierStatusData");
         return;
     }
-    advertisingIdentifierStatusData = ReflectionUtility::CreateInstance(*sources.front()).As<IAdvertisingIdentifierStatusData>();
+    advertisingIdentifierStatusData =
+        ReflectionUtility::CreateInstance(*sources.front()).As<IAdvertisingIdentifierStatusData>();
     if (!advertisingIdentifierStatusData) return;
     sourceSubscription = advertisingIdentifierStatusData->ConsentStatusChanged().Subscribe(
         [event = &consentStatusChanged](ConsentStatus status) {

@@ -13,8 +13,9 @@ ConsentStatus ConsentStatusDataUtility::ReadStoredStatus(const std::string& key)
     const int32_t stored = engine::PlayerPrefs::GetInt(key, 0);
     ConsentStatus status = ConsentStatus::Unknown;
     if (!TryParseConsentStatus(stored, status)) {
-        Log::ErrorFormat("The stored consent status '{0}' under '{1}' is not a status. Reading it as Unknown.", stored,
-                         key);
+        Log::ErrorFormat(
+            "The stored consent status '{0}' under '{1}' is not a status. Reading it as Unknown.", stored,
+            key);
         return ConsentStatus::Unknown;
     }
     return status;

@@ -8,21 +8,24 @@ namespace Veldane::Privacy::Data {
 
 namespace {
 
-bool HasDataService() { return Core::GetService<Veldane::Data::IDataService>() != nullptr; }
+bool HasDataService() {
+    return Core::GetService<Veldane::Data::IDataService>() != nullptr;
+}
 
 }  // namespace
 
 DataServiceConsentStatusData::DataServiceConsentStatusData() {
     if (!HasDataService())
-        Exceptions::Throw(InvalidOperationException(
-            "DataServiceConsentStatusData requires Data module that is not installed. Either install Data module "
-            "or change '$consentStatusDataTypeName' in '$ConsentConfigNode'."));
+        Exceptions::Throw(
+            InvalidOperationException("DataServiceConsentStatusData requires Data module that is not "
+                                      "installed. Either install Data module "
+                                      "or change '$consentStatusDataTypeName' in '$ConsentConfigNode'."));
 }
 
 bool DataServiceConsentStatusData::Validate() const {
     if (!HasDataService()) {
-        Log::ErrorFormat("{0} not found. Make sure Data module is installed when using '{1}'.", "IDataService",
-                         "DataServiceConsentStatusData");
+        Log::ErrorFormat("{0} not found. Make sure Data module is installed when using '{1}'.",
+                         "IDataService", "DataServiceConsentStatusData");
         return false;
     }
     // The data service interface of this build names no default local container.
@@ -31,14 +34,18 @@ bool DataServiceConsentStatusData::Validate() const {
     return false;
 }
 
-engine::Task<> DataServiceConsentStatusData::WaitForInitialization() { return engine::CompletedTask(); }
+engine::Task<> DataServiceConsentStatusData::WaitForInitialization() {
+    return engine::CompletedTask();
+}
 
 ConsentStatus DataServiceConsentStatusData::GetConsentStatus(ConsentType) {
     Validate();
     return ConsentStatus::Unknown;
 }
 
-void DataServiceConsentStatusData::SetConsentStatus(ConsentType, ConsentStatus) { Validate(); }
+void DataServiceConsentStatusData::SetConsentStatus(ConsentType, ConsentStatus) {
+    Validate();
+}
 
 engine::Task<bool> DataServiceConsentStatusData::SaveConsentStatuses() {
     return engine::FromResult(Validate());

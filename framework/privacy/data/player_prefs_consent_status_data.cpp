@@ -4,10 +4,13 @@
 
 namespace Veldane::Privacy::Data {
 
-engine::Task<> PlayerPrefsConsentStatusData::WaitForInitialization() { return engine::CompletedTask(); }
+engine::Task<> PlayerPrefsConsentStatusData::WaitForInitialization() {
+    return engine::CompletedTask();
+}
 
 ConsentStatus PlayerPrefsConsentStatusData::GetConsentStatus(ConsentType consentType) {
-    return ConsentStatusDataUtility::ReadStoredStatus(ConsentStatusDataUtility::GetConsentStatusPrefKey(consentType));
+    return ConsentStatusDataUtility::ReadStoredStatus(
+        ConsentStatusDataUtility::GetConsentStatusPrefKey(consentType));
 }
 
 void PlayerPrefsConsentStatusData::SetConsentStatus(ConsentType consentType, ConsentStatus consentStatus) {
@@ -15,6 +18,8 @@ void PlayerPrefsConsentStatusData::SetConsentStatus(ConsentType consentType, Con
                                 static_cast<int32_t>(consentStatus));
 }
 
-engine::Task<bool> PlayerPrefsConsentStatusData::SaveConsentStatuses() { return engine::FromResult(true); }
+engine::Task<bool> PlayerPrefsConsentStatusData::SaveConsentStatuses() {
+    return engine::FromResult(true);
+}
 
 }  // namespace Veldane::Privacy::Data

@@ -35,8 +35,8 @@ inline std::string Chunk(const std::string& id, const std::string& body) {
 
 inline std::string FormatChunk(const WavSpec& shape) {
     std::string f;
-    const std::uint16_t align =
-        shape.blockAlign >= 0 ? static_cast<std::uint16_t>(shape.blockAlign) : shape.channels * shape.bits / 8;
+    const std::uint16_t align = shape.blockAlign >= 0 ? static_cast<std::uint16_t>(shape.blockAlign)
+                                                      : shape.channels * shape.bits / 8;
     PutU16(f, shape.format);
     PutU16(f, shape.channels);
     PutU32(f, shape.sampleRate);

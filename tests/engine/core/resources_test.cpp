@@ -267,8 +267,8 @@ namespace {
 
 TEST(LocalizationLanguages, LocaleTextsMapToLanguageNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"fr_FR.UTF-8", "French"}, {"de", "German"}, {"EN_us", "English"}, {"he_IL", "Hebrew"},
-        {"xx_YY", "English"},      {"", "English"},
+        {"fr_FR.UTF-8", "French"}, {"de", "German"},     {"EN_us", "English"},
+        {"he_IL", "Hebrew"},       {"xx_YY", "English"}, {"", "English"},
     };
     for (auto& [locale, language] : cases)
         EXPECT_EQ(engine::LocalizationSettings::LanguageForCode(locale), language) << locale;
@@ -281,9 +281,9 @@ TEST(LocalizationLanguages, LocaleTextsMapToLanguageNames) {
 // The one check every content lookup (resources, sprites, sounds) makes on a name it was given.
 TEST(ContentNameTest, OnlyRelativeNamesThatStayInsideTheFolderPass) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"Core/config", true},     {"Coin", true},       {"a/b/c.png", true},   {"", false},
-        {"/etc/passwd", false},    {"../secret", false}, {"a/../../b", false},  {"a\\b", false},
-        {std::string_view("a\0b", 3), false},
+        {"Core/config", true}, {"Coin", true},         {"a/b/c.png", true},
+        {"", false},           {"/etc/passwd", false}, {"../secret", false},
+        {"a/../../b", false},  {"a\\b", false},        {std::string_view("a\0b", 3), false},
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(engine::Resources::IsContentName(name), ok) << name;
 }

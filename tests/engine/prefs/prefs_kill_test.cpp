@@ -24,9 +24,13 @@ using engine::testing::TempDir;
 // Far more than any round waits for, so the child is always killed part-way.
 constexpr std::int32_t kMaxWrites = 1'000'000;
 
-std::string Key(int round, std::int32_t i) { return Numbered(Numbered("r", round) + "-", i); }
+std::string Key(int round, std::int32_t i) {
+    return Numbered(Numbered("r", round) + "-", i);
+}
 // Lengths vary so commits span different numbers of pages.
-std::string Text(std::int32_t i) { return Numbered("value ", i) + std::string(static_cast<std::size_t>(i % 300), '.'); }
+std::string Text(std::int32_t i) {
+    return Numbered("value ", i) + std::string(static_cast<std::size_t>(i % 300), '.');
+}
 
 // Runs in the forked child: writes keys and reports each index once its write has returned.
 [[noreturn]] void WriteUntilKilled(const std::filesystem::path& dir, int round, int fd) {
@@ -84,7 +88,8 @@ KillResult RunAndKill(const std::filesystem::path& dir, int round, int killAfter
         pending.insert(pending.end(), buffer, buffer + n);
         std::size_t whole = pending.size() / sizeof(std::int32_t) * sizeof(std::int32_t);
         if (whole) {
-            std::memcpy(&result.lastReported, pending.data() + whole - sizeof(std::int32_t), sizeof(std::int32_t));
+            std::memcpy(&result.lastReported, pending.data() + whole - sizeof(std::int32_t),
+                        sizeof(std::int32_t));
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
         }
         if (result.lastReported + 1 >= killAfter) killChild();

@@ -78,8 +78,8 @@ protected:
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             std::string name = entry.path().filename().string();
-            if (name.starts_with("prefs.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm") &&
-                !name.ends_with("-journal"))
+            if (name.starts_with("prefs.sqlite.corrupt-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm") && !name.ends_with("-journal"))
                 found.push_back(entry.path());
         }
         return found;
@@ -129,8 +129,7 @@ TEST_F(PrefsStoreTest, FloatsReadBackBitForBit) {
     };
     {
         auto store = Open();
-        for (std::uint32_t bits : patterns)
-            store->SetFloat(Numbered("f", bits), std::bit_cast<float>(bits));
+        for (std::uint32_t bits : patterns) store->SetFloat(Numbered("f", bits), std::bit_cast<float>(bits));
     }
     auto store = Open();
     for (std::uint32_t bits : patterns) {
@@ -287,8 +286,9 @@ TEST_F(PrefsStoreTest, BadRowsAreSkippedWithAnErrorAndTheRestLoads) {
     EXPECT_EQ(log.Count(LogType::Error), 11);
     EXPECT_TRUE(log.ContainsSubstring("skipped the stored key \"unknown kind\": unknown kind \"bool\""));
     EXPECT_TRUE(log.ContainsSubstring("skipped the stored key \"int as text\": int value stored as TEXT"));
-    for (const char* key : {"unknown kind", "int as text", "int too big", "float as text", "float as plain integer",
-                            "float too big", "text as integer", "text as blob", "null value", "null kind"})
+    for (const char* key :
+         {"unknown kind", "int as text", "int too big", "float as text", "float as plain integer",
+          "float too big", "text as integer", "text as blob", "null value", "null kind"})
         EXPECT_FALSE(store->HasKey(key)) << key;
     EXPECT_TRUE(AsideFiles().empty());
 
@@ -317,7 +317,9 @@ void Garbage(const fs::path& file) {
     WriteFile(fs::path(file.string() + "-wal"), "stale wal of the garbage file");
 }
 
-void NotSqlite(const fs::path& file) { WriteFile(file, "coins=120\nname=Ann\n"); }
+void NotSqlite(const fs::path& file) {
+    WriteFile(file, "coins=120\nname=Ann\n");
+}
 
 void TruncatedHeader(const fs::path& file) {
     { PrefsStore(file.parent_path()).SetInt("a", 1); }
@@ -395,14 +397,13 @@ TEST_P(CorruptFileTest, IsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(log.Count(LogType::Error), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorruptFileTest,
-                         ::testing::Values(CorruptCase{"Garbage", Garbage}, CorruptCase{"NotSqlite", NotSqlite},
-                                           CorruptCase{"TruncatedHeader", TruncatedHeader},
-                                           CorruptCase{"WrongShape", WrongShape},
-                                           CorruptCase{"PrefsIsAView", PrefsIsAView},
-                                           CorruptCase{"DamagedPages", DamagedPages},
-                                           CorruptCase{"DamagedIndex", DamagedIndex}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptFileTest,
+    ::testing::Values(CorruptCase{"Garbage", Garbage}, CorruptCase{"NotSqlite", NotSqlite},
+                      CorruptCase{"TruncatedHeader", TruncatedHeader}, CorruptCase{"WrongShape", WrongShape},
+                      CorruptCase{"PrefsIsAView", PrefsIsAView}, CorruptCase{"DamagedPages", DamagedPages},
+                      CorruptCase{"DamagedIndex", DamagedIndex}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsStoreTest, RepeatedCorruptionKeepsEveryEarlierCopy) {
     for (int i = 0; i < 3; ++i) {

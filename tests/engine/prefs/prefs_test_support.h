@@ -11,7 +11,8 @@
 
 namespace engine::testing {
 
-// prefix followed by n; written out because GCC 12 warns falsely (-Wrestrict) on "text" + std::to_string(n) at -O2.
+// prefix followed by n; written out because GCC 12 warns falsely (-Wrestrict) on "text" + std::to_string(n)
+// at -O2.
 inline std::string Numbered(std::string_view prefix, long long n) {
     std::string out(prefix);
     out += std::to_string(n);

@@ -66,9 +66,11 @@ const RoutingCase kRoutingCases[] = {
          c->SetEnabled(false);
      },
      "A"},
-    {"NonInteractableButtonBlocksButIsNotClicked", [](Overlap& o, UiTest&) { o.b->SetInteractable(false); }, ""},
+    {"NonInteractableButtonBlocksButIsNotClicked", [](Overlap& o, UiTest&) { o.b->SetInteractable(false); },
+     ""},
     {"GroupNotBlockingLetsThrough",
-     [](Overlap& o, UiTest&) { o.b->gameObject().AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, "A"},
+     [](Overlap& o, UiTest&) { o.b->gameObject().AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
+     "A"},
     {"GroupNotInteractableStillBlocks",
      [](Overlap& o, UiTest&) { o.b->gameObject().AddComponent<CanvasGroup>()->SetInteractable(false); }, ""},
     {"ParentGroupNotBlockingLetsThrough",

@@ -39,8 +39,10 @@ protected:
             e->SetPreferredWidth(width);
             e->SetMinWidth(50);
             e->SetPreferredHeight(80);
-            if (width < 0) child.gameObject().SetActive(false);
-            else cells.push_back(&child);
+            if (width < 0)
+                child.gameObject().SetActive(false);
+            else
+                cells.push_back(&child);
         }
         return row;
     }
@@ -120,10 +122,14 @@ TEST_F(LayoutGroupTest, FitterGrowsContentWithItsRows) {
     auto* fitter = content.gameObject().AddComponent<ContentSizeFitter>();
     fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     for (int i = 0; i < 5; ++i)
-        MakeRect("Row", content, {0, 0}, {0, 0}).gameObject().AddComponent<LayoutElement>()->SetPreferredHeight(100);
+        MakeRect("Row", content, {0, 0}, {0, 0})
+            .gameObject()
+            .AddComponent<LayoutElement>()
+            ->SetPreferredHeight(100);
     Canvas::ForceUpdateCanvases();
     EXPECT_FLOAT_EQ(content.GetRect().height, 560.f);
-    ExpectRect(content.transform().GetChild(4)->gameObject().GetComponent<RectTransform>()->GetWorldRect(), {390, 410, 300, 100});
+    ExpectRect(content.transform().GetChild(4)->gameObject().GetComponent<RectTransform>()->GetWorldRect(),
+               {390, 410, 300, 100});
 }
 
 TEST_F(LayoutGroupTest, NewChildIsPlacedBeforeTheNextPressLands) {

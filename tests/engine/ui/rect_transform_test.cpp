@@ -55,13 +55,11 @@ TEST_F(RectTransformTest, ScaleFactorFollowsTheMatchMode) {
     };
     using M = CanvasScaler::ScreenMatchMode;
     const Case cases[] = {
-        {1080, 1920, M::MatchWidthOrHeight, 0.f, 1.f},
-        {1440, 2560, M::MatchWidthOrHeight, 0.f, 4.f / 3.f},
-        {1080, 2400, M::MatchWidthOrHeight, 0.f, 1.f},      // a taller phone keeps the width
-        {1080, 2400, M::MatchWidthOrHeight, 1.f, 1.25f},    // or matches the height
-        {1920, 1080, M::MatchWidthOrHeight, 0.5f, 1.f},     // halfway in log space
-        {1920, 1080, M::Expand, 0.f, 0.5625f},
-        {1920, 1080, M::Shrink, 0.f, 1920.f / 1080.f},
+        {1080, 1920, M::MatchWidthOrHeight, 0.f, 1.f},   {1440, 2560, M::MatchWidthOrHeight, 0.f, 4.f / 3.f},
+        {1080, 2400, M::MatchWidthOrHeight, 0.f, 1.f},    // a taller phone keeps the width
+        {1080, 2400, M::MatchWidthOrHeight, 1.f, 1.25f},  // or matches the height
+        {1920, 1080, M::MatchWidthOrHeight, 0.5f, 1.f},   // halfway in log space
+        {1920, 1080, M::Expand, 0.f, 0.5625f},           {1920, 1080, M::Shrink, 0.f, 1920.f / 1080.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -113,7 +111,7 @@ TEST_F(RectTransformTest, ContainsScreenPointIncludesEdgesOnly) {
         Vector2 point;
         bool inside;
     };
-    const Case cases[] = {{{540, 960}, true}, {{490, 910}, true},   {{590, 1010}, true},
+    const Case cases[] = {{{540, 960}, true},     {{490, 910}, true},      {{590, 1010}, true},
                           {{489.9f, 960}, false}, {{540, 1010.1f}, false}, {{0, 0}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);

@@ -12,14 +12,16 @@ namespace engine::ui {
 
 // Readable failures for run comparisons.
 void PrintTo(const TextRun& r, std::ostream* os) {
-    *os << "{\"" << r.text << "\" rgba(" << r.style.color.r << "," << r.style.color.g << "," << r.style.color.b << ","
-        << r.style.color.a << ") size " << r.style.size << (r.style.bold ? " b" : "") << (r.style.italic ? " i" : "")
-        << "}";
+    *os << "{\"" << r.text << "\" rgba(" << r.style.color.r << "," << r.style.color.g << ","
+        << r.style.color.b << "," << r.style.color.a << ") size " << r.style.size
+        << (r.style.bold ? " b" : "") << (r.style.italic ? " i" : "") << "}";
 }
 
 namespace {
 
-TextStyle Base() { return {}; }
+TextStyle Base() {
+    return {};
+}
 TextStyle WithColor(Color c) {
     TextStyle s;
     s.color = c;
@@ -65,7 +67,8 @@ TEST(RichText, ParsesRunsAndShowsMalformedMarkupAsText) {
         {"<color=\"#0000ff\">q</color>", {{"q", WithColor(blue)}}},
         {"<color=#f00>s</color>", {{"s", WithColor(red)}}},
         {"<color=orange>o</color>", {{"o", WithColor(ColorFromBytes(255, 165, 0))}}},
-        {"<color=red>r<color=blue>b</color>r</color>", {{"r", WithColor(red)}, {"b", WithColor(blue)}, {"r", WithColor(red)}}},
+        {"<color=red>r<color=blue>b</color>r</color>",
+         {{"r", WithColor(red)}, {"b", WithColor(blue)}, {"r", WithColor(red)}}},
         {"<b>bold <i>both</i></b>", {{"bold ", Bold()}, {"both", Bold(true)}}},
         {"<size=40>big</size> small", {{"big", Sized(40)}, {" small", Base()}}},
         {"<b></b>", {}},

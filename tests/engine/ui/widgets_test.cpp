@@ -36,14 +36,15 @@ TEST_F(WidgetTest, SliderClampsAndRoundsItsValue) {
         float input, expected;
     };
     const Case cases[] = {
-        {0, 1, false, 0.5f, 0.5f},   {0, 1, false, 2.f, 1.f},     {0, 1, false, -1.f, 0.f},
-        {0, 10, true, 3.4f, 3.f},    {0, 10, true, 3.6f, 4.f},    {0, 10, true, 2.5f, 2.f},
-        {0, 10, true, 11.f, 10.f},   {10, 0, false, 5.f, 5.f},    {10, 0, false, 20.f, 10.f},
-        {10, 0, false, -5.f, 0.f},   {0.5f, 2.5f, true, 0.6f, 1.f}, {0.5f, 2.5f, true, 0.5f, 1.f},
+        {0, 1, false, 0.5f, 0.5f},     {0, 1, false, 2.f, 1.f},       {0, 1, false, -1.f, 0.f},
+        {0, 10, true, 3.4f, 3.f},      {0, 10, true, 3.6f, 4.f},      {0, 10, true, 2.5f, 2.f},
+        {0, 10, true, 11.f, 10.f},     {10, 0, false, 5.f, 5.f},      {10, 0, false, 20.f, 10.f},
+        {10, 0, false, -5.f, 0.f},     {0.5f, 2.5f, true, 0.6f, 1.f}, {0.5f, 2.5f, true, 0.5f, 1.f},
         {0.5f, 2.5f, true, 2.5f, 2.f}, {0, 1, false, nan, 0.25f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.min << ".." << c.max << (c.whole ? " whole " : " ") << c.input);
+        SCOPED_TRACE(::testing::Message()
+                     << c.min << ".." << c.max << (c.whole ? " whole " : " ") << c.input);
         slider->SetWholeNumbers(false);
         slider->SetMinValue(-100);
         slider->SetMaxValue(100);
@@ -208,8 +209,9 @@ TEST_F(WidgetTest, ImageFillAmountIsClampedAndOriginsAreChecked) {
 }
 
 TEST_F(WidgetTest, LocalizedLabelFollowsTheLocale) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("mower-ui-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("mower-ui-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "localization");
     std::ofstream(dir / "localization" / "ui.json") << R"({"en": {"play": "Play"}, "fr": {"play": "Jouer"}})";
     Application::SetContentPath(dir);

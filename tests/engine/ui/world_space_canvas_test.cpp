@@ -39,8 +39,8 @@ protected:
 
 TEST_F(WorldSpaceCanvasTest, RectMapsToWorldCornersThroughTheCanvasTransform) {
     RectTransform& root = canvas->rectTransform();
-    ExpectCorners(root.GetWorldCorners(), {{{10.f, 3.5f, 25.f}, {10.f, 6.5f, 25.f}, {10.f, 6.5f, 15.f},
-                                            {10.f, 3.5f, 15.f}}});
+    ExpectCorners(root.GetWorldCorners(),
+                  {{{10.f, 3.5f, 25.f}, {10.f, 6.5f, 25.f}, {10.f, 6.5f, 15.f}, {10.f, 3.5f, 15.f}}});
     // The screen does not drive a world-space root: its Transform and size stay as set.
     ExpectNear(root.transform().Position(), {10.f, 5.f, 20.f});
     ExpectNear(root.transform().LocalScale(), Vector3(0.05f));
@@ -54,7 +54,8 @@ TEST_F(WorldSpaceCanvasTest, RectMapsToWorldCornersThroughTheCanvasTransform) {
     badge.SetAnchors({1.f, 1.f}, {1.f, 1.f});
     badge.SetPivot({1.f, 1.f});
     std::array<Vector3, 4> corners = badge.GetWorldCorners();
-    ExpectCorners(corners, {{{10.f, 5.5f, 17.f}, {10.f, 6.5f, 17.f}, {10.f, 6.5f, 15.f}, {10.f, 5.5f, 15.f}}});
+    ExpectCorners(corners,
+                  {{{10.f, 5.5f, 17.f}, {10.f, 6.5f, 17.f}, {10.f, 6.5f, 15.f}, {10.f, 5.5f, 15.f}}});
     ExpectNear(badge.transform().Position(), corners[2]);
 
     // The label turning (as a look-at does) carries its children with it.
@@ -90,7 +91,8 @@ TEST_F(WorldSpaceCanvasTest, TakesNoScreenPointerHits) {
     canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
     canvas->gameObject().AddComponent<CanvasScaler>();
     ASSERT_EQ(events->RaycastAll(ScreenCentre()).size(), 1u);
-    EXPECT_EQ(events->RaycastAll(ScreenCentre()).front().graphic.Get(), panel.gameObject().GetComponent<Image>());
+    EXPECT_EQ(events->RaycastAll(ScreenCentre()).front().graphic.Get(),
+              panel.gameObject().GetComponent<Image>());
 }
 
 }  // namespace

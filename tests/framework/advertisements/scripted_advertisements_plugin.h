@@ -19,21 +19,24 @@ public:
     ScriptedAdvertisementsPlugin() {
         namespace java = platform::java;
         auto state = this->state;
-        java::JavaObject singleton(
-            kClass, {{"setOrvinProxyListener",
-                      [state](java::JavaArgs& args) -> java::JavaValue {
-                          std::lock_guard lock(state->mutex);
-                          state->listener = args.at(0).AsProxy();
-                          ++state->registrations;
-                          return {};
-                      }},
-                     {"determineAdvertisingInfo", [state](java::JavaArgs&) -> java::JavaValue {
-                          std::lock_guard lock(state->mutex);
-                          state->queries.push_back(state->listener);
-                          return {};
-                      }}});
+        java::JavaObject singleton(kClass,
+                                   {{"setOrvinProxyListener",
+                                     [state](java::JavaArgs& args) -> java::JavaValue {
+                                         std::lock_guard lock(state->mutex);
+                                         state->listener = args.at(0).AsProxy();
+                                         ++state->registrations;
+                                         return {};
+                                     }},
+                                    {"determineAdvertisingInfo", [state](java::JavaArgs&) -> java::JavaValue {
+                                         std::lock_guard lock(state->mutex);
+                                         state->queries.push_back(state->listener);
+                                         return {};
+                                     }}});
         java::JavaBridge::RegisterClass(
-            {kClass, {}, {{"getInstance", [singleton](java::JavaArgs&) -> java::JavaValue { return singleton; }}}, {}});
+            {kClass,
+             {},
+             {{"getInstance", [singleton](java::JavaArgs&) -> java::JavaValue { return singleton; }}},
+             {}});
     }
     ~ScriptedAdvertisementsPlugin() { platform::java::JavaBridge::UnregisterClass(kClass); }
 
@@ -55,7 +58,8 @@ public:
         listener->Invoke("onAdvertisingIdentifierStatusReceived", {adId, error, limitTracking});
     }
     // The same from a thread of its own, as the plugin does; returns once it has answered.
-    void AnswerFromPluginThread(size_t index, const std::string& adId, const std::string& error, bool limitTracking) {
+    void AnswerFromPluginThread(size_t index, const std::string& adId, const std::string& error,
+                                bool limitTracking) {
         std::thread([&] { Answer(index, adId, error, limitTracking); }).join();
     }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <array>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,7 +184,8 @@ TEST_F(ConfigStoreTest, InvalidPatchIsLoggedAndIgnored) {
     for (const char* patch : {R"({"testNode":{"speed":)", "42", "[1]"}) {
         log.Clear();
         ConfigTools::ApplyPatch(patch, true);
-        EXPECT_TRUE(log.ContainsSubstring("Unable to apply patch. Invalid json format. Details in exception:\n"))
+        EXPECT_TRUE(
+            log.ContainsSubstring("Unable to apply patch. Invalid json format. Details in exception:\n"))
             << patch;
     }
     EXPECT_EQ(Leaf(config, "testNode/speed"), "1");
@@ -197,7 +198,8 @@ TEST_F(ConfigStoreTest, MissingCounterPatchBlocksMerge) {
     fs::remove(Persistent("lastCounterPatch.json"));
     engine::LogCapture log;
     ConfigTools::ApplyPatch(R"({"testNode":{"speed":6}})", true);
-    EXPECT_TRUE(log.Contains("Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"));
+    EXPECT_TRUE(log.Contains(
+        "Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"));
     EXPECT_EQ(Leaf(config, "testNode/speed"), "5");
 }
 
@@ -236,7 +238,8 @@ TEST_F(ConfigStoreTest, CorruptStoredPatchFallsBackToBuiltIn) {
 
 TEST_F(ConfigStoreTest, BuildDigestMatchesShippedConfigAndFlipsOnOneByte) {
     const char* contentDir = std::getenv("MOWER_CONTENT_DIR");
-    const fs::path shipped = fs::path(contentDir ? contentDir : MOWER_CONTENT_DIR) / "resources/Core/config.json";
+    const fs::path shipped =
+        fs::path(contentDir ? contentDir : MOWER_CONTENT_DIR) / "resources/Core/config.json";
     std::string text = ReadFile(shipped);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(ConfigTools::BuildHash(), Veldane::Utility::CryptographyUtility::MD5(text));
@@ -257,13 +260,15 @@ TEST_F(ConfigStoreTest, BuildDigestMatchesShippedConfigAndFlipsOnOneByte) {
 
 TEST_F(ConfigStoreTest, ShippedConfigHasFrameworkNodes) {
     const char* contentDir = std::getenv("MOWER_CONTENT_DIR");
-    SetBuiltIn(ReadFile(fs::path(contentDir ? contentDir : MOWER_CONTENT_DIR) / "resources/Core/config.json"));
+    SetBuiltIn(
+        ReadFile(fs::path(contentDir ? contentDir : MOWER_CONTENT_DIR) / "resources/Core/config.json"));
     auto config = ConfigTools::LoadConfig(true);
-    for (const char* key :
-         {"servicesFacade", "diagnostics", "logger", "PluginsRemoteHandlerConfig", "inputConfig", "activityConfig"})
+    for (const char* key : {"servicesFacade", "diagnostics", "logger", "PluginsRemoteHandlerConfig",
+                            "inputConfig", "activityConfig"})
         EXPECT_TRUE(config->ContainsPropertyTreeKey(key)) << key;
     EXPECT_EQ(Leaf(config, "diagnostics/throwExceptions"), "true");
-    EXPECT_EQ(config->GetConfigNode<Veldane::Config::PluginsRemoteHandlerConfig>()->coreDiffKey, "CORE_CONFIG_DIFF");
+    EXPECT_EQ(config->GetConfigNode<Veldane::Config::PluginsRemoteHandlerConfig>()->coreDiffKey,
+              "CORE_CONFIG_DIFF");
 }
 
 TEST_F(ConfigStoreTest, LiveNodeIsUpdatedInPlaceByPatch) {
@@ -299,8 +304,9 @@ TEST_F(ConfigStoreTest, NestedValuesAreUpdatedInPlace) {
 
     engine::LogCapture log;
     config->Update(*Veldane::Json::GetPropertyTreeFromJson(R"({"testNode":{"pair":{"5":9}}})"));
-    EXPECT_TRUE(log.Contains("Dynamic expansion of arrays is not supported through reflection. Array will not be "
-                             "updated!"));
+    EXPECT_TRUE(
+        log.Contains("Dynamic expansion of arrays is not supported through reflection. Array will not be "
+                     "updated!"));
     EXPECT_EQ(node->pair, (std::array<int, 2>{1, 2}));
 }
 
@@ -358,16 +364,18 @@ TEST_F(ConfigStoreTest, IncompatibleCachedTypeIsReported) {
     engine::LogCapture log;
     auto other = config->GetDeserializedPropertyTree<Veldane::Config::PluginsRemoteHandlerConfig>("testNode");
     EXPECT_TRUE(other);
-    EXPECT_TRUE(log.ContainsSubstring("Requested property tree as type 'Veldane.Config.PluginsRemoteHandlerConfig' "
-                                      "is incompatible with instance cache (type 'Tests.Config.TestNode')."));
+    EXPECT_TRUE(
+        log.ContainsSubstring("Requested property tree as type 'Veldane.Config.PluginsRemoteHandlerConfig' "
+                              "is incompatible with instance cache (type 'Tests.Config.TestNode')."));
 }
 
 TEST_F(ConfigStoreTest, NodeWithoutKeyIsReported) {
     auto config = ConfigTools::LoadConfig();
     engine::LogCapture log;
     EXPECT_FALSE(config->GetConfigNode<KeylessNode>());
-    EXPECT_TRUE(log.Contains("Unable to retrieve config node key for config node of type 'Tests.Config.KeylessNode'. "
-                             "Please provide config node explicitly for this type."));
+    EXPECT_TRUE(
+        log.Contains("Unable to retrieve config node key for config node of type 'Tests.Config.KeylessNode'. "
+                     "Please provide config node explicitly for this type."));
 }
 
 TEST_F(ConfigStoreTest, MissingBuiltInConfigGivesEmptyStore) {

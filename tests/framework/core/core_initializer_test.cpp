@@ -159,9 +159,12 @@ void RegisterTestTypes() {
     Service<OrderB, CoreService, IOrderB>("Test.OrderB");
     Service<OrderC, CoreService, IOrderC>("Test.OrderC");
     Service<OrderD, CoreService, IOrderD>("Test.OrderD");
-    Service<Needy, CoreService, INeedy>("Test.Needy").Attribute(RequiredServicesAttribute(TypesOf<IMissingDep>()));
-    Service<CycleA, CoreService, ICycleA>("Test.CycleA").Attribute(RequiredServicesAttribute(TypesOf<ICycleB>()));
-    Service<CycleB, CoreService, ICycleB>("Test.CycleB").Attribute(RequiredServicesAttribute(TypesOf<ICycleA>()));
+    Service<Needy, CoreService, INeedy>("Test.Needy")
+        .Attribute(RequiredServicesAttribute(TypesOf<IMissingDep>()));
+    Service<CycleA, CoreService, ICycleA>("Test.CycleA")
+        .Attribute(RequiredServicesAttribute(TypesOf<ICycleB>()));
+    Service<CycleB, CoreService, ICycleB>("Test.CycleB")
+        .Attribute(RequiredServicesAttribute(TypesOf<ICycleA>()));
     Service<Defaulted, CoreService, IDefaulted>("Test.Defaulted");
     Service<Lazy, void, ILazy>("Test.Lazy");
     Service<Pending, AsyncCoreService, IPending>("Test.Pending");
@@ -204,11 +207,12 @@ protected:
     // `services` is the inside of "servicesConfig".
     void WriteBuiltIn(const std::string& services, bool automatic, const std::string& ignored = kIgnoreNone,
                       bool eventSystem = false) {
-        const std::string text = std::string(R"({"servicesFacade":{"initializeCoreAutomatically":)") +
-                                 (automatic ? "true" : "false") + R"(,"servicesConfig":{)" + services +
-                                 R"(},"ignoredInitializationFailureTypes":)" + ignored +
-                                 R"(},"diagnostics":{"throwExceptions":true},"inputConfig":{"createEventSystem":)" +
-                                 (eventSystem ? "true" : "false") + "}}";
+        const std::string text =
+            std::string(R"({"servicesFacade":{"initializeCoreAutomatically":)") +
+            (automatic ? "true" : "false") + R"(,"servicesConfig":{)" + services +
+            R"(},"ignoredInitializationFailureTypes":)" + ignored +
+            R"(},"diagnostics":{"throwExceptions":true},"inputConfig":{"createEventSystem":)" +
+            (eventSystem ? "true" : "false") + "}}";
         const fs::path file = root / "content" / "resources" / "Core" / "config.json";
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
@@ -245,7 +249,9 @@ TEST_F(CoreTest, ServicesStartAfterWhatTheyRequireOrFollowAndOtherwiseKeepTheirP
     EXPECT_NE(Core::Input(), nullptr);
     EXPECT_NE(Core::Activity(), nullptr);
     EXPECT_EQ(Core::Assets(), nullptr);
-    EXPECT_TRUE(log.Contains("Will initialize service asynchronously: Veldane.FilteredLoggerConfigurator.LoggerConfiguratorService"));
+    EXPECT_TRUE(
+        log.Contains("Will initialize service asynchronously: "
+                     "Veldane.FilteredLoggerConfigurator.LoggerConfiguratorService"));
 }
 
 TEST_F(CoreTest, MissingRequiredServiceFailsTheStartWithTheCombinedMessage) {
@@ -314,18 +320,21 @@ TEST_F(CoreTest, EmptyKeyUsesTheDefaultTypeAndAnUnknownDefaultIsDroppedWithAnErr
     ASSERT_NE(defaulted, nullptr);
     EXPECT_TRUE(defaulted->IsInitialized());
     EXPECT_EQ(Core::GetService<IMissingDefault>(), nullptr);
-    EXPECT_TRUE(log.Contains(
-        "The reflected type Test.NotBuilt was not found in Assembly. This might have happened because of namespace "
-        "change. Please verify your 'Services Facade Config'"));
+    EXPECT_TRUE(
+        log.Contains("The reflected type Test.NotBuilt was not found in Assembly. This might have happened "
+                     "because of namespace "
+                     "change. Please verify your 'Services Facade Config'"));
     EXPECT_EQ(Started(), (std::vector<std::string>{"B", "Defaulted"}));
 }
 
 TEST_F(CoreTest, ConfiguredTypeThatDoesNotImplementTheKeyIsLeftOut) {
     Start(R"("orderA":"Test.OrderB","orderB":"Test.OrderB")");
-    EXPECT_TRUE(log.Contains("'Test.OrderB' is not an implementation of 'Test.IOrderA'. Invalid 'Services Facade Config'."));
+    EXPECT_TRUE(log.Contains(
+        "'Test.OrderB' is not an implementation of 'Test.IOrderA'. Invalid 'Services Facade Config'."));
     // IOrderA is fatal, so its missing instance fails the start.
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(log.Contains("Core initialization failed. Service that failed to initialize is 'Test.OrderB'"));
+    EXPECT_TRUE(
+        log.Contains("Core initialization failed. Service that failed to initialize is 'Test.OrderB'"));
 }
 
 struct LazyCase {
@@ -336,11 +345,13 @@ struct LazyCase {
 class LazyServiceTest : public CoreTest, public ::testing::WithParamInterface<LazyCase> {};
 
 TEST_P(LazyServiceTest, SynchronousServiceThatStaysUninitializedCountsAsFailed) {
-    Start(R"("lazy":"Test.Lazy","orderB":"Test.OrderB","afterPending":"Test.AfterPending")", GetParam().ignored);
+    Start(R"("lazy":"Test.Lazy","orderB":"Test.OrderB","afterPending":"Test.AfterPending")",
+          GetParam().ignored);
     EXPECT_EQ(result, GetParam().expected);
     EXPECT_FALSE(Core::IsInitializing());
     const bool fatal = GetParam().expected == 0;
-    EXPECT_EQ(log.Contains("Core initialization failed. Service that failed to initialize is 'Test.Lazy'"), fatal);
+    EXPECT_EQ(log.Contains("Core initialization failed. Service that failed to initialize is 'Test.Lazy'"),
+              fatal);
     // Keyed services come in interface registration order; a fatal failure stops the rest.
     std::vector<std::string> expected{"B", "Defaulted", "Lazy"};
     if (!fatal) expected.push_back("AfterPending");
@@ -502,7 +513,8 @@ namespace {
 TEST_F(CoreTest, TheDefaultRemoteConfigHandlerIsCreatedBeforeTheServicesAndListensForTheStart) {
     Start("");
     EXPECT_EQ(result, 1);
-    auto handler = std::dynamic_pointer_cast<Initialization::PluginsRemoteConfigHandler>(Core::RemoteConfigHandler());
+    auto handler =
+        std::dynamic_pointer_cast<Initialization::PluginsRemoteConfigHandler>(Core::RemoteConfigHandler());
     ASSERT_TRUE(handler);
     EXPECT_EQ(handler->CoreDiffKey(), "CORE_CONFIG_DIFF");
     EXPECT_TRUE(handler->IsListening());

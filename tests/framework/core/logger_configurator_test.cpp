@@ -39,7 +39,8 @@ TEST_F(LoggerNodeTest, DefaultsKeepOnlyWarningsAndErrorsInReleaseAndReplaceTheBu
 
 TEST_F(LoggerNodeTest, UnknownOutputTypeFallsBackToTheConsoleOutput) {
     LoggerConfiguratorConfigNode node;
-    for (auto* settings : {&node.releaseBuildFilterSettings, &node.devBuildFilterSettings, &node.editorFilterSettings})
+    for (auto* settings :
+         {&node.releaseBuildFilterSettings, &node.devBuildFilterSettings, &node.editorFilterSettings})
         settings->outputType = "Nope.NoOutput";
     EXPECT_EQ(node.OutputProviderType(), Veldane::FilteredLogger::Output::ConsoleOutput::kTypeName);
     EXPECT_TRUE(log.ContainsSubstring("Nope.NoOutput"));
@@ -49,7 +50,8 @@ TEST_F(LoggerNodeTest, ValidateRewritesTheFormerEngineOutputName) {
     LoggerConfiguratorConfigNode node;
     node.devBuildFilterSettings.outputType = "FilteredLogger.Output.OrvinOutput";
     EXPECT_TRUE(node.Validate());
-    EXPECT_EQ(node.devBuildFilterSettings.outputType, Veldane::FilteredLogger::Output::OrvinOutput::kTypeName);
+    EXPECT_EQ(node.devBuildFilterSettings.outputType,
+              Veldane::FilteredLogger::Output::OrvinOutput::kTypeName);
     EXPECT_FALSE(node.Validate());
 }
 

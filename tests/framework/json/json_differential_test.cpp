@@ -41,13 +41,27 @@ private:
     void Value(std::string& out, int depth) {
         const int kind = Pick(depth >= 7 ? 5 : 7);
         switch (kind) {
-            case 0: String(out); break;
-            case 1: Number(out); break;
-            case 2: out += Chance(50) ? "true" : "false"; break;
-            case 3: out += "null"; break;
-            case 4: String(out); break;
-            case 5: Object(out, depth + 1); break;
-            default: Array(out, depth + 1); break;
+            case 0:
+                String(out);
+                break;
+            case 1:
+                Number(out);
+                break;
+            case 2:
+                out += Chance(50) ? "true" : "false";
+                break;
+            case 3:
+                out += "null";
+                break;
+            case 4:
+                String(out);
+                break;
+            case 5:
+                Object(out, depth + 1);
+                break;
+            default:
+                Array(out, depth + 1);
+                break;
         }
     }
 
@@ -88,7 +102,13 @@ private:
 
     void String(std::string& out) {
         static const std::vector<std::string> kRaw = {
-            "a", "Z", "0", " ", "/", "~", "\x7F",
+            "a",
+            "Z",
+            "0",
+            " ",
+            "/",
+            "~",
+            "\x7F",
             "\xC3\xA9",          // U+00E9
             "\xC2\xAD",          // U+00AD, escaped on write
             "\xD8\x80",          // U+0600
@@ -100,13 +120,18 @@ private:
             "\xE4\xB8\xAD",      // a CJK letter
             "\xF0\x9F\x98\x80",  // outside the BMP
         };
-        static const std::vector<std::string> kEscapes = {"\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n", "\\r", "\\t"};
+        static const std::vector<std::string> kEscapes = {"\\\"", "\\\\", "\\/", "\\b",
+                                                          "\\f",  "\\n",  "\\r", "\\t"};
         out += '"';
         const int count = Pick(8);
         for (int i = 0; i < count; ++i) {
             switch (Pick(4)) {
-                case 0: out += kRaw[static_cast<size_t>(Pick(static_cast<int>(kRaw.size())))]; break;
-                case 1: out += kEscapes[static_cast<size_t>(Pick(static_cast<int>(kEscapes.size())))]; break;
+                case 0:
+                    out += kRaw[static_cast<size_t>(Pick(static_cast<int>(kRaw.size())))];
+                    break;
+                case 1:
+                    out += kEscapes[static_cast<size_t>(Pick(static_cast<int>(kEscapes.size())))];
+                    break;
                 case 2: {
                     // Any code unit outside the surrogates, control characters included.
                     uint32_t unit;
@@ -128,7 +153,8 @@ private:
     }
 
     void Digits(std::string& out, int count, bool leadingNonZero) {
-        for (int i = 0; i < count; ++i) out += static_cast<char>('0' + (i == 0 && leadingNonZero ? 1 + Pick(9) : Pick(10)));
+        for (int i = 0; i < count; ++i)
+            out += static_cast<char>('0' + (i == 0 && leadingNonZero ? 1 + Pick(9) : Pick(10)));
     }
 
     void Number(std::string& out) {

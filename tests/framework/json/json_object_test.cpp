@@ -17,10 +17,10 @@ namespace Veldane::Serialization::Json {
 namespace {
 
 using namespace json_test;
+using Reflection::TypeRegistry;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using Reflection::TypeRegistry;
 
 class JsonObjectTest : public Veldane::testing::JsonTest {
 protected:
@@ -94,22 +94,26 @@ TEST_F(JsonObjectTest, WritesFieldsInOrderWithTheirKeysAndForms) {
     EXPECT_EQ(Json::SerializeToString(shape), R"({"core_InstanceType":"Tests.Json.Circle","radius":0})");
 
     const std::string text = Json::SerializeToString(Filled());
-    for (const std::string part :
-         {R"("count":-42,"big":-9223372036854775808,"ubig":18446744073709551615,"small":-128,"byte":255,)",
-          R"("ratio":0.1,"precise":0.30000000000000004,"flag":true,"letter":98,)",
-          R"("text":"line\n\"quoted\" )" "\xC3\xA9" R"( \u2028","alias_name":"r",)",
-          R"("included":100,"engineField":110,"asText":"130","color":3,"mode":"On",)",
-          R"("numbers":[3,1,2],"triple":[7,8,9],"bits":[true,false,true],"words":["a","","c"],"grid":[[1,2],[],[3]],)",
-          R"("scores":{"x":1,"y/z":2},"byColor":{"Red":"r","Green":"g"},"byNumber":{"-1":0.5,"10":2.25},)",
-          R"("point":{"x":4,"y":5},"points":[{"x":1,"y":2},{"x":3,"y":4}],)",
-          R"("shape":{"core_InstanceType":"Tests.Json.Circle","radius":1.5},)",
-          R"("shapes":[{"core_InstanceType":"Tests.Json.Square","side":2},{"core_InstanceType":"Tests.Json.Circle","radius":1.5}],)",
-          R"("namedShapes":{"c":{"core_InstanceType":"Tests.Json.Circle","radius":1.5},)",
-          R"("base":{"baseValue":3},"tagged":{"core_InstanceType":"Tests.Json.Tagged","id":6},)",
-          R"("extraData":{"k":[1,{"m":"n"}]},"settings":{"volume":0.5,"muted":false},"version":{"v":"2.5"}})"}) {
+    for (
+        const std::string part :
+        {R"("count":-42,"big":-9223372036854775808,"ubig":18446744073709551615,"small":-128,"byte":255,)",
+         R"("ratio":0.1,"precise":0.30000000000000004,"flag":true,"letter":98,)",
+         R"("text":"line\n\"quoted\" )"
+         "\xC3\xA9"
+         R"( \u2028","alias_name":"r",)",
+         R"("included":100,"engineField":110,"asText":"130","color":3,"mode":"On",)",
+         R"("numbers":[3,1,2],"triple":[7,8,9],"bits":[true,false,true],"words":["a","","c"],"grid":[[1,2],[],[3]],)",
+         R"("scores":{"x":1,"y/z":2},"byColor":{"Red":"r","Green":"g"},"byNumber":{"-1":0.5,"10":2.25},)",
+         R"("point":{"x":4,"y":5},"points":[{"x":1,"y":2},{"x":3,"y":4}],)",
+         R"("shape":{"core_InstanceType":"Tests.Json.Circle","radius":1.5},)",
+         R"("shapes":[{"core_InstanceType":"Tests.Json.Square","side":2},{"core_InstanceType":"Tests.Json.Circle","radius":1.5}],)",
+         R"("namedShapes":{"c":{"core_InstanceType":"Tests.Json.Circle","radius":1.5},)",
+         R"("base":{"baseValue":3},"tagged":{"core_InstanceType":"Tests.Json.Tagged","id":6},)",
+         R"("extraData":{"k":[1,{"m":"n"}]},"settings":{"volume":0.5,"muted":false},"version":{"v":"2.5"}})"}) {
         EXPECT_THAT(text, HasSubstr(part));
     }
-    for (const std::string absent : {"hidden", "transient", "secret", "excluded"}) EXPECT_THAT(text, Not(HasSubstr(absent)));
+    for (const std::string absent : {"hidden", "transient", "secret", "excluded"})
+        EXPECT_THAT(text, Not(HasSubstr(absent)));
     EXPECT_TRUE(nlohmann::json::accept(text));
     EXPECT_EQ(Errors(), 0);
 }
@@ -214,18 +218,17 @@ TEST_F(JsonObjectTest, ValuesThatDoNotFitAreLoggedAndTheRestLoads) {
         R"({"count":"abc","ratio":"x","flag":"maybe","numbers":5,"point":7,"small":300,"text":{"a":1},)"
         R"("letter":"ab","byNumber":{"x":1.5,"2":2.5},"byColor":{"Green":"g","3":"b","9":"n"},"precise":1.25,)"
         R"("triple":[1,2,3,4],"shape":"circle"})");
-    EXPECT_THAT(ErrorTexts(),
-                ElementsAre("Can't parse and match type for field: count with value 'abc'",
-                            "Can't parse and match type for field: ratio with value 'x'",
-                            "Can't parse and match type for field: flag with value 'maybe'",
-                            "Can't parse and match type for field: numbers with value '5'",
-                            "Can't parse and match type for field: point with value '7'",
-                            "Can't parse and match type for field: small with value '300'",
-                            "Can't parse and match type for field: letter with value 'ab'",
-                            "Can't parse and match type for field: shape with value 'circle'",
-                            "Can't parse and match type for field: text with value '{\"a\":1}'",
-                            "Can't parse and match type for field: byNumber with value 'x'",
-                            "Can't parse and match type for field: byColor with value '9'"));
+    EXPECT_THAT(ErrorTexts(), ElementsAre("Can't parse and match type for field: count with value 'abc'",
+                                          "Can't parse and match type for field: ratio with value 'x'",
+                                          "Can't parse and match type for field: flag with value 'maybe'",
+                                          "Can't parse and match type for field: numbers with value '5'",
+                                          "Can't parse and match type for field: point with value '7'",
+                                          "Can't parse and match type for field: small with value '300'",
+                                          "Can't parse and match type for field: letter with value 'ab'",
+                                          "Can't parse and match type for field: shape with value 'circle'",
+                                          "Can't parse and match type for field: text with value '{\"a\":1}'",
+                                          "Can't parse and match type for field: byNumber with value 'x'",
+                                          "Can't parse and match type for field: byColor with value '9'"));
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.small, 0);
     EXPECT_EQ(s.text, "");
@@ -268,7 +271,8 @@ TEST_F(JsonObjectTest, DatesAreWrittenSortableAndReadInTheInvariantCulture) {
         R"({"at":"12/26/2026 07:05:09","history":["2026-12-26T07:05:09.5+01:00","2026-12-26"],"after":1})");
     EXPECT_EQ(read.at, sys_days{2026y / December / 26} + hours{7} + minutes{5} + seconds{9});
     ASSERT_EQ(read.history.size(), 2u);
-    EXPECT_EQ(read.history[0], sys_days{2026y / December / 26} + hours{6} + minutes{5} + seconds{9} + milliseconds{500});
+    EXPECT_EQ(read.history[0],
+              sys_days{2026y / December / 26} + hours{6} + minutes{5} + seconds{9} + milliseconds{500});
     EXPECT_EQ(read.history[1], Veldane::Timestamp{sys_days{2026y / December / 26}});
     EXPECT_EQ(read.after, 1);
     EXPECT_EQ(Errors(), 0);
@@ -289,16 +293,18 @@ TEST_F(JsonObjectTest, InstanceTypeIsUsedOnlyWhenRegisteredAndAssignable) {
     };
     EXPECT_EQ(std::dynamic_pointer_cast<Square>(shapeOf("Tests.Json.Square"))->side, 4);
     EXPECT_EQ(std::dynamic_pointer_cast<Circle>(shapeOf("Tests.Json.OldCircle"))->radius, 3);
-    EXPECT_EQ(std::dynamic_pointer_cast<Circle>(shapeOf("Tests.Json.Circle, Tests, Version=1.0.0.0, Culture=neutral"))
+    EXPECT_EQ(std::dynamic_pointer_cast<Circle>(
+                  shapeOf("Tests.Json.Circle, Tests, Version=1.0.0.0, Culture=neutral"))
                   ->radius,
               3);
     EXPECT_EQ(Errors(), 0);
 
     EXPECT_FALSE(shapeOf("Tests.Json.Unrelated"));
-    EXPECT_THAT(ErrorTexts(),
-                ElementsAre("Type 'Tests.Json.Unrelated' is not assignable to 'Tests.Json.IShape' and is not used.",
-                            "Cannot create an instance of type 'Tests.Json.IShape': it is abstract or has no "
-                            "parameterless constructor."));
+    EXPECT_THAT(
+        ErrorTexts(),
+        ElementsAre("Type 'Tests.Json.Unrelated' is not assignable to 'Tests.Json.IShape' and is not used.",
+                    "Cannot create an instance of type 'Tests.Json.IShape': it is abstract or has no "
+                    "parameterless constructor."));
     log.Clear();
     EXPECT_FALSE(shapeOf("No.Such.Type"));
     EXPECT_EQ(Errors(), 1);
@@ -307,22 +313,23 @@ TEST_F(JsonObjectTest, InstanceTypeIsUsedOnlyWhenRegisteredAndAssignable) {
     log.Clear();
     ThrowErrors();
     EXPECT_FALSE(shapeOf("Tests.Json.Box`1[[Tests.Json.Circle]]"));
-    EXPECT_THAT(ErrorTexts(),
-                ElementsAre("Invalid type name exception for type 'Tests.Json.Box`1[[Tests.Json.Circle]]'. Generic "
-                            "types names are required to have assembly name specified",
-                            "Cannot create an instance of type 'Tests.Json.IShape': it is abstract or has no "
-                            "parameterless constructor."));
+    EXPECT_THAT(
+        ErrorTexts(),
+        ElementsAre("Invalid type name exception for type 'Tests.Json.Box`1[[Tests.Json.Circle]]'. Generic "
+                    "types names are required to have assembly name specified",
+                    "Cannot create an instance of type 'Tests.Json.IShape': it is abstract or has no "
+                    "parameterless constructor."));
     Exceptions::Deinitialize();
 
     // A concrete declared type is the fallback.
     log.Clear();
-    const Sample derived =
-        Json::DeserializeFromString<Sample>(R"({"base":{"core_InstanceType":"Tests.Json.Derived","extra":"e","baseValue":2}})");
+    const Sample derived = Json::DeserializeFromString<Sample>(
+        R"({"base":{"core_InstanceType":"Tests.Json.Derived","extra":"e","baseValue":2}})");
     ASSERT_TRUE(std::dynamic_pointer_cast<Derived>(derived.base));
     EXPECT_EQ(std::dynamic_pointer_cast<Derived>(derived.base)->extra, "e");
     EXPECT_EQ(derived.base->baseValue, 2);
-    const Sample unrelated =
-        Json::DeserializeFromString<Sample>(R"({"base":{"core_InstanceType":"Tests.Json.Unrelated","baseValue":2}})");
+    const Sample unrelated = Json::DeserializeFromString<Sample>(
+        R"({"base":{"core_InstanceType":"Tests.Json.Unrelated","baseValue":2}})");
     ASSERT_TRUE(unrelated.base);
     EXPECT_FALSE(std::dynamic_pointer_cast<Derived>(unrelated.base));
     EXPECT_EQ(unrelated.base->baseValue, 2);
@@ -330,13 +337,15 @@ TEST_F(JsonObjectTest, InstanceTypeIsUsedOnlyWhenRegisteredAndAssignable) {
 
     // At the top level, by C++ type and by registered type.
     const std::string square = R"({"core_InstanceType":"Tests.Json.Square","side":2})";
-    EXPECT_TRUE(std::dynamic_pointer_cast<Square>(Json::DeserializeFromString<std::shared_ptr<IShape>>(square)));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Square>(Json::DeserializeFromString<std::shared_ptr<IShape>>(square)));
     const Reflection::Instance instance = Json::DeserializeFromString(TypeRegistry::Find<IShape>(), square);
     ASSERT_TRUE(instance.As<Square>());
     EXPECT_EQ(instance.As<Square>()->side, 2);
     EXPECT_EQ(Json::SerializeToString(instance), R"({"side":2})");
     const Reflection::Instance base = Json::DeserializeFromPropertyTree(
-        TypeRegistry::Find<Base>(), Json::GetPropertyTreeFromJson(R"({"core_InstanceType":"Tests.Json.Derived"})"));
+        TypeRegistry::Find<Base>(),
+        Json::GetPropertyTreeFromJson(R"({"core_InstanceType":"Tests.Json.Derived"})"));
     EXPECT_TRUE(base.As<Derived>());
 }
 
@@ -354,7 +363,9 @@ TEST_F(JsonObjectTest, CustomObjectsWriteAndReadThemselves) {
     const std::string text = Json::SerializeToString(s);
     EXPECT_THAT(text, HasSubstr(R"("version":null)"));
     EXPECT_TRUE(nlohmann::json::accept(text));
-    EXPECT_THAT(ErrorTexts(), ElementsAre("Unable to parse object Tests.Json.Version of type Tests.Json.Version with key version"));
+    EXPECT_THAT(
+        ErrorTexts(),
+        ElementsAre("Unable to parse object Tests.Json.Version of type Tests.Json.Version with key version"));
 }
 
 TEST_F(JsonObjectTest, GenericDataCarriesItsTypeBesideItsValue) {
@@ -401,7 +412,8 @@ TEST_F(JsonObjectTest, ContainersAndScalarsAtTheTopLevel) {
     EXPECT_EQ(Json::DeserializeFromString<std::vector<Point>>(R"([{"x":1,"y":2},{"x":3,"y":4}])"), points);
     const std::map<std::string, std::vector<int>> map = {{"a", {1}}, {"b", {}}};
     EXPECT_EQ(Json::SerializeToString(map), R"({"a":[1],"b":[]})");
-    EXPECT_EQ((Json::DeserializeFromString<std::map<std::string, std::vector<int>>>(R"({"a":[1],"b":[]})")), map);
+    EXPECT_EQ((Json::DeserializeFromString<std::map<std::string, std::vector<int>>>(R"({"a":[1],"b":[]})")),
+              map);
     EXPECT_EQ(Json::SerializeToString(std::string("a\"b")), R"("a\"b")");
     EXPECT_EQ(Json::DeserializeFromString<std::string>(R"("a\"b")"), "a\"b");
     EXPECT_EQ(Json::DeserializeFromString<int>(" 5 "), 5);
@@ -425,7 +437,8 @@ TEST_F(JsonObjectTest, ReferenceCyclesAreCutAndLogged) {
     a->next.reset();
     EXPECT_TRUE(nlohmann::json::accept(text));
     EXPECT_NO_THROW(Json::GetPropertyTreeFromJson(text));
-    EXPECT_THAT(ErrorTexts(), ElementsAre("Unable to parse object Tests.Json.Link of type Tests.Json.Link with key next"));
+    EXPECT_THAT(ErrorTexts(),
+                ElementsAre("Unable to parse object Tests.Json.Link of type Tests.Json.Link with key next"));
 }
 
 TEST_F(JsonObjectTest, MissingInputIsReportedAndGivesDefaults) {
@@ -438,9 +451,10 @@ TEST_F(JsonObjectTest, MissingInputIsReportedAndGivesDefaults) {
     EXPECT_FALSE(Json::DeserializeFromPropertyTree(TypeRegistry::Find<Sample>(), nullptr));
     EXPECT_FALSE(Json::DeserializeFromPropertyTree(nullptr, std::make_shared<PropertyTree>()));
     EXPECT_EQ(Json::DeserializeFromPropertyTree<Sample>(nullptr).count, 0);
-    EXPECT_THAT(ErrorTexts(), ElementsAre("Exception has not been thrown! Property tree cannot be null",
-                                          "Exception has not been thrown! Type cannot be null when deserializing object",
-                                          "Exception has not been thrown! Property tree cannot be null"));
+    EXPECT_THAT(ErrorTexts(),
+                ElementsAre("Exception has not been thrown! Property tree cannot be null",
+                            "Exception has not been thrown! Type cannot be null when deserializing object",
+                            "Exception has not been thrown! Property tree cannot be null"));
     ThrowErrors();
     try {
         Json::DeserializeFromPropertyTree(nullptr, std::make_shared<PropertyTree>());
@@ -451,11 +465,14 @@ TEST_F(JsonObjectTest, MissingInputIsReportedAndGivesDefaults) {
 }
 
 TEST_F(JsonObjectTest, TheContainerFormsAreGone) {
-    const std::string removed = "Exception has not been thrown! This operation is no longer supported, due to Container being removed";
+    const std::string removed =
+        "Exception has not been thrown! This operation is no longer supported, due to Container being "
+        "removed";
     EXPECT_FALSE(Json::SerializeToContainer(Point{}));
     EXPECT_FALSE(Json::GetContainerFromJson("{}"));
     EXPECT_EQ(Json::DeserializeFromContainer<Point>(std::make_shared<PropertyTree>()), Point{});
-    EXPECT_FALSE(Json::DeserializeFromContainer(TypeRegistry::Find<Point>(), std::make_shared<PropertyTree>()));
+    EXPECT_FALSE(
+        Json::DeserializeFromContainer(TypeRegistry::Find<Point>(), std::make_shared<PropertyTree>()));
     EXPECT_EQ(Json::GetJsonFromContainer(std::make_shared<PropertyTree>()), "");
     EXPECT_THAT(ErrorTexts(), ElementsAre(removed, removed, removed, removed, removed));
     ThrowErrors();

@@ -16,7 +16,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr const char* kUnquotedSuffix = " is not a proper unescaped value in JSON. This will throw exceptions in future updates";
+constexpr const char* kUnquotedSuffix =
+    " is not a proper unescaped value in JSON. This will throw exceptions in future updates";
 
 class JsonParserTest : public Veldane::testing::JsonTest {
 protected:
@@ -66,7 +67,7 @@ TEST_F(JsonParserTest, ScalarsKeepTheirTextAndKind) {
 
 TEST_F(JsonParserTest, UnquotedTokensThatAreNotJsonAreKeptAsTextWithAnError) {
     // Literal and number grammar: anything off by one character takes the lenient path.
-    const std::vector<std::string> tokens = {"yes", "01",  "-",   "1.",  ".5",   "+1",   "1e",  "1e+",
+    const std::vector<std::string> tokens = {"yes", "01",  "-",   "1.",  ".5",   "+1",  "1e",    "1e+",
                                              "-01", "0x1", "Inf", "NaN", "True", "nul", "1.2.3", "1_0"};
     for (const std::string& token : tokens) {
         SCOPED_TRACE(token);
@@ -79,7 +80,8 @@ TEST_F(JsonParserTest, UnquotedTokensThatAreNotJsonAreKeptAsTextWithAnError) {
     }
     // The boundaries of the grammar that are valid.
     log.Clear();
-    for (const std::string number : {"0", "-0", "0.5", "-0.0e-0", "10E+2", "123456789012345678901234567890"}) {
+    for (const std::string number :
+         {"0", "-0", "0.5", "-0.0e-0", "10E+2", "123456789012345678901234567890"}) {
         SCOPED_TRACE(number);
         auto tree = Json::GetPropertyTreeFromJson("[" + number + "]");
         EXPECT_EQ(TypeOf(*tree, "0"), JsonObjectType::Number);
@@ -93,31 +95,55 @@ TEST_F(JsonParserTest, SyntaxErrorsCarryPositionContextAndTheExactText) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {R"({"a" 1})", R"(JSON error at '5' '{"a" 1}': Read a '1' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {R"({"a" 1})",
+         R"(JSON error at '5' '{"a" 1}': Read a '1' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
         {"[1:2]", "JSON error at '2' '[1:2]': Read a ':' character, but there is no key before it."},
         {"{:1}", "JSON error at '1' '{:1}': Read a ':' character, but there is no key before it."},
-        {R"({"a"::1})", R"(JSON error at '5' '{"a"::1}': Read a ':' character, but there is no key before it.)"},
-        {R"([ab"c"])", R"(JSON error at '3' '[ab"c"]': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
-        {"[1,]", "JSON error at '3' '[1,]': Read a ']' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {"[,1]", "JSON error at '1' '[,1]': Read a ',' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {R"({"a":1,})", R"(JSON error at '7' '{"a":1,}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
-        {"[1}", "JSON error at '2' '[1}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {"{a:1}", "JSON error at '1' '{a:1}': Read a 'a' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {R"(["a" "b"])", R"(JSON error at '5' '["a" "b"]': Read a '"' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {R"({"a"::1})",
+         R"(JSON error at '5' '{"a"::1}': Read a ':' character, but there is no key before it.)"},
+        {R"([ab"c"])",
+         R"(JSON error at '3' '[ab"c"]': Read a '"' character, but currently parsing unenquoted value, this is not allowed!)"},
+        {"[1,]",
+         "JSON error at '3' '[1,]': Read a ']' character, but because currently not parsing neither key, nor "
+         "value, this is not allowed."},
+        {"[,1]",
+         "JSON error at '1' '[,1]': Read a ',' character, but because currently not parsing neither key, nor "
+         "value, this is not allowed."},
+        {R"({"a":1,})",
+         R"(JSON error at '7' '{"a":1,}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
+        {"[1}",
+         "JSON error at '2' '[1}': Read a '}' character, but because currently not parsing neither key, nor "
+         "value, this is not allowed."},
+        {"{a:1}",
+         "JSON error at '1' '{a:1}': Read a 'a' character, but because currently not parsing neither key, "
+         "nor value, this is not allowed."},
+        {R"(["a" "b"])",
+         R"(JSON error at '5' '["a" "b"]': Read a '"' character, but because currently not parsing neither key, nor value, this is not allowed.)"},
         // Text after the value.
-        {"[1] x", "JSON error at '4' '[1] x': Read a 'x' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {"{}}", "JSON error at '2' '{}}': Read a '}' character, but because currently not parsing neither key, nor value, this is not allowed."},
-        {"[1]\xC3\xA9", "JSON error at '3' '[1]\xC3\xA9': Read a '\xC3\xA9' character, but because currently not parsing neither key, nor value, this is not allowed."},
+        {"[1] x",
+         "JSON error at '4' '[1] x': Read a 'x' character, but because currently not parsing neither key, "
+         "nor value, this is not allowed."},
+        {"{}}",
+         "JSON error at '2' '{}}': Read a '}' character, but because currently not parsing neither key, nor "
+         "value, this is not allowed."},
+        {"[1]\xC3\xA9",
+         "JSON error at '3' '[1]\xC3\xA9': Read a '\xC3\xA9' character, but because currently not parsing "
+         "neither key, nor value, this is not allowed."},
         // Text that ends early.
-        {R"({"a":[1,2)", R"(JSON error at '9' '{"a":[1,2': The text ended before the JSON value was complete.)"},
+        {R"({"a":[1,2)",
+         R"(JSON error at '9' '{"a":[1,2': The text ended before the JSON value was complete.)"},
         {R"(["ab)", R"(JSON error at '4' '["ab': The text ended before the JSON value was complete.)"},
         {" ", "JSON error at '1' ' ': The text ended before the JSON value was complete."},
-        {"\xEF\xBB\xBF", "JSON error at '3' '\xEF\xBB\xBF': The text ended before the JSON value was complete."},
+        {"\xEF\xBB\xBF",
+         "JSON error at '3' '\xEF\xBB\xBF': The text ended before the JSON value was complete."},
         // Control characters must be escaped inside quotes.
-        {"[\"a\tb\"]", "JSON error at '3' '[\"a\tb\"]': Read an unescaped control character inside a quoted text, this is not allowed."},
+        {"[\"a\tb\"]",
+         "JSON error at '3' '[\"a\tb\"]': Read an unescaped control character inside a quoted text, this is "
+         "not allowed."},
         // The context is 30 characters from 10 before the position.
         {"[1111111111,2222222222 3333333333,4444444444]",
-         "JSON error at '23' '222222222 3333333333,444444444': Read a '3' character, but because currently not parsing neither key, nor value, this is not allowed."},
+         "JSON error at '23' '222222222 3333333333,444444444': Read a '3' character, but because currently "
+         "not parsing neither key, nor value, this is not allowed."},
         // Escapes.
         {R"(["\x"])", "The incoming character 'x' (120) is not a valid escaped character!"},
         {"[\"\\\xC3\xA9\"]", "The incoming character '\xC3\xA9' (233) is not a valid escaped character!"},
@@ -146,7 +172,9 @@ TEST_F(JsonParserTest, EveryProperPrefixOfADocumentRaisesWithoutReadingPastIt) {
 }
 
 TEST_F(JsonParserTest, NestingStopsAt256Levels) {
-    auto nested = [](int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); };
+    auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+    };
     auto tree = Json::GetPropertyTreeFromJson(nested(256));
     int levels = 1;
     for (auto t = tree; (t = t->GetPropertyTree("0"));) ++levels;
@@ -170,20 +198,27 @@ TEST_F(JsonParserTest, EscapesAndSurrogatesBecomeUtf8) {
     const std::vector<Case> cases = {
         {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"},
         {R"(\u00e9)", "\xC3\xA9"},
-        {R"(\u00E9\u0041)", "\xC3\xA9" "A"},
+        {R"(\u00E9\u0041)",
+         "\xC3\xA9"
+         "A"},
         {R"(\u0000)", std::string(1, '\0')},
         {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
         {R"(\uD83D\uDE00)", "\xF0\x9F\x98\x80"},
         // Unpaired surrogates.
         {R"(\ud800)", "\xEF\xBF\xBD"},
         {R"(\udc00)", "\xEF\xBF\xBD"},
-        {R"(\ud800\u0041)", "\xEF\xBF\xBD" "A"},
+        {R"(\ud800\u0041)",
+         "\xEF\xBF\xBD"
+         "A"},
         {R"(\ud800\ud800\udc00)", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
         {R"(\ude00\ud83d)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {R"(\ud800\n)", "\xEF\xBF\xBD\n"},
         // Raw UTF-8 stays; malformed bytes become U+FFFD one by one.
         {"\xE2\x82\xAC", "\xE2\x82\xAC"},
-        {"a\xFF" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"a\xFF"
+         "b\xC3",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\x7F", "\x7F"},
     };

@@ -21,7 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUnquotedSuffix = " is not a proper unescaped value in JSON. This will throw exceptions in future updates";
+constexpr const char* kUnquotedSuffix =
+    " is not a proper unescaped value in JSON. This will throw exceptions in future updates";
 
 struct Case {
     std::string name;
@@ -37,7 +38,8 @@ std::vector<Case> CasesStartingWith(char prefix) {
     if (!fs::is_directory(dir, ec)) return out;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() < 2 || name[0] != prefix || name[1] != '_' || entry.path().extension() != ".json") continue;
+        if (name.size() < 2 || name[0] != prefix || name[1] != '_' || entry.path().extension() != ".json")
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Case c;

@@ -37,10 +37,14 @@ inline nlohmann::json LeafToNlohmann(const PropertyLeaf& leaf) {
     using Serialization::Json::JsonObjectType;
     using Serialization::Json::JsonProperty;
     switch (JsonProperty::ObjectTypeOf(leaf)) {
-        case JsonObjectType::Number: return nlohmann::json::parse(leaf.Value());
-        case JsonObjectType::Boolean: return leaf.Value() == "true";
-        case JsonObjectType::Null: return nullptr;
-        default: return leaf.Value();
+        case JsonObjectType::Number:
+            return nlohmann::json::parse(leaf.Value());
+        case JsonObjectType::Boolean:
+            return leaf.Value() == "true";
+        case JsonObjectType::Null:
+            return nullptr;
+        default:
+            return leaf.Value();
     }
 }
 
@@ -48,8 +52,10 @@ inline nlohmann::json LeafToNlohmann(const PropertyLeaf& leaf) {
 inline nlohmann::json TreeToNlohmann(const PropertyTree& tree) {
     if (tree.HasSequentialLayout()) {
         std::vector<std::pair<size_t, nlohmann::json>> items;
-        for (const auto& p : tree.Properties()) items.emplace_back(std::stoul(p.key), LeafToNlohmann(*p.value));
-        for (const auto& t : tree.PropertyTrees()) items.emplace_back(std::stoul(t.key), TreeToNlohmann(*t.value));
+        for (const auto& p : tree.Properties())
+            items.emplace_back(std::stoul(p.key), LeafToNlohmann(*p.value));
+        for (const auto& t : tree.PropertyTrees())
+            items.emplace_back(std::stoul(t.key), TreeToNlohmann(*t.value));
         std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         nlohmann::json array = nlohmann::json::array();
         for (auto& [index, value] : items) array.push_back(std::move(value));

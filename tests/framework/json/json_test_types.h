@@ -152,7 +152,10 @@ inline void RegisterTypes() {
             .Value("Off", Mode::Off)
             .Value("On", Mode::On)
             .Attribute(SerializeToJsonAsStringAttribute{});
-        TypeRegistry::Register<Point>("Tests.Json.Point").ValueType().Field("x", &Point::x).Field("y", &Point::y);
+        TypeRegistry::Register<Point>("Tests.Json.Point")
+            .ValueType()
+            .Field("x", &Point::x)
+            .Field("y", &Point::y);
         TypeRegistry::Register<IShape>("Tests.Json.IShape").Interface();
         TypeRegistry::Register<Circle>("Tests.Json.Circle")
             .Implements<IShape>()
@@ -187,7 +190,8 @@ inline void RegisterTypes() {
             .NonPublicField("secret", &Sample::secret)
             .NonPublicField("included", &Sample::included, SerializeToJsonAttribute{})
             .NonPublicField("engineField", &Sample::engineField, SerializeFieldAttribute{})
-            .NonPublicField("excluded", &Sample::excluded, SerializeToJsonAttribute{}, DontSerializeToJsonAttribute{})
+            .NonPublicField("excluded", &Sample::excluded, SerializeToJsonAttribute{},
+                            DontSerializeToJsonAttribute{})
             .Field("asText", &Sample::asText, SerializeToJsonAsStringAttribute{})
             .Field("color", &Sample::color)
             .Field("mode", &Sample::mode)

@@ -46,9 +46,10 @@ TEST_F(JsonToolsTest, SchemaNamesEveryFieldTypeAndDefinesReferencedTypesOnce) {
 
     // A type that refers to itself is described once.
     auto link = JsonSchemaGenerator::Generate(*TypeRegistry::Find<json_test::Link>());
-    EXPECT_EQ(Json::GetJsonFromPropertyTree(*link),
-              R"({"type":"object","name":"Tests.Json.Link","fields":{"id":"integer","next":"Tests.Json.Link"},)"
-              R"("definitions":{"Tests.Json.Link":{"type":"object","fields":{"id":"integer","next":"Tests.Json.Link"}}}})");
+    EXPECT_EQ(
+        Json::GetJsonFromPropertyTree(*link),
+        R"({"type":"object","name":"Tests.Json.Link","fields":{"id":"integer","next":"Tests.Json.Link"},)"
+        R"("definitions":{"Tests.Json.Link":{"type":"object","fields":{"id":"integer","next":"Tests.Json.Link"}}}})");
 }
 
 TEST_F(JsonToolsTest, LegacyGenericDataIsRewrittenInPlace) {
@@ -56,10 +57,11 @@ TEST_F(JsonToolsTest, LegacyGenericDataIsRewrittenInPlace) {
         R"({"a":{"type":"Int32","value":5},"b":[{"type":"Tests.Json.Circle","value":{"radius":1}},{"type":"x"}],)"
         R"("c":{"type":"List","value":[{"type":"Int32","value":1}]}})");
     EXPECT_EQ(LegacyGenericDataConverter::Convert(*tree), 4u);
-    EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree),
-              R"({"a":{"core_InstanceType":"Int32","core_InstanceValue":5},)"
-              R"("b":[{"core_InstanceType":"Tests.Json.Circle","core_InstanceValue":{"radius":1}},{"type":"x"}],)"
-              R"("c":{"core_InstanceType":"List","core_InstanceValue":[{"core_InstanceType":"Int32","core_InstanceValue":1}]}})");
+    EXPECT_EQ(
+        Json::GetJsonFromPropertyTree(*tree),
+        R"({"a":{"core_InstanceType":"Int32","core_InstanceValue":5},)"
+        R"("b":[{"core_InstanceType":"Tests.Json.Circle","core_InstanceValue":{"radius":1}},{"type":"x"}],)"
+        R"("c":{"core_InstanceType":"List","core_InstanceValue":[{"core_InstanceType":"Int32","core_InstanceValue":1}]}})");
     EXPECT_EQ(LegacyGenericDataConverter::Convert(*tree), 0u);
 }
 

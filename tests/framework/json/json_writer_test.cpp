@@ -71,7 +71,9 @@ TEST_F(JsonWriterTest, EscapesExactlyTheListedCharacters) {
         {"\xEF\xBF\xAF", "\xEF\xBF\xAF"},  // U+FFEF stays
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"/ \xC3\xA9 ~", "/ \xC3\xA9 ~"},
-        {"a\xFF" "b", R"(a\ufffdb)"},
+        {"a\xFF"
+         "b",
+         R"(a\ufffdb)"},
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -79,7 +81,9 @@ TEST_F(JsonWriterTest, EscapesExactlyTheListedCharacters) {
         EXPECT_EQ(Json::Escape(c.text), c.escaped);
         // And the reader takes every escape back.
         auto tree = Json::GetPropertyTreeFromJson("[\"" + c.escaped + "\"]");
-        if (c.text != "a\xFF" "b") {
+        if (c.text !=
+            "a\xFF"
+            "b") {
             EXPECT_EQ(tree->GetProperty("0")->Value(), c.text);
         }
     }
@@ -96,7 +100,9 @@ TEST_F(JsonWriterTest, EveryLeafIsWrittenAsValidJson) {
         std::shared_ptr<PropertyLeaf> leaf;
         std::string written;
     };
-    auto json = [](std::string text, JsonObjectType type) { return std::make_shared<JsonProperty>(std::move(text), type); };
+    auto json = [](std::string text, JsonObjectType type) {
+        return std::make_shared<JsonProperty>(std::move(text), type);
+    };
     const std::vector<Case> cases = {
         {std::make_shared<PropertyLeaf>("null"), R"("null")"},  // untagged leaves are strings
         {std::make_shared<PropertyLeaf>("12"), R"("12")"},
@@ -137,8 +143,8 @@ TEST_F(JsonWriterTest, PrettyPrintsWithTabsAndLineBreaks) {
     EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree, true),
               "{\n\t\"a\": 1,\n\t\"c\": \"x:, {[\\\"]}\",\n\t\"b\": [\n\t\ttrue,\n\t\t{},\n\t\t[]\n\t]\n}");
     EXPECT_EQ(Json::GetJsonFromPropertyTree(PropertyTree(), true), "{}");
-    EXPECT_EQ(Json::GetJsonFromPropertyTree(*Json::GetPropertyTreeFromJson(
-                  Json::GetJsonFromPropertyTree(*tree, true))),
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(
+                  *Json::GetPropertyTreeFromJson(Json::GetJsonFromPropertyTree(*tree, true))),
               Json::GetJsonFromPropertyTree(*tree));
 }
 

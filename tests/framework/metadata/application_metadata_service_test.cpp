@@ -60,14 +60,17 @@ TEST_F(ApplicationMetadataServiceTest, AMissingNodeGivesEmptyAddresses) {
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->GetPrivacyPolicyUrl(), "");
     EXPECT_EQ(service->GetTermsOfServiceUrl(), "");
-    EXPECT_TRUE(log.Contains("Could not find property tree data under core_applicationMetadata. Defaulting values!"));
+    EXPECT_TRUE(
+        log.Contains("Could not find property tree data under core_applicationMetadata. Defaulting values!"));
 }
 
 TEST(ApplicationMetadataConfigNodeTest, TheUpgradeReplacesOnlyTheFormerDefaultEndpoint) {
     ApplicationMetadataConfigNode node;
-    node.advertisingAttributionReportEndpoint = ApplicationMetadataConfigNode::kFormerAttributionReportEndpoint;
+    node.advertisingAttributionReportEndpoint =
+        ApplicationMetadataConfigNode::kFormerAttributionReportEndpoint;
     EXPECT_TRUE(node.TryUpgradeVersion());
-    EXPECT_EQ(node.advertisingAttributionReportEndpoint, ApplicationMetadataConfigNode::kDefaultAttributionReportEndpoint);
+    EXPECT_EQ(node.advertisingAttributionReportEndpoint,
+              ApplicationMetadataConfigNode::kDefaultAttributionReportEndpoint);
     EXPECT_FALSE(node.TryUpgradeVersion());
     node.advertisingAttributionReportEndpoint = "https://other.example/report";
     EXPECT_FALSE(node.TryUpgradeVersion());

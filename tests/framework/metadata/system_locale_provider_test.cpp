@@ -102,7 +102,8 @@ TEST(CultureInfoTest, NamesAreValidatedAgainstTheLocaleData) {
     for (const char* invalid : {"", "en-", "-US", "zz", "e", "english", "en-USA", "12-34"})
         EXPECT_FALSE(CultureInfo::TryCreate(invalid)) << invalid;
     EXPECT_EQ(RegionInfo::TryCreate("de")->TwoLetterISORegionName(), "DE");
-    for (const char* invalid : {"", "D", "ZZ", "DEU", "1A"}) EXPECT_FALSE(RegionInfo::TryCreate(invalid)) << invalid;
+    for (const char* invalid : {"", "D", "ZZ", "DEU", "1A"})
+        EXPECT_FALSE(RegionInfo::TryCreate(invalid)) << invalid;
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ protected:
         Utility::ThreadUtility::ResetForTesting();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     // Starts the download and waits (bounded) for its Executed event.
     void Run(FileDownloadRequest& request) {
@@ -94,7 +96,8 @@ TEST(FileDownloaderStatusCodeTest, MessagesAreTheFixedTexts) {
     EXPECT_EQ(GetMessage(FileDownloaderStatusCode::Success), "File has been successfully downloaded.");
     EXPECT_EQ(GetMessage(FileDownloaderStatusCode::Timeout), "Request timed out.");
     EXPECT_EQ(GetMessage(FileDownloaderStatusCode::FileAlreadyExist),
-              "Destination target file exists. Set OverwriteIfExists to true, if you want to enable file overwrites");
+              "Destination target file exists. Set OverwriteIfExists to true, if you want to enable file "
+              "overwrites");
     EXPECT_EQ(GetMessage(FileDownloaderStatusCode::WebRequestCanceled), "Web request has been cancelled.");
     EXPECT_EQ(GetMessage(static_cast<FileDownloaderStatusCode>(77)), "Unknown file downloading error.");
 }
@@ -140,8 +143,9 @@ TEST_F(FileDownloadRequestTest, ExistingDestinationIsKeptUnlessOverwriteIsSet) {
     FileDownloadRequest refused(Url("/files/grass.bin"), target.string());
     Run(refused);
     EXPECT_EQ(refused.StatusCode(), 102);
-    EXPECT_EQ(refused.Error(), "Destination target file (" + target.string() +
-                                   ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
+    EXPECT_EQ(refused.Error(),
+              "Destination target file (" + target.string() +
+                  ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
     EXPECT_EQ(ReadAll(target), "old");
 
     FileDownloadRequest overwriting(Url("/files/grass.bin"), target.string());

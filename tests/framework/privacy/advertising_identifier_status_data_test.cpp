@@ -95,7 +95,8 @@ TEST_F(AdvertisingIdentifierStatusDataTest, EveryAnswerFollowsThePlatformButOnly
     EXPECT_EQ(plugin->Registrations(), 4);
 }
 
-TEST_F(AdvertisingIdentifierStatusDataTest, ASilentPluginEndsTheWaitAfterFiveSecondsAndALateAnswerStillCounts) {
+TEST_F(AdvertisingIdentifierStatusDataTest,
+       ASilentPluginEndsTheWaitAfterFiveSecondsAndALateAnswerStillCounts) {
     auto wait = source->WaitForInitialization();
     for (int i = 0; i < 49; ++i) Frame();
     EXPECT_FALSE(wait.IsDone());
@@ -147,7 +148,8 @@ TEST_F(AdvertisingIdentifierStatusDataTest, AStoredNumberThatIsNoStatusReadsUnkn
 
 TEST_F(AdvertisingIdentifierStatusDataTest, SettingTheStatusOnlyWarns) {
     source->SetConsentStatus(ConsentStatus::Granted);
-    EXPECT_TRUE(log.Contains("You can't set advertising identifier consent status on Android. This action will have no effect!"));
+    EXPECT_TRUE(log.Contains(
+        "You can't set advertising identifier consent status on Android. This action will have no effect!"));
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(kKey));
     EXPECT_EQ(plugin->Queries(), 0u);
 }

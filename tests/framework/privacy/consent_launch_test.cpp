@@ -85,12 +85,12 @@ TEST_F(ConsentLaunchTest, TheFirstLaunchAsksOnceAndTheSecondAsksNothing) {
 TEST_F(ConsentLaunchTest, ThePopupGetsItsEightTextsInOrderWithTheDefaultsWithoutLocalization) {
     Launch();
     ASSERT_TRUE(Pump([&] { return popup->Pending().has_value(); }));
-    EXPECT_EQ(*popup->Pending(),
-              (platform::PrivacyPopupRequest{"Important Notice",
-                                             "I confirm I have read and accept the Privacy Policy and Terms of Service.",
-                                             "Terms of Service", "Privacy Policy", "Accept & Continue",
-                                             "https://publisher.example/terms", "https://publisher.example/privacy",
-                                             "You need to accept the privacy policy first."}));
+    EXPECT_EQ(
+        *popup->Pending(),
+        (platform::PrivacyPopupRequest{
+            "Important Notice", "I confirm I have read and accept the Privacy Policy and Terms of Service.",
+            "Terms of Service", "Privacy Policy", "Accept & Continue", "https://publisher.example/terms",
+            "https://publisher.example/privacy", "You need to accept the privacy policy first."}));
     EXPECT_TRUE(log.Contains(PrivacyPolicyView::kNoLocalization));
 }
 

@@ -64,11 +64,12 @@ public:
     }
 };
 
-std::string ConsentNode(const std::string& configurations, const std::string& store = "Tests.Privacy.RecordingStatusData",
+std::string ConsentNode(const std::string& configurations,
+                        const std::string& store = "Tests.Privacy.RecordingStatusData",
                         const std::string& management = "") {
     return R"("consent": {"consentTypeViewConfigurations": [)" + configurations +
-           R"(], "consentManagementViewTypeName": ")" + management + R"(", "consentStatusDataTypeName": ")" + store +
-           R"("})";
+           R"(], "consentManagementViewTypeName": ")" + management + R"(", "consentStatusDataTypeName": ")" +
+           store + R"("})";
 }
 
 std::string View(const std::string& types, const std::string& view, bool automatic = false) {
@@ -98,9 +99,10 @@ protected:
         auto service = std::dynamic_pointer_cast<ConsentService>(Service<IConsentService>());
         // The start's own ask (and the platform's advertising answer) settle first.
         if (!service) return service;
-        EXPECT_TRUE(Pump([&] { return !service->AutomaticAsk().Valid() || service->AutomaticAsk().IsDone(); }));
+        EXPECT_TRUE(
+            Pump([&] { return !service->AutomaticAsk().Valid() || service->AutomaticAsk().IsDone(); }));
         subscription = service->ConsentStatusChanged().Subscribe(
-                [this](ConsentType type, ConsentStatus status) { events.emplace_back(type, status); });
+            [this](ConsentType type, ConsentStatus status) { events.emplace_back(type, status); });
         return service;
     }
 
@@ -123,8 +125,8 @@ TEST_F(ConsentServiceTest, OnlySingleTypesCanBeRead) {
     const std::string warning =
         "ConsentService GetConsentStatus invalid 'consentType'. GetConsentStatus method does not support "
         "'consentType' parameter in form of bitmask.";
-    for (ConsentType mask : {ConsentType::PrivacyPolicy | ConsentType::Analytics, ConsentType::All, ConsentType::None,
-                             static_cast<ConsentType>(32)}) {
+    for (ConsentType mask : {ConsentType::PrivacyPolicy | ConsentType::Analytics, ConsentType::All,
+                             ConsentType::None, static_cast<ConsentType>(32)}) {
         log.Clear();
         EXPECT_EQ(service->GetConsentStatus(mask), ConsentStatus::Unknown) << ToString(mask);
         EXPECT_TRUE(log.Contains(warning)) << ToString(mask);
@@ -134,13 +136,15 @@ TEST_F(ConsentServiceTest, OnlySingleTypesCanBeRead) {
 TEST_F(ConsentServiceTest, SettingAMaskSetsEachTypeWithoutEventsOrSaving) {
     auto service = StartService(ConsentNode(View("PrivacyPolicy, Analytics", kScripted)));
     ASSERT_NE(service, nullptr);
-    service->SetConsentStatus(ConsentType::PrivacyPolicy | ConsentType::Profiling | ConsentType::AdvertisingIdentifier,
-                              ConsentStatus::Granted);
+    service->SetConsentStatus(
+        ConsentType::PrivacyPolicy | ConsentType::Profiling | ConsentType::AdvertisingIdentifier,
+        ConsentStatus::Granted);
     EXPECT_EQ(RecordingStatusData::Values(),
               (std::map<ConsentType, ConsentStatus>{{ConsentType::PrivacyPolicy, ConsentStatus::Granted},
                                                     {ConsentType::Profiling, ConsentStatus::Granted}}));
     // The platform decides the advertising identifier.
-    EXPECT_TRUE(log.Contains("You can't set advertising identifier consent status on Android. This action will have no effect!"));
+    EXPECT_TRUE(log.Contains(
+        "You can't set advertising identifier consent status on Android. This action will have no effect!"));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(RecordingStatusData::Saves(), 0);
 }
@@ -162,8 +166,9 @@ TEST_F(ConsentServiceTest, AskingAppliesOnlyChangedStatesRaisesThemAndSavesOnce)
     EXPECT_EQ(events, (Events{{ConsentType::PrivacyPolicy, ConsentStatus::Granted},
                               {ConsentType::Profiling, ConsentStatus::Granted}}));
     EXPECT_EQ(RecordingStatusData::Saves(), 1);
-    EXPECT_TRUE(log.Contains(
-        "ConsentService ApplyConsentStatusChange consent type 'Profiling' status changed from 'Unknown' to 'Granted'."));
+    EXPECT_TRUE(
+        log.Contains("ConsentService ApplyConsentStatusChange consent type 'Profiling' status changed from "
+                     "'Unknown' to 'Granted'."));
 
     // The same answer again changes nothing and saves nothing.
     events.clear();
@@ -173,7 +178,8 @@ TEST_F(ConsentServiceTest, AskingAppliesOnlyChangedStatesRaisesThemAndSavesOnce)
 }
 
 TEST_F(ConsentServiceTest, AViewErrorIsReturnedAndNothingIsApplied) {
-    auto service = StartService(ConsentNode(View("PrivacyPolicy", kScripted) + "," + View("Analytics", kPassThrough)));
+    auto service =
+        StartService(ConsentNode(View("PrivacyPolicy", kScripted) + "," + View("Analytics", kPassThrough)));
     ASSERT_NE(service, nullptr);
     ScriptedView::Current().error = "The player left";
     ConsentViewResult result = Ask(*service, ConsentType::PrivacyPolicy | ConsentType::Analytics);
@@ -181,21 +187,25 @@ TEST_F(ConsentServiceTest, AViewErrorIsReturnedAndNothingIsApplied) {
     EXPECT_FALSE(result.ConsentsStates());
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(RecordingStatusData::Saves(), 0);
-    EXPECT_TRUE(log.Contains(
-        "ConsentService AskForConsentAsync for type PrivacyPolicy using view ScriptedView. Result is an error: 'The "
-        "player left'."));
+    EXPECT_TRUE(
+        log.Contains("ConsentService AskForConsentAsync for type PrivacyPolicy using view ScriptedView. "
+                     "Result is an error: 'The "
+                     "player left'."));
 }
 
 TEST_F(ConsentServiceTest, AskingForATypeWithoutAViewShowsNothing) {
-    auto service = StartService(ConsentNode(View("PrivacyPolicy, Analytics, Profiling, Over16YearsOld", kPopup)));
+    auto service =
+        StartService(ConsentNode(View("PrivacyPolicy, Analytics, Profiling, Over16YearsOld", kPopup)));
     ASSERT_NE(service, nullptr);
     auto task = service->AskForConsentAsync(ConsentType::AdvertisingIdentifier | ConsentType::Analytics);
     ASSERT_TRUE(task.IsDone());
     EXPECT_EQ(task.Result().Error(), "Unable to ask for consent. Unsupported consent type.");
-    EXPECT_TRUE(log.Contains(
-        "ConsentService AskForConsentAsync unable to ask for consent of type 'AdvertisingIdentifier'. Supported "
-        "consent types are 'PrivacyPolicy, Analytics, Profiling, Over16YearsOld'. Configure consent views for missing "
-        "types in 'ConsentConfigNode'."));
+    EXPECT_TRUE(
+        log.Contains("ConsentService AskForConsentAsync unable to ask for consent of type "
+                     "'AdvertisingIdentifier'. Supported "
+                     "consent types are 'PrivacyPolicy, Analytics, Profiling, Over16YearsOld'. Configure "
+                     "consent views for missing "
+                     "types in 'ConsentConfigNode'."));
     Frames(3);
     EXPECT_TRUE(popup->Shown().empty());
 }
@@ -205,17 +215,18 @@ TEST_F(ConsentServiceTest, AViewConfiguredForTypesItCannotDecideFailsTheAsk) {
     ASSERT_NE(service, nullptr);
     ConsentViewResult result = Ask(*service, ConsentType::PrivacyPolicy);
     EXPECT_EQ(result.Error(), "Configuration error. Invalid consent type for view.");
-    EXPECT_TRUE(log.Contains(
-        "ConsentService AskForConsentAsync 'PrivacyPolicyView' does not support consent types 'None'. Asking for "
-        "consent type 'PrivacyPolicy' failed. Fix configuration in 'ConsentConfigNode'."));
+    EXPECT_TRUE(
+        log.Contains("ConsentService AskForConsentAsync 'PrivacyPolicyView' does not support consent types "
+                     "'None'. Asking for "
+                     "consent type 'PrivacyPolicy' failed. Fix configuration in 'ConsentConfigNode'."));
     EXPECT_TRUE(popup->Shown().empty());
 }
 
 TEST_F(ConsentServiceTest, ViewsAreMergedByClassAndOrderedByTheFirstTypeInPriority) {
     // The advertising identifier comes last in priority, after Over16YearsOld.
-    auto service = StartService(ConsentNode(View("AdvertisingIdentifier", kPassThrough) + "," +
-                                            View("Over16YearsOld", kScripted) + "," + View("Profiling", kPassThrough) +
-                                            "," + View("", "Tests.Nowhere") + "," + View("Analytics", "")));
+    auto service = StartService(ConsentNode(
+        View("AdvertisingIdentifier", kPassThrough) + "," + View("Over16YearsOld", kScripted) + "," +
+        View("Profiling", kPassThrough) + "," + View("", "Tests.Nowhere") + "," + View("Analytics", "")));
     ASSERT_NE(service, nullptr);
     const auto& infos = service->ConsentViewsInfo();
     ASSERT_EQ(infos.size(), 2u);
@@ -224,9 +235,11 @@ TEST_F(ConsentServiceTest, ViewsAreMergedByClassAndOrderedByTheFirstTypeInPriori
     EXPECT_EQ(infos[1].consentViewType->FullName(), kScripted);
     EXPECT_EQ(service->SupportedConsentTypes(),
               ConsentType::AdvertisingIdentifier | ConsentType::Profiling | ConsentType::Over16YearsOld);
-    EXPECT_TRUE(log.Contains("ConsentService consent view type 'Tests.Nowhere' not found. Check 'ConsentConfigNode'."));
+    EXPECT_TRUE(log.Contains(
+        "ConsentService consent view type 'Tests.Nowhere' not found. Check 'ConsentConfigNode'."));
 
-    EXPECT_EQ(ConsentService::PriorityIndex(ConsentType::AdvertisingIdentifier | ConsentType::Over16YearsOld), 3);
+    EXPECT_EQ(ConsentService::PriorityIndex(ConsentType::AdvertisingIdentifier | ConsentType::Over16YearsOld),
+              3);
     EXPECT_EQ(ConsentService::PriorityIndex(ConsentType::None), std::numeric_limits<int32_t>::max());
 }
 
@@ -254,21 +267,23 @@ TEST_F(ConsentServiceTest, TheManagementViewShowsEveryTypeOrIsReportedMissing) {
 TEST_F(ConsentServiceTest, AMissingStoreLeavesTheUserTypesUnknown) {
     auto service = StartService(ConsentNode(View("PrivacyPolicy", kScripted), "Tests.Privacy.NoSuchStore"));
     ASSERT_NE(service, nullptr);
-    EXPECT_TRUE(log.Contains(
-        "ConsentStatusController could not create instance of 'Tests.Privacy.NoSuchStore'. Consent statuses won't be "
-        "saved. Check 'ConsentConfigNode'"));
+    EXPECT_TRUE(
+        log.Contains("ConsentStatusController could not create instance of 'Tests.Privacy.NoSuchStore'. "
+                     "Consent statuses won't be "
+                     "saved. Check 'ConsentConfigNode'"));
     ScriptedView::Current().answer = ConsentStatus::Granted;
     ASSERT_TRUE(Ask(*service, ConsentType::PrivacyPolicy).IsSuccess());
     EXPECT_EQ(service->GetConsentStatus(ConsentType::PrivacyPolicy), ConsentStatus::Unknown);
 }
 
 TEST_F(ConsentServiceTest, TheDataServiceStoreNeedsADataModuleThisBuildLacks) {
-    auto service =
-        StartService(ConsentNode(View("PrivacyPolicy", kScripted), "Veldane.Privacy.Data.DataServiceConsentStatusData"));
+    auto service = StartService(
+        ConsentNode(View("PrivacyPolicy", kScripted), "Veldane.Privacy.Data.DataServiceConsentStatusData"));
     ASSERT_NE(service, nullptr);
-    EXPECT_TRUE(log.Contains(
-        "DataServiceConsentStatusData requires Data module that is not installed. Either install Data module or "
-        "change '$consentStatusDataTypeName' in '$ConsentConfigNode'."));
+    EXPECT_TRUE(
+        log.Contains("DataServiceConsentStatusData requires Data module that is not installed. Either "
+                     "install Data module or "
+                     "change '$consentStatusDataTypeName' in '$ConsentConfigNode'."));
     EXPECT_EQ(service->StatusController()->ConsentStatusData(), nullptr);
     EXPECT_EQ(service->GetConsentStatus(ConsentType::PrivacyPolicy), ConsentStatus::Unknown);
 }
@@ -276,7 +291,8 @@ TEST_F(ConsentServiceTest, TheDataServiceStoreNeedsADataModuleThisBuildLacks) {
 TEST_F(ConsentServiceTest, WithoutItsNodeTheServiceAnswersUnknownAndAsksNothing) {
     auto service = StartService("");
     ASSERT_NE(service, nullptr);
-    EXPECT_TRUE(log.Contains("'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
+    EXPECT_TRUE(
+        log.Contains("'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
     EXPECT_EQ(service->GetConsentStatus(ConsentType::PrivacyPolicy), ConsentStatus::Unknown);
     auto task = service->AskForConsentAsync(ConsentType::PrivacyPolicy);
     ASSERT_TRUE(task.IsDone());
@@ -287,8 +303,11 @@ TEST_F(ConsentServiceTest, WithoutItsNodeTheServiceAnswersUnknownAndAsksNothing)
 TEST_F(ConsentServiceTest, TheServiceStartsAfterTheMetadataService) {
     StartService(ConsentNode(View("PrivacyPolicy", kScripted)));
     const auto order = Core::Initializer().StartOrder();
-    auto position = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
-    EXPECT_LT(position("Veldane.Metadata.ApplicationMetadataService"), position("Veldane.Privacy.ConsentService"));
+    auto position = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_LT(position("Veldane.Metadata.ApplicationMetadataService"),
+              position("Veldane.Privacy.ConsentService"));
 }
 
 }  // namespace

@@ -94,14 +94,14 @@ TEST_F(PrivacyPolicyViewTest, LocalizedTextsAreLookedUpInTheirOrder) {
     Start(kStandardMetadata);
     ShowNew({{ConsentType::PrivacyPolicy, ConsentStatus::Unknown}});
     ASSERT_TRUE(popup->Pending().has_value());
-    EXPECT_EQ(lookedUp, (std::vector<std::string>{"pp_popup_title", "pp_popup_contents_both", "pp_tos_button_label",
-                                                  "pp_privacy_policy_button_label", "pp_ack_button_label",
-                                                  "pp_cancel_label"}));
+    EXPECT_EQ(lookedUp, (std::vector<std::string>{"pp_popup_title", "pp_popup_contents_both",
+                                                  "pp_tos_button_label", "pp_privacy_policy_button_label",
+                                                  "pp_ack_button_label", "pp_cancel_label"}));
     EXPECT_EQ(*popup->Pending(),
-              (platform::PrivacyPopupRequest{"L:pp_popup_title", "L:pp_popup_contents_both", "L:pp_tos_button_label",
-                                             "L:pp_privacy_policy_button_label", "L:pp_ack_button_label",
-                                             "https://publisher.example/terms", "https://publisher.example/privacy",
-                                             "L:pp_cancel_label"}));
+              (platform::PrivacyPopupRequest{"L:pp_popup_title", "L:pp_popup_contents_both",
+                                             "L:pp_tos_button_label", "L:pp_privacy_policy_button_label",
+                                             "L:pp_ack_button_label", "https://publisher.example/terms",
+                                             "https://publisher.example/privacy", "L:pp_cancel_label"}));
     EXPECT_FALSE(log.Contains(PrivacyPolicyView::kNoLocalization));
 }
 
@@ -144,7 +144,8 @@ TEST_F(PrivacyPolicyViewTest, WithoutThePopupPluginTheShowFaults) {
 
 TEST_F(PrivacyPolicyViewTest, TheControllerRaisesTheCloseOnlyForItsMessage) {
     Start(kStandardMetadata);
-    auto* controller = Native::NativeProxyUtility::GetOrAddNativeProxy<PrivacyPolicyViewController>("test_pp_proxy");
+    auto* controller =
+        Native::NativeProxyUtility::GetOrAddNativeProxy<PrivacyPolicyViewController>("test_pp_proxy");
     ASSERT_NE(controller, nullptr);
     int closes = 0;
     auto subscription = controller->PopupClosed.Subscribe([&] { ++closes; });
@@ -167,7 +168,8 @@ TEST(ConsentTypeTest, TextFormsNameMembersAndCombinationsInBitOrder) {
     EXPECT_EQ(ToString(ConsentType::None), "None");
     EXPECT_EQ(ToString(ConsentType::All), "All");
     EXPECT_EQ(ToString(ConsentType::Over16YearsOld), "Over16YearsOld");
-    EXPECT_EQ(ToString(ConsentType::Over16YearsOld | ConsentType::PrivacyPolicy), "PrivacyPolicy, Over16YearsOld");
+    EXPECT_EQ(ToString(ConsentType::Over16YearsOld | ConsentType::PrivacyPolicy),
+              "PrivacyPolicy, Over16YearsOld");
     EXPECT_EQ(ToString(static_cast<ConsentType>(23)), "PrivacyPolicy, Analytics, Profiling, Over16YearsOld");
     EXPECT_EQ(ToString(static_cast<ConsentType>(33)), "33");
     EXPECT_EQ(ToString(static_cast<ConsentStatus>(5)), "5");

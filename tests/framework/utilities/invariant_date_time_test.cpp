@@ -38,7 +38,8 @@ TEST(InvariantDateTimeTest, ReadsTheInvariantFormsAndRefusesTheRest) {
 }
 
 TEST(InvariantDateTimeTest, WritesTheSortableFormWithoutFraction) {
-    EXPECT_EQ(FormatSortableDateTime(sys_days{2024y / March / 5} + hours{9} + minutes{8} + seconds{7} + milliseconds{999}),
+    EXPECT_EQ(FormatSortableDateTime(sys_days{2024y / March / 5} + hours{9} + minutes{8} + seconds{7} +
+                                     milliseconds{999}),
               "2024-03-05T09:08:07");
     EXPECT_EQ(FormatSortableDateTime(Timestamp{sys_days{1y / January / 1}}), "0001-01-01T00:00:00");
     EXPECT_EQ(FormatSortableDateTime(sys_days{1969y / December / 31} + hours{23}), "1969-12-31T23:00:00");

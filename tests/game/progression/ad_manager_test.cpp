@@ -17,10 +17,10 @@
 namespace {
 
 using namespace sdk_testing;
-using Quorvel::HyperCasual::FirebaseRemoteConfig;
-using Quorvel::HyperCasual::TQSDK;
 using platform::gameanalytics::GameAnalyticsSdk;
 using platform::remoteconfig::RemoteConfigPlugin;
+using Quorvel::HyperCasual::FirebaseRemoteConfig;
+using Quorvel::HyperCasual::TQSDK;
 using DisplayType = ADManager::InterstitialDisplayType;
 
 class AdManagerTest : public SdkTest {
@@ -49,7 +49,8 @@ protected:
     // Every switch the reading can turn off, on, so that an "off" shows the reading did it.
     static void AllSwitchesOn() {
         ADManager::hasADShipEnteringNewZone = ADManager::hasADUpgrade = ADManager::hasADGrassRollSell = true;
-        ADManager::hasADTriggerLeavePowerup = ADManager::hasFirstADTrigger = ADManager::hasTwoADTriggers = true;
+        ADManager::hasADTriggerLeavePowerup = ADManager::hasFirstADTrigger = ADManager::hasTwoADTriggers =
+            true;
         ADManager::resetADTriggerLevel2 = ADManager::isDroneUpgradeRVOnly = ADManager::rateMeEnabled = true;
         GameSaveManager::IsSavingEnabled = true;
     }
@@ -81,7 +82,8 @@ protected:
         FreshProcess();
         manager = MakeManager();
         Step();
-        if (!manager->HasReceivedCallback) throw std::logic_error("the manager did not read the remote values");
+        if (!manager->HasReceivedCallback)
+            throw std::logic_error("the manager did not read the remote values");
         return *manager;
     }
 
@@ -127,11 +129,12 @@ TEST_F(AdManagerTest, AFetchWithoutAnyKeysTurnsEverySwitchOffKeepsTheNumbersAndS
     EXPECT_TRUE(FirebaseRemoteConfig::FirebaseConfigReady());
 
     EXPECT_TRUE(ADManager::interstitialsActive);
-    for (bool on : {ads->resetInterstitialInterval, ADManager::hasADShipEnteringNewZone, ADManager::hasADUpgrade,
-                    ADManager::hasADGrassRollSell, ADManager::hasADTriggerLeavePowerup, ADManager::hasFirstADTrigger,
-                    ADManager::hasTwoADTriggers, ADManager::resetADTriggerLevel2, ADManager::isDroneUpgradeRVOnly,
-                    ADManager::rateMeEnabled, GameSaveManager::IsSavingEnabled, ADManager::DebugActive,
-                    ADManager::ReviewModeActive})
+    for (bool on :
+         {ads->resetInterstitialInterval, ADManager::hasADShipEnteringNewZone, ADManager::hasADUpgrade,
+          ADManager::hasADGrassRollSell, ADManager::hasADTriggerLeavePowerup, ADManager::hasFirstADTrigger,
+          ADManager::hasTwoADTriggers, ADManager::resetADTriggerLevel2, ADManager::isDroneUpgradeRVOnly,
+          ADManager::rateMeEnabled, GameSaveManager::IsSavingEnabled, ADManager::DebugActive,
+          ADManager::ReviewModeActive})
         EXPECT_FALSE(on);
     EXPECT_EQ(ads->DisplayType, DisplayType::Both);
     EXPECT_EQ(ads->ADTimerMax, 130.f);
@@ -164,7 +167,8 @@ TEST_F(AdManagerTest, TheValuesAreReadOncePerProcess) {
     ADManager::hasFirstADTrigger = false;
     ads.ADTimerMax = 7.f;
     FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Invoke();
-    engine::SendMessage(FirebaseRemoteConfig::kObjectName, "ConfigJsonReceiver", R"({"has_fist_ad_trigger":"true"})");
+    engine::SendMessage(FirebaseRemoteConfig::kObjectName, "ConfigJsonReceiver",
+                        R"({"has_fist_ad_trigger":"true"})");
     Step();
     EXPECT_FALSE(ADManager::hasFirstADTrigger);
     EXPECT_EQ(ads.ADTimerMax, 7.f);
@@ -216,9 +220,13 @@ TEST_F(AdManagerTest, SlowdownAndSpeedValuesAreClampedBeforeTheDivision) {
 
 TEST_F(AdManagerTest, IntegersAllowWhiteSpaceAndOneSignAndNothingElse) {
     const std::pair<const char*, int> cases[] = {
-        {"12", 12},  {" 12 ", 12}, {"\t3\n", 3},        {"+7", 7},          {"-4", -4},
-        {"1.5", 8},  {"12abc", 8}, {"- 3", 8},          {"0x10", 8},        {"1e2", 8},
-        {"++1", 8},  {"", 8},      {"99999999999", 8},  {"-2147483648", INT_MIN},
+        {"12", 12},         {" 12 ", 12},
+        {"\t3\n", 3},       {"+7", 7},
+        {"-4", -4},         {"1.5", 8},
+        {"12abc", 8},       {"- 3", 8},
+        {"0x10", 8},        {"1e2", 8},
+        {"++1", 8},         {"", 8},
+        {"99999999999", 8}, {"-2147483648", INT_MIN},
     };
     for (const auto& [text, want] : cases) {
         ReadWith({{"rate_first_show_interval", text}});
@@ -240,8 +248,9 @@ TEST_F(AdManagerTest, DisplayTypeDecidesWhichIntervalsAreRead) {
         {"Timer", DisplayType::Both, 3, 60.f},  // case-sensitive
     };
     for (const Case& c : cases) {
-        ADManager& ads = ReadWith(
-            {{"interstitial_display_type", c.type}, {"interstitial_interval", "3"}, {"interstitial_time_interval", "60"}});
+        ADManager& ads = ReadWith({{"interstitial_display_type", c.type},
+                                   {"interstitial_interval", "3"},
+                                   {"interstitial_time_interval", "60"}});
         EXPECT_EQ(ads.DisplayType, c.want) << c.type;
         EXPECT_EQ(ADManager::InterstitialIntervalMax, c.wantIntervalMax) << c.type;
         EXPECT_EQ(ads.ADTimerMax, c.wantTimer) << c.type;
@@ -352,7 +361,8 @@ TEST_F(AdManagerTest, ReviewModeAndTesterToolsNeedTheAppsOwnVersionText) {
     };
     for (const Case& c : cases) {
         engine::Application::SetIdentity("com.veldane.mower", c.version);
-        nlohmann::json values = {{"interstitials_active", "true"}, {"banners_active", "true"}, {"rate_enabled", "true"}};
+        nlohmann::json values = {
+            {"interstitials_active", "true"}, {"banners_active", "true"}, {"rate_enabled", "true"}};
         if (c.value) {
             values["review_mode"] = c.value;
             values["TESTER_GUI_ON"] = c.value;
@@ -461,8 +471,10 @@ TEST_F(AdManagerTest, VideoResultsRestoreTimeAndAudioOnLaterFramesAndReportOnce)
         ADManager::InterstitialInterval = 0;
         ads.ADTimer = 5.f;
         std::vector<bool> completed, availability;
-        auto onCompleted = ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
-        auto onStatus = ads.RewardedVideoStatusChanged.Subscribe([&](bool ready) { availability.push_back(ready); });
+        auto onCompleted =
+            ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
+        auto onStatus =
+            ads.RewardedVideoStatusChanged.Subscribe([&](bool ready) { availability.push_back(ready); });
         ads.RewardedVideoShowing = true;
         engine::Time::SetTimeScale(0.f);
         engine::AudioListener::SetPause(true);
@@ -490,7 +502,8 @@ TEST_F(AdManagerTest, VideoResultsRestoreTimeAndAudioOnLaterFramesAndReportOnce)
 TEST_F(AdManagerTest, ACompletionWaitsUntilNoFullScreenAdIsOnScreen) {
     ADManager& ads = ReadWith(nlohmann::json::object());
     std::vector<bool> completed;
-    auto onCompleted = ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
+    auto onCompleted =
+        ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
     ads.InterstitialShowing = true;
     TQSDK::VideoSuccessEvent.Invoke();
     for (int i = 0; i < 3; ++i) Step();

@@ -19,7 +19,8 @@ using engine::Ref;
 
 AudioClipPtr Tone(const std::string& name, double seconds = 30.0) {
     constexpr int rate = 1000;
-    return engine::AudioClip::Create(name, std::vector<float>(static_cast<size_t>(seconds * rate), 0.25f), 1, rate);
+    return engine::AudioClip::Create(name, std::vector<float>(static_cast<size_t>(seconds * rate), 0.25f), 1,
+                                     rate);
 }
 
 // Frames of 1/64 s: exact in binary, so the 0.2 s spacing falls after 13 frames every time.
@@ -32,7 +33,9 @@ protected:
         GameObject* go = Dormant("Audio");
         manager = go->AddComponent<AudioManager>();
         manager->source = Ref<engine::AudioSource>(go->AddComponent<engine::AudioSource>());
-        manager->allClips = {{"CashOut", cashOut}, {"Collect", collect}, {"Collect", Tone("second collect")},
+        manager->allClips = {{"CashOut", cashOut},
+                             {"Collect", collect},
+                             {"Collect", Tone("second collect")},
                              {"Missing", nullptr}};
         go->SetActive(true);
     }

@@ -96,9 +96,13 @@ TEST_F(AnalyticsVocabularyTest, LevelOperationsGoToTheirSinks) {
     };
     const std::vector<Case> cases = {
         {[] { GameAnalyticsEventManager::FirstGameLaunch(); }, "FirstLaunch", {{"Launch", "true"}}, {}},
-        {[] { GameAnalyticsEventManager::StartLevelGlobal(0); }, "StartLevel", {{"Level", "00000"}},
+        {[] { GameAnalyticsEventManager::StartLevelGlobal(0); },
+         "StartLevel",
+         {{"Level", "00000"}},
          {"NewProgressionEvent(Start,00000)"}},
-        {[] { GameAnalyticsEventManager::WinLevelGlobal(123456); }, "CompleteLevel", {{"Level", "123456"}},
+        {[] { GameAnalyticsEventManager::WinLevelGlobal(123456); },
+         "CompleteLevel",
+         {{"Level", "123456"}},
          {"NewProgressionEvent(Complete,123456)"}},
         {[] { GameAnalyticsEventManager::StartLevel(3); }, "StartLevel_Global", {{"Level", "00003"}}, {}},
         {[] { GameAnalyticsEventManager::WinLevel(3); }, "CompleteLevel_Global", {{"Level", "00003"}}, {}},
@@ -156,10 +160,9 @@ TEST_F(AnalyticsVocabularyTest, DesignEventsCarryTheScoreAsTextOrNothing) {
     EXPECT_EQ(events[2].parameters, (Params{{"Value", "10000000"}}));
     EXPECT_EQ(events[3].name, "Notification_daily_7");
     EXPECT_EQ(events[3].parameters, std::nullopt);
-    EXPECT_EQ(SdkCalls(), (std::vector<std::string>{"NewDesignEvent(StarLevel_4,2)",
-                                                    "NewDesignEvent(Upgrade_Free_Blade,0.5)",
-                                                    "NewDesignEvent(Big,1e+07)",
-                                                    "NewDesignEvent(Notification_daily_7)"}));
+    EXPECT_EQ(SdkCalls(), (std::vector<std::string>{
+                              "NewDesignEvent(StarLevel_4,2)", "NewDesignEvent(Upgrade_Free_Blade,0.5)",
+                              "NewDesignEvent(Big,1e+07)", "NewDesignEvent(Notification_daily_7)"}));
 }
 
 TEST_F(AnalyticsVocabularyTest, ResourceEventsAreSourcesAboveZeroAndSinksOtherwise) {
@@ -176,15 +179,16 @@ TEST_F(AnalyticsVocabularyTest, ResourceEventsAreSourcesAboveZeroAndSinksOtherwi
 }
 
 TEST_F(AnalyticsVocabularyTest, ItemIdsOverSixteenCharactersKeepTheirFirstFifteenAndTheirLast) {
-    const std::string warning = "Resource event itemID string is too long. Truncating, please consider changing: ";
+    const std::string warning =
+        "Resource event itemID string is too long. Truncating, please consider changing: ";
     struct Case {
         std::string id;
         std::string sent;
         bool warned;
     };
     const std::vector<Case> cases = {
-        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", false},    // 16: whole
-        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOQ", true},    // 17: 15 and the 17th
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", false},  // 16: whole
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOQ", true},  // 17: 15 and the 17th
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOZ", true},
         // Characters, not bytes: 16 two-byte letters are whole, 17 keep valid text.
         {"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", "ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ", false},
@@ -198,7 +202,8 @@ TEST_F(AnalyticsVocabularyTest, ItemIdsOverSixteenCharactersKeepTheirFirstFiftee
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].args[4].AsString(), c.sent) << c.id;
         int warnings = 0;
-        for (const auto& m : log.Messages()) warnings += m.type == engine::LogType::Warning && m.text == warning + c.id;
+        for (const auto& m : log.Messages())
+            warnings += m.type == engine::LogType::Warning && m.text == warning + c.id;
         EXPECT_EQ(warnings, c.warned ? 1 : 0) << c.id;
     }
 }

@@ -31,7 +31,8 @@ protected:
         return manager;
     }
     HapticManager* MakeDefaultManager() {
-        return MakeManager({{Preset::Selection, {"selection", kPattern}}, {Preset::SoftImpact, {"soft", kPattern}}});
+        return MakeManager(
+            {{Preset::Selection, {"selection", kPattern}}, {Preset::SoftImpact, {"soft", kPattern}}});
     }
 
     // The presets the device played, in order.
@@ -71,7 +72,8 @@ TEST_F(HapticManagerTest, NothingPlaysWhileEitherSwitchIsOffOrWithoutAClip) {
 
     HapticManager::SetHapticActiveStatus(true);
     HapticManager::PlayHaptic(Preset::SoftImpact);
-    EXPECT_EQ(Played(), std::vector<std::string>{"SoftImpact"}) << "ignored requests did not start the 0.1 s wait";
+    EXPECT_EQ(Played(), std::vector<std::string>{"SoftImpact"})
+        << "ignored requests did not start the 0.1 s wait";
 }
 
 TEST_F(HapticManagerTest, OnlyClipsTheLibraryLoadedAreUsedAndTheFirstClipOfAPresetWins) {
@@ -110,9 +112,9 @@ TEST_F(HapticManagerTest, EveryButtonAndToggleOfTheScreensGivesTheSelectionBuzz)
     MakeDefaultManager();
     Frames(25, 0.02f);  // Start has run
 
-    for (auto press : std::vector<std::function<void()>>{[&] { shown->onClick(); }, [&] { hidden->onClick(); },
-                                                          [&] { toggle->SetIsOn(!toggle->IsOn()); },
-                                                          [&] { outside->onClick(); }}) {
+    for (auto press : std::vector<std::function<void()>>{
+             [&] { shown->onClick(); }, [&] { hidden->onClick(); }, [&] { toggle->SetIsOn(!toggle->IsOn()); },
+             [&] { outside->onClick(); }}) {
         press();
         Frames(10, 0.02f);
     }

@@ -59,11 +59,15 @@ TEST(MoneyConverterTest, ShortFormsDigitsAndPrefixOverTextIntegerAndFloatInputs)
     for (const Case& c : cases) {
         std::string got;
         switch (c.input) {
-            case Input::Text: got = MoneyConverter::ReturnIdleMoneyString(std::string_view(c.text), c.decimals, c.prefix); break;
+            case Input::Text:
+                got = MoneyConverter::ReturnIdleMoneyString(std::string_view(c.text), c.decimals, c.prefix);
+                break;
             case Input::Int:
                 got = MoneyConverter::ReturnIdleMoneyString(static_cast<int>(c.whole), c.decimals, c.prefix);
                 break;
-            case Input::Float: got = MoneyConverter::ReturnIdleMoneyString(c.value, c.decimals, c.prefix); break;
+            case Input::Float:
+                got = MoneyConverter::ReturnIdleMoneyString(c.value, c.decimals, c.prefix);
+                break;
         }
         EXPECT_EQ(got, c.expected) << "text '" << c.text << "' int " << c.whole << " float " << c.value
                                    << " decimals " << c.decimals;

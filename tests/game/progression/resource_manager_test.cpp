@@ -59,7 +59,9 @@ protected:
         return out;
     }
 
-    GameObject* Spawn(ResourceManager& m, const char* tag = "Coin") { return m.SpawnFromPool(tag, {1.f, 2.f, 3.f}); }
+    GameObject* Spawn(ResourceManager& m, const char* tag = "Coin") {
+        return m.SpawnFromPool(tag, {1.f, 2.f, 3.f});
+    }
 
     engine::Scene* gameScene = nullptr;
     engine::Scene* otherScene = nullptr;

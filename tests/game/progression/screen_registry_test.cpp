@@ -105,7 +105,8 @@ protected:
     TransitionUIElement* MakeElement(std::shared_ptr<engine::RuntimeAnimatorController> controller) {
         auto* go = engine::GameObject::Create("Transition");
         auto* element = go->AddComponent<TransitionUIElement>();
-        element->anim = engine::Ref<engine::Animator>(go->AddComponent<engine::Animator>(std::move(controller)));
+        element->anim =
+            engine::Ref<engine::Animator>(go->AddComponent<engine::Animator>(std::move(controller)));
         return element;
     }
 };
@@ -158,9 +159,11 @@ protected:
     DialogTest() {
         auto* go = Dormant("Dialog");
         dialog = go->AddComponent<SimpleMessagingSystemController>();
-        dialog->anim = engine::Ref<engine::Animator>(go->AddComponent<engine::Animator>(ParameterController({"Deactivate"})));
+        dialog->anim = engine::Ref<engine::Animator>(
+            go->AddComponent<engine::Animator>(ParameterController({"Deactivate"})));
         for (auto* label : {&dialog->titleText, &dialog->bodyText, &dialog->confirmText, &dialog->cancelText})
-            *label = engine::Ref<engine::ui::Text>(engine::GameObject::Create("Label")->AddComponent<engine::ui::Text>());
+            *label = engine::Ref<engine::ui::Text>(
+                engine::GameObject::Create("Label")->AddComponent<engine::ui::Text>());
     }
 
     void Open() {

@@ -51,7 +51,8 @@ TEST_F(SettingsTest, SettersStoreTheSwitchAndApplyItAtOnce) {
     Handler::Initialize();
     EXPECT_EQ(Handler::CurrentLanguage, "French");
     std::vector<bool> musicEvents;
-    auto subscription = Handler::OnMusicEnabledStatusChanged.Subscribe([&](bool on) { musicEvents.push_back(on); });
+    auto subscription =
+        Handler::OnMusicEnabledStatusChanged.Subscribe([&](bool on) { musicEvents.push_back(on); });
 
     Handler::SetVolumeActivationStatus(false);
     EXPECT_EQ(PlayerPrefs::GetInt("VolumeEnabled", -1), 0);
@@ -80,8 +81,10 @@ protected:
         });
         engine::GameObject* go = engine::GameObject::Create("Settings");
         toggle = go->AddComponent<SettingsToggle>();
-        toggle->anim = engine::Ref<engine::Animator>(go->AddComponent<engine::Animator>(ParameterController({}, {"Active"})));
-        toggle->testerToolsButton = engine::Ref<engine::GameObject>(engine::GameObject::Create("Tester tools"));
+        toggle->anim = engine::Ref<engine::Animator>(
+            go->AddComponent<engine::Animator>(ParameterController({}, {"Active"})));
+        toggle->testerToolsButton =
+            engine::Ref<engine::GameObject>(engine::GameObject::Create("Tester tools"));
     }
     ~SettingsToggleTest() override {
         engine::UrlOpener::SetLauncher({});

@@ -88,7 +88,8 @@ TEST_F(TopBarTest, BuilderRegistersTheTopBarItsTargetsSwitchesDialogAndPools) {
     EXPECT_EQ(screens->ConstantCanvas(), &bar);
     EXPECT_NE(bar.CoinTargetTransform(), nullptr);
     EXPECT_NE(bar.GemTargetTransform(), nullptr);
-    for (auto* toggle : {bar.hapticToggle.Get(), bar.volumeToggle.Get(), bar.musicToggle.Get()}) ASSERT_NE(toggle, nullptr);
+    for (auto* toggle : {bar.hapticToggle.Get(), bar.volumeToggle.Get(), bar.musicToggle.Get()})
+        ASSERT_NE(toggle, nullptr);
     ASSERT_NE(bar.SimpleMessagingSystemController(), nullptr) << "found although hidden";
     EXPECT_FALSE(bar.SimpleMessagingSystemController()->gameObject().ActiveSelf());
     EXPECT_EQ(pools->GetObjectReferenceList(Coin::kPoolTag).size(), static_cast<size_t>(game::kCoinPoolSize));
@@ -143,7 +144,8 @@ TEST_F(TopBarTest, SwitchesShowTheSettingsAndAChangeGoesThroughTheSettingsHandle
     EXPECT_FALSE(bar.musicOffImage->Enabled());
 
     std::vector<bool> musicEvents;
-    auto s = WorldGameSettingsHandler::OnMusicEnabledStatusChanged.Subscribe([&](bool on) { musicEvents.push_back(on); });
+    auto s = WorldGameSettingsHandler::OnMusicEnabledStatusChanged.Subscribe(
+        [&](bool on) { musicEvents.push_back(on); });
     bar.musicToggle->SetIsOn(false);  // as the player's press does
     EXPECT_FALSE(WorldGameSettingsHandler::IsMusicEnabled);
     EXPECT_EQ(PlayerPrefs::GetInt("MusicEnabled", -1), 0);
@@ -188,7 +190,7 @@ TEST_F(TopBarTest, PayoutsSplitIntoAtMostTwentyIconsWithTheRemainderOnTheLastAnd
             EXPECT_EQ(coin->AnalyticsString, "LevelGems");
         }
         for (const auto& coin : coins) coin->gameObject().SetActive(false);  // back to the pool, uncredited
-        Frames(6, 0.02f);  // past the haptics' spacing
+        Frames(6, 0.02f);                                                    // past the haptics' spacing
     }
     EXPECT_EQ(wallet->Cash, 0.f);
 }

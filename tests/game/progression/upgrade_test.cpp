@@ -73,9 +73,9 @@ protected:
 TEST_F(UpgradeTest, CashTableDoublesToKey11ThenGrowsByTwoAndAHalfToItsLastKey) {
     const auto& cash = UpgradeInformation::LevelCostDict();
     ASSERT_EQ(cash.size(), 96u);
-    const std::vector<std::pair<int, float>> exact{{0, 25.f},      {1, 100.f},     {2, 150.f},     {3, 250.f},
-                                                   {4, 500.f},     {5, 1000.f},    {6, 2000.f},    {11, 64000.f},
-                                                   {12, 160000.f}, {13, 400000.f}, {14, 1000000.f}, {18, 3.90625e7f}};
+    const std::vector<std::pair<int, float>> exact{
+        {0, 25.f},   {1, 100.f},    {2, 150.f},     {3, 250.f},     {4, 500.f},      {5, 1000.f},
+        {6, 2000.f}, {11, 64000.f}, {12, 160000.f}, {13, 400000.f}, {14, 1000000.f}, {18, 3.90625e7f}};
     for (const auto& [key, price] : exact) EXPECT_EQ(cash[static_cast<size_t>(key)], price) << "key " << key;
     EXPECT_NEAR(cash[19], 9.76563e7f, 9.76563e7f * 1e-6f);
     EXPECT_NEAR(cash[20], 2.441408e8f, 2.441408e8f * 1e-6f);
@@ -307,7 +307,9 @@ TEST_F(UpgradeManagerTest, AffordabilityIsInCashAndAPurchaseAnnouncesTheNewLevel
         float cost;
     };
     std::vector<Unlock> unlocks;
-    auto s = manager->OnUpgradeUnlocked.Subscribe([&](Type t, int l, float c) { unlocks.push_back({t, l, c}); });
+    auto s = manager->OnUpgradeUnlocked.Subscribe([&](Type t, int l, float c) {
+        unlocks.push_back({t, l, c});
+    });
     EXPECT_FALSE(manager->TryPurchaseUpgrade(Type::Blade));
     EXPECT_FALSE(manager->TryPurchaseUpgrade(Type::Engine));
     wallet->SetCashValue(100.f, false);
@@ -358,22 +360,27 @@ TEST_F(UpgradeAssetsTest, BadFieldsAndBadTextAreLoggedAndKeepTheirDefaults) {
         const char* logged;
     };
     const Case cases[] = {
-        {R"({"Blade": {"isGems": "yes"}})", "upgrades: Blade.isGems must be true or false; the default is kept"},
-        {R"({"Blade": {"maxLevel": -5}})", "upgrades: Blade.maxLevel must be between -1 and 100000; the default is kept"},
+        {R"({"Blade": {"isGems": "yes"}})",
+         "upgrades: Blade.isGems must be true or false; the default is kept"},
+        {R"({"Blade": {"maxLevel": -5}})",
+         "upgrades: Blade.maxLevel must be between -1 and 100000; the default is kept"},
         {R"({"Blade": {"levelCostStepMultiplier": 1e9}})",
          "upgrades: Blade.levelCostStepMultiplier must be a whole number; the default is kept"},
         {R"({"Blade": {"levelCostStepAdder": 18446744073709551615}})",
          "upgrades: Blade.levelCostStepAdder must be at most 1000; the default is kept"},
         {R"({"Blade": {"displayValueBase": -1}})", nullptr},
-        {R"({"Blade": {"percentOfCost": "lots"}})", "upgrades: Blade.percentOfCost must be a number; the default is kept"},
+        {R"({"Blade": {"percentOfCost": "lots"}})",
+         "upgrades: Blade.percentOfCost must be a number; the default is kept"},
         {R"({"Blade": {"upgradeSprites": ["a", 3]}})",
          "upgrades: Blade.upgradeSprites must be a list of sprite names; the default is kept"},
-        {R"({"Blade": {"postpendName": 4}})", "upgrades: Blade.postpendName must be a text; the default is kept"},
+        {R"({"Blade": {"postpendName": 4}})",
+         "upgrades: Blade.postpendName must be a text; the default is kept"},
         {R"({"Blade": {"colour": "red"}})", "upgrades: Blade.colour is not a setting of an upgrade; skipped"},
         {R"({"Blade": 3})", "upgrades: Blade is not an object; its defaults are kept"},
         {R"({"Blade": {}, "Blades": {}})", "upgrades: Blades is not an upgrade type; skipped"},
         {R"([1, 2])", "upgrades is not a JSON object of upgrades by type; every upgrade keeps its defaults"},
-        {R"({"Blade": {"isGems": tr)", "upgrades is not a JSON object of upgrades by type; every upgrade keeps its defaults"},
+        {R"({"Blade": {"isGems": tr)",
+         "upgrades is not a JSON object of upgrades by type; every upgrade keeps its defaults"},
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -409,8 +416,10 @@ TEST_F(UpgradeAssetsTest, TheShippedAssetsAreAllTwelveSharedUnderTheirNames) {
     EXPECT_EQ(engine::DataAssets::Get<UpgradeInformation>("Upgrade_Blade"), all[0]);
     EXPECT_EQ(all[0]->maxLevel, 40);
     EXPECT_FALSE(all[0]->isGems);
-    for (Type cash : {Type::Capacity, Type::Engine, Type::BladeScale}) EXPECT_FALSE(all[static_cast<size_t>(cash)]->isGems);
-    for (Type gem : {Type::DroneSpeed, Type::FarmAnimal, Type::Pet}) EXPECT_TRUE(all[static_cast<size_t>(gem)]->isGems);
+    for (Type cash : {Type::Capacity, Type::Engine, Type::BladeScale})
+        EXPECT_FALSE(all[static_cast<size_t>(cash)]->isGems);
+    for (Type gem : {Type::DroneSpeed, Type::FarmAnimal, Type::Pet})
+        EXPECT_TRUE(all[static_cast<size_t>(gem)]->isGems);
     engine::DataAssets::Clear();
 }
 

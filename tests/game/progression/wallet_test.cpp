@@ -91,8 +91,8 @@ TEST(CoinSpawnInformationTest, EachIsTheWholeShareAndTheRemainderRoundsHalfToEve
         float each, remainder;
     };
     const Case cases[] = {
-        {25.f, 13, 1.f, 12.f}, {7.5f, 4, 1.f, 4.f},   {10.f, 5, 2.f, 0.f}, {1000.f, 20, 50.f, 0.f},
-        {1.f, 1, 1.f, 0.f},    {2.5f, 2, 1.f, 0.f},   {0.f, 0, 0.f, 0.f},  {5.f, -3, 0.f, 0.f},
+        {25.f, 13, 1.f, 12.f}, {7.5f, 4, 1.f, 4.f}, {10.f, 5, 2.f, 0.f}, {1000.f, 20, 50.f, 0.f},
+        {1.f, 1, 1.f, 0.f},    {2.5f, 2, 1.f, 0.f}, {0.f, 0, 0.f, 0.f},  {5.f, -3, 0.f, 0.f},
     };
     for (const Case& c : cases) {
         float each = -1.f, remainder = -1.f;

@@ -58,7 +58,8 @@ protected:
 
     static std::vector<ResourceRecord> ResourceEvents() {
         std::vector<ResourceRecord> out;
-        for (const auto& call : platform::gameanalytics::GameAnalyticsSdk::Calls().CallsTo("NewResourceEvent"))
+        for (const auto& call :
+             platform::gameanalytics::GameAnalyticsSdk::Calls().CallsTo("NewResourceEvent"))
             out.push_back({call.args.at(0).AsString(), call.args.at(1).AsString(), call.args.at(2).AsFloat(),
                            call.args.at(4).AsString()});
         return out;

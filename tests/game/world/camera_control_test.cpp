@@ -194,7 +194,8 @@ TEST_F(CameraControlTest, ALabelTurnsUprightToFaceTheCameraWithItsBack) {
     free->constrainY = false;
     free->flipY = false;
     Steps(40);
-    const engine::Vector3 toCamera = engine::Normalized(main->transform().Position() - label->transform().Position());
+    const engine::Vector3 toCamera =
+        engine::Normalized(main->transform().Position() - label->transform().Position());
     EXPECT_NEAR(engine::Distance(label->transform().Forward(), toCamera), 0.f, 1e-3f);
 }
 

@@ -119,14 +119,16 @@ protected:
         }
         animals->totalNumberText = engine::GameObject::Create("Counter")->AddComponent<engine::ui::Text>();
         animals->anim = pen->AddComponent<engine::Animator>(Controller({}, {"Scaler"}));
-        animals->animalAnim = engine::GameObject::Create("Animal")->AddComponent<engine::Animator>(Controller({"Eating"}));
+        animals->animalAnim =
+            engine::GameObject::Create("Animal")->AddComponent<engine::Animator>(Controller({"Eating"}));
         return *animals;
     }
 
     std::vector<GrassRoll*> CarriedRolls(PlayerController& mower, int count, float value = 5.f) {
         std::vector<GrassRoll*> rolls;
         for (int i = 0; i < count; ++i) {
-            GrassRoll* roll = mower.ChopCounter()->DropGrass({kBasic, 0, 0, value / 5.f}, engine::Vector3(0.f, 1.f, 0.f));
+            GrassRoll* roll =
+                mower.ChopCounter()->DropGrass({kBasic, 0, 0, value / 5.f}, engine::Vector3(0.f, 1.f, 0.f));
             mower.TryCollectGrassRoll(roll, true, false);
             rolls.push_back(roll);
         }
@@ -230,7 +232,8 @@ TEST_F(DropoffTest, TheFirstSaleEverIsStoredAndEndsTheArrowToTheShredder) {
     ShredderDropoff::ForgetCachedDeposit();  // a later launch reads it back
     EXPECT_TRUE(ShredderDropoff::HasDeposited());
     screen.OnFull();
-    EXPECT_THAT(screen.CurrentArrowTargets(), ::testing::Not(::testing::Contains(InGameCanvas::ArrowTarget::Full)));
+    EXPECT_THAT(screen.CurrentArrowTargets(),
+                ::testing::Not(::testing::Contains(InGameCanvas::ArrowTarget::Full)));
 
     // The last roll landed about 0.5 s in; "Shredding" lasts 2 s past it.
     EXPECT_TRUE(shredder.anim->GetBool("Shredding"));

@@ -23,8 +23,8 @@ class GrassFieldTest : public GrassTest {
 protected:
     void SetUp() override {
         GrassTest::SetUp();
-        progressSubscription =
-            GrassSectionController::OnCurrentLevelProgressChanged.Subscribe([this](float p) { progress.push_back(p); });
+        progressSubscription = GrassSectionController::OnCurrentLevelProgressChanged.Subscribe(
+            [this](float p) { progress.push_back(p); });
     }
     void TearDown() override {
         progressSubscription.Reset();
@@ -194,8 +194,8 @@ TEST_F(GrassFieldTest, TheGrassNearestTheStartIsAlwaysCuttableByTheBladeOfTheMom
         // The stronger kind is authored first; the block nearest the start (smallest z) is of
         // the second kind.
         GrassSectionController* field = MakeField(
-            4, {Kind(1.f, c.nearestHealth + 10.f), Kind(1.f, c.nearestHealth)}, [](int i) { return i == 0 ? 1 : 0; },
-            c.runWithoutPlayer);
+            4, {Kind(1.f, c.nearestHealth + 10.f), Kind(1.f, c.nearestHealth)},
+            [](int i) { return i == 0 ? 1 : 0; }, c.runWithoutPlayer);
         Step();
         EXPECT_FLOAT_EQ(field->HealthOffset(), c.expectedOffset);
         std::vector<ChopIndicator*> blocks = Blocks(*field);

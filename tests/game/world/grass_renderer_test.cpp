@@ -56,14 +56,16 @@ protected:
     }
 
     // The cells whose test box meets the frustum, by the cell test's own numbers.
-    static std::vector<int> BruteForceCells(const GrassCellGrid& grid, const std::array<engine::Plane, 6>& planes) {
+    static std::vector<int> BruteForceCells(const GrassCellGrid& grid,
+                                            const std::array<engine::Plane, 6>& planes) {
         std::vector<int> out;
         const float size = std::abs(grid.maxX - grid.minX) / static_cast<float>(grid.cellCountX);
         for (int row = 0; row < grid.cellCountZ; ++row)
             for (int column = 0; column < grid.cellCountX; ++column) {
                 const float cx = grid.minX + (grid.maxX - grid.minX) * (column + 0.5f) / grid.cellCountX;
                 const float cz = grid.minZ + (grid.maxZ - grid.minZ) * (row + 0.5f) / grid.cellCountZ;
-                if (engine::GeometryUtility::TestPlanesAABB(planes, engine::Bounds({cx, 0.f, cz}, {size, 0.f, size})))
+                if (engine::GeometryUtility::TestPlanesAABB(planes,
+                                                            engine::Bounds({cx, 0.f, cz}, {size, 0.f, size})))
                     out.push_back(column + row * grid.cellCountX);
             }
         std::sort(out.begin(), out.end());
@@ -108,7 +110,8 @@ TEST_F(GrassRendererTest, AThousandBladesPadToWholeGroupsAndFillAFourByThreeGrid
     for (int cell = 0; cell < grid.CellCount(); ++cell) {
         EXPECT_EQ(grid.CellStart(cell), total);
         for (int i = 0; i < grid.CellBladeCount(cell); ++i)
-            EXPECT_EQ(grid.sorted[static_cast<size_t>(total + i)], grid.cellPosWSsList[static_cast<size_t>(cell)][static_cast<size_t>(i)]);
+            EXPECT_EQ(grid.sorted[static_cast<size_t>(total + i)],
+                      grid.cellPosWSsList[static_cast<size_t>(cell)][static_cast<size_t>(i)]);
         total += grid.CellBladeCount(cell);
     }
     EXPECT_EQ(total, 1024);
@@ -148,7 +151,8 @@ TEST_F(GrassRendererTest, TheRunsCoverExactlyTheBladesOfTheCellsThatPassTheCellT
             EXPECT_EQ(Covered(runs), expected) << (batch ? "batched" : "one run per cell");
             if (!batch) continue;
             // Batched runs never join cells that are not neighbours by id.
-            for (size_t i = 1; i < runs.size(); ++i) EXPECT_GT(runs[i].start, runs[i - 1].start + runs[i - 1].count);
+            for (size_t i = 1; i < runs.size(); ++i)
+                EXPECT_GT(runs[i].start, runs[i - 1].start + runs[i - 1].count);
         }
     }
 }
@@ -177,7 +181,8 @@ TEST_F(GrassRendererTest, TheCullingKernelTestsEveryBladeOfARunOnceTheLastInclud
         std::multiset<uint32_t> seen(ids.begin(), ids.end());
         std::multiset<uint32_t> expected;
         for (int i : Covered(renderer.LastDispatches()))
-            if (InstancedIndirectGrassRenderer::IsBladeVisible(vp, renderer.drawDistance, positions[static_cast<size_t>(i)]))
+            if (InstancedIndirectGrassRenderer::IsBladeVisible(vp, renderer.drawDistance,
+                                                               positions[static_cast<size_t>(i)]))
                 expected.insert(static_cast<uint32_t>(i));
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(seen.count(1023u), 1u) << "the buffer's last blade";
@@ -195,7 +200,8 @@ TEST_F(GrassRendererTest, ABladeIsDrawnInFrontOfTheCameraInViewAndWithinTheDrawD
     EXPECT_TRUE(InstancedIndirectGrassRenderer::IsBladeVisible(vp, 125.f, {0.f, 5.f, 100.f}));
     EXPECT_FALSE(InstancedIndirectGrassRenderer::IsBladeVisible(vp, 125.f, {0.f, 5.f, 130.f})) << "too far";
     EXPECT_FALSE(InstancedIndirectGrassRenderer::IsBladeVisible(vp, 125.f, {0.f, 5.f, -10.f})) << "behind";
-    EXPECT_FALSE(InstancedIndirectGrassRenderer::IsBladeVisible(vp, 125.f, {300.f, 5.f, 50.f})) << "off to the side";
+    EXPECT_FALSE(InstancedIndirectGrassRenderer::IsBladeVisible(vp, 125.f, {300.f, 5.f, 50.f}))
+        << "off to the side";
 }
 
 TEST_F(GrassRendererTest, TheBuffersAreBuiltOnceAndAgainAfterAReEnableOrASizeChange) {
@@ -207,14 +213,16 @@ TEST_F(GrassRendererTest, TheBuffersAreBuiltOnceAndAgainAfterAReEnableOrASizeCha
     EXPECT_EQ(GrassRoll::NumGrassOnGround, 0) << "reset when an island's renderer starts";
     auto rebuilds = [this] {
         int n = 0;
-        for (const auto& m : log.Messages()) n += m.text == "UpdateAllInstanceTransformBuffer (Slow) - Num: 1024";
+        for (const auto& m : log.Messages())
+            n += m.text == "UpdateAllInstanceTransformBuffer (Slow) - Num: 1024";
         return n;
     };
     EXPECT_EQ(rebuilds(), 1);
     EXPECT_EQ(renderer.allGrassPos.size(), 1024u);
     EXPECT_EQ(renderer.LastCheckedNum, InstancedIndirectGrassRenderer::sizeAdjustment);
     EXPECT_EQ(renderer.VisibleInstancesOnlyPosWSIDBuffer()->type(), engine::ComputeBufferType::Append);
-    EXPECT_EQ(renderer.InstanceMaterial()->GetBuffer("_AllInstancesTransformBuffer"), renderer.AllInstancesPosWSBuffer());
+    EXPECT_EQ(renderer.InstanceMaterial()->GetBuffer("_AllInstancesTransformBuffer"),
+              renderer.AllInstancesPosWSBuffer());
 
     renderer.SetEnabled(false);
     EXPECT_EQ(InstancedIndirectGrassRenderer::Instance.Get(), nullptr);

@@ -33,7 +33,8 @@ protected:
     }
 
     // A block of the given colour and value, not part of any field.
-    static ChopIndicator& Block(const engine::Color& color, float value, engine::Vector3 at = {0.f, 1.f, 0.f}) {
+    static ChopIndicator& Block(const engine::Color& color, float value,
+                                engine::Vector3 at = {0.f, 1.f, 0.f}) {
         engine::GameObject* object = engine::GameObject::Create("Block");
         object->transform().SetPosition(at);
         auto* block = object->AddComponent<ChopIndicator>();
@@ -80,7 +81,8 @@ protected:
     }
 
     // `count` rolls worth `value` each, on the mower's trailer.
-    std::vector<GrassRoll*> CarriedRolls(PlayerController& mower, GrassChopCounter& counter, int count, float value) {
+    std::vector<GrassRoll*> CarriedRolls(PlayerController& mower, GrassChopCounter& counter, int count,
+                                         float value) {
         std::vector<GrassRoll*> rolls;
         for (int i = 0; i < count; ++i) {
             GrassRoll* roll = counter.DropGrass({kBasic, 0, 0, value / 5.f}, engine::Vector3(0.f, 1.f, 0.f));
@@ -159,7 +161,8 @@ TEST_F(GrassRollTest, AThrownRollSettlesOnTheGroundAndIsPickedUpOnceItsDelayHasP
     EXPECT_EQ(GrassRoll::NumGrassOnGround, 1);
     EXPECT_GE(roll->PickupDelay(), 1.f);
     EXPECT_LE(roll->PickupDelay(), 2.f);
-    EXPECT_FLOAT_EQ(roll->YPositionMin(), 2.2f * 0.5f) << "the ground's top plus the roll's largest half size";
+    EXPECT_FLOAT_EQ(roll->YPositionMin(), 2.2f * 0.5f)
+        << "the ground's top plus the roll's largest half size";
 
     RunSeconds(3.0);
     ASSERT_TRUE(roll->rigidbody);
@@ -199,7 +202,8 @@ TEST_F(GrassRollTest, LooseRollsGoWhenTheShipMovesOrTheyFallOffTheIsland) {
     EXPECT_TRUE(carried);
 
     // No ground under this one, and far from the mower's magnet: it falls until it is lost.
-    engine::Ref<GrassRoll> falling(counter->DropGrass({kBasic, 0, 0, 1.f}, engine::Vector3(5000.f, 1.f, 0.f)));
+    engine::Ref<GrassRoll> falling(
+        counter->DropGrass({kBasic, 0, 0, 1.f}, engine::Vector3(5000.f, 1.f, 0.f)));
     RunSeconds(4.0);
     EXPECT_FALSE(falling);
 }
@@ -364,7 +368,8 @@ TEST_F(GrassRollTest, AnInstantRollPutsItselfOnTheTrailer) {
         root.AddComponent<engine::SphereCollider>(3.f)->SetIsTrigger(true);
         root.AddComponent<InstantCollectGrassRoll>();
     });
-    engine::GameObject* object = engine::Templates::Instantiate("InstantRoll", {0.f, 50.f, 0.f}, engine::Quat::identity);
+    engine::GameObject* object =
+        engine::Templates::Instantiate("InstantRoll", {0.f, 50.f, 0.f}, engine::Quat::identity);
     auto* roll = object->GetComponent<InstantCollectGrassRoll>();
     Step();
     EXPECT_EQ(mower.CurrentCount(), 1);

@@ -98,7 +98,6 @@ TEST_F(IslandCatalogTest, AListThatIsNotAJsonObjectGivesNoIslands) {
     EXPECT_TRUE(log.ContainsSubstring("islands.json is not a JSON object"));
 }
 
-
 TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem) {
     Write("islands.json", R"({"islands": ["one"]})");
     Write("one.json", R"({"dock": {"x": 40},
@@ -126,11 +125,13 @@ TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem
     EXPECT_EQ(island.field.blocks[0].size, engine::Vector3(8.f, 4.f, 8.f));
     EXPECT_EQ(island.field.blocks[1].referenceSectionTypeIndex, 1);
     EXPECT_EQ(island.field.blocks[1].size, engine::Vector3(5.f));
-    EXPECT_THAT(island.field.blocks[1].additionalPositions, ::testing::ElementsAre(engine::Vector3(10.f, 0.f, 45.f)));
+    EXPECT_THAT(island.field.blocks[1].additionalPositions,
+                ::testing::ElementsAre(engine::Vector3(10.f, 0.f, 45.f)));
     EXPECT_TRUE(island.field.forceNoGrassRolls);
     EXPECT_FALSE(island.field.runWithoutPlayer);
-    EXPECT_THAT(island.grassPositions, ::testing::ElementsAre(engine::Vector3(1.f, 0.f, 10.f), engine::Vector3(2.f, 0.5f, 20.f),
-                                                              engine::Vector3(3.f, 0.5f, 30.f)));
+    EXPECT_THAT(island.grassPositions,
+                ::testing::ElementsAre(engine::Vector3(1.f, 0.f, 10.f), engine::Vector3(2.f, 0.5f, 20.f),
+                                       engine::Vector3(3.f, 0.5f, 30.f)));
 
     catalog.RegisterTemplates();
     EXPECT_TRUE(engine::Templates::Has(IslandCatalog::kBlockTemplate));
@@ -147,7 +148,8 @@ TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem
     engine::Transform* tree = root->transform().Find("Blockers/Tree");
     ASSERT_NE(tree, nullptr);
     EXPECT_GT(tree->gameObject().GetComponent<engine::MeshFilter>()->sharedMesh->vertexCount(), boxVertices);
-    EXPECT_EQ(tree->gameObject().GetComponent<engine::BoxCollider>()->Size(), engine::Vector3(8.f, 20.f, 8.f));
+    EXPECT_EQ(tree->gameObject().GetComponent<engine::BoxCollider>()->Size(),
+              engine::Vector3(8.f, 20.f, 8.f));
     auto* field = root->GetComponentInChildren<GrassSectionController>();
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->cutableObjectCollider, IslandCatalog::kBlockTemplate);
@@ -262,8 +264,12 @@ TEST_F(IslandCatalogTest, ReadsTheShredderAndTheAnimalsAndBuildsThemAsDropOffs) 
     EXPECT_NE(animals->deactivateOnWin.Get(), nullptr);
     Steps(3);
     EXPECT_EQ(animals->totalNumberText->GetText(), "0/10");
-    EXPECT_EQ(root->transform().Find("Sheep")->gameObject().GetComponent<AnimalGrassDropoff>()
-                  ->grassRollCollectedPosition.size(), 1u);
+    EXPECT_EQ(root->transform()
+                  .Find("Sheep")
+                  ->gameObject()
+                  .GetComponent<AnimalGrassDropoff>()
+                  ->grassRollCollectedPosition.size(),
+              1u);
 }
 
 TEST_F(IslandCatalogTest, BrokenDropOffFieldsKeepTheirDefaultsAndSayWhere) {

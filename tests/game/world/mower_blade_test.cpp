@@ -62,8 +62,8 @@ TEST_F(BladeTest, EachStageStartsWithTwoCuttersAndAddsOnePerLevel) {
         size_t cutters;
     };
     // Four templates over forty levels: ten levels per stage.
-    for (const Case& c : {Case{0, "Stage0", 2}, Case{9, "Stage0", 11}, Case{10, "Stage1", 2}, Case{25, "Stage2", 7},
-                          Case{40, "Stage3", 12}}) {
+    for (const Case& c : {Case{0, "Stage0", 2}, Case{9, "Stage0", 11}, Case{10, "Stage1", 2},
+                          Case{25, "Stage2", 7}, Case{40, "Stage3", 12}}) {
         WithBlade(c.level);
         EXPECT_EQ(mower.player->AllBlades().size(), c.cutters) << "level " << c.level;
         EXPECT_EQ(mower.player->AllTrails().size(), c.cutters);
@@ -178,7 +178,8 @@ TEST_F(BladeTest, TheBladeSizeGrowsByLevelAndTheBigBladeDoublesAtLeastTwenty) {
 TEST_F(BladeTest, TheBladeSwitchDrivesTheSlowdownColliderTrailsAndTheEvent) {
     WithBlade(0);
     std::vector<bool> seen;
-    auto subscription = PlayerController::OnBladeActiveChanged.Subscribe([&](bool on) { seen.push_back(on); });
+    auto subscription =
+        PlayerController::OnBladeActiveChanged.Subscribe([&](bool on) { seen.push_back(on); });
     mower.player->SetBladeActiveSystem(false);
     EXPECT_FALSE(mower.player->BladeActive());
     EXPECT_FALSE(mower.slowdown->gameObject().ActiveSelf());

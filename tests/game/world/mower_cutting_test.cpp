@@ -37,7 +37,8 @@ protected:
             m.player->bladeTemplates = {"TestCutter"};
             m.player->bladeSpawnTransform = m.root;
             m.player->anim = m.root->AddComponent<engine::Animator>(BladeAnimator());
-            for (PowerUpType type : {PowerUpType::SuperBlade, PowerUpType::BigBlade, PowerUpType::InfiniteCapacity})
+            for (PowerUpType type :
+                 {PowerUpType::SuperBlade, PowerUpType::BigBlade, PowerUpType::InfiniteCapacity})
                 m.player->allPowerupDetails.push_back(Details(type));
         });
         Frames(1);
@@ -55,7 +56,8 @@ protected:
         return c;
     }
 
-    ChopIndicator& Block(float health, const engine::Color& colour = engine::Colors::green, float value = 2.5f) {
+    ChopIndicator& Block(float health, const engine::Color& colour = engine::Colors::green,
+                         float value = 2.5f) {
         engine::GameObject* object = engine::GameObject::Create("Block");
         object->transform().SetPosition({100.f, 0.f, 100.f});
         auto* block = object->AddComponent<ChopIndicator>();
@@ -86,11 +88,11 @@ TEST_F(CuttingTest, TheSlowdownColliderSlowsByHowMuchTheBlockOutweighsTheBlade) 
         bool big;
     };
     const Case cases[] = {
-        {5.f, 0.65f, false},    // the blade's own strength
-        {4.f, 0.85f, false},    // one point weaker: 1.0, capped
-        {3.f, 0.85f, false},    // two points weaker: never above the cap
-        {6.f, 0.3f, true},      // one point stronger: red
-        {7.f, 0.2025f, true},   // two or more stronger: held at 1.35 x the red factor
+        {5.f, 0.65f, false},   // the blade's own strength
+        {4.f, 0.85f, false},   // one point weaker: 1.0, capped
+        {3.f, 0.85f, false},   // two points weaker: never above the cap
+        {6.f, 0.3f, true},     // one point stronger: red
+        {7.f, 0.2025f, true},  // two or more stronger: held at 1.35 x the red factor
         {12.f, 0.2025f, true},
     };
     Armed(5);

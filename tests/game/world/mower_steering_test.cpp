@@ -47,7 +47,7 @@ TEST_F(SteeringTest, ADragOfFivePercentOfTheWidthAsksForFullSpeedAndLongerDragsA
     };
     const Case cases[] = {
         {{50.f, 0.f}, {kFullSpeed, 0.f, 0.f}},
-        {{100.f, 0.f}, {kFullSpeed, 0.f, 0.f}},  // twice full speed, clamped
+        {{100.f, 0.f}, {kFullSpeed, 0.f, 0.f}},       // twice full speed, clamped
         {{0.f, 25.f}, {0.f, 0.f, kFullSpeed / 2.f}},  // screen y is world z
         {{-30.f, 40.f}, {-72.f, 0.f, 96.f}},
         {{60.f, 80.f}, {72.f, 0.f, 96.f}},  // 1.5 x full speed, clamped along its direction

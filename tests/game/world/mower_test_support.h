@@ -19,21 +19,21 @@
 #include "engine/core/runtime.h"
 #include "engine/core/templates.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/trail_renderer.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
 #include "game/progression/world_game_settings_handler.h"
-#include "engine/render/trail_renderer.h"
 #include "game/world/blade_graphics_controller.h"
 #include "game/world/character_movement_handler.h"
+#include "game/world/chop_indicator.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/grass_roll.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/grass_section_type.h"
-#include "game/world/chop_indicator.h"
-#include "engine/physics/collider.h"
 #include "game/world/ground_filler.h"
 #include "game/world/player_controller.h"
 #include "game/world/shredder_dropoff.h"
@@ -65,7 +65,8 @@ inline GrassSectionController& MakeGrassField(const std::vector<engine::Vector3>
     field->runWithoutPlayer = runWithoutPlayer;
     field->allSectionReferences = {kind};
     field->cutableObjectCollider = "TestBlock";
-    for (const engine::Vector3& p : points) field->allColliderPositions.push_back({p, {2.f, 2.f, 2.f}, 0, {}});
+    for (const engine::Vector3& p : points)
+        field->allColliderPositions.push_back({p, {2.f, 2.f, 2.f}, 0, {}});
     object->SetActive(true);
     return *field;
 }
@@ -153,10 +154,11 @@ protected:
             object->SetLayer(WorldLayers::MowerBlade);
             return object;
         };
-        m.blade = child("Blade", {0.f, 1.f, 5.f})->AddComponent<engine::BoxCollider>(engine::Vector3{6.f, 2.f, 2.f});
+        m.blade = child("Blade", {0.f, 1.f, 5.f})
+                      ->AddComponent<engine::BoxCollider>(engine::Vector3{6.f, 2.f, 2.f});
         m.blade->SetIsTrigger(true);
-        m.slowdown =
-            child("Slowdown", {0.f, 1.f, 8.f})->AddComponent<engine::BoxCollider>(engine::Vector3{6.f, 2.f, 4.f});
+        m.slowdown = child("Slowdown", {0.f, 1.f, 8.f})
+                         ->AddComponent<engine::BoxCollider>(engine::Vector3{6.f, 2.f, 4.f});
         m.slowdown->SetIsTrigger(true);
         m.player = m.root->AddComponent<PlayerController>();
         m.player->slowDownCollider = m.slowdown;
@@ -187,7 +189,8 @@ protected:
     }
     // A roll object of the given kind index, made as the counter makes them.
     static GrassRoll* MakeRoll(uint8_t grassIndex = 0, const engine::Color& colour = engine::Colors::green) {
-        engine::GameObject* object = engine::Templates::Instantiate("TestRoll", {0.f, 50.f, 0.f}, engine::Quat::identity);
+        engine::GameObject* object =
+            engine::Templates::Instantiate("TestRoll", {0.f, 50.f, 0.f}, engine::Quat::identity);
         GrassRoll* roll = object->GetComponent<GrassRoll>();
         roll->GrassIndex = grassIndex;
         roll->GrassColor = colour;

@@ -26,8 +26,8 @@ namespace {
 using PowerUpType = PlayerController::PowerUpType;
 constexpr float kLayer = 1.87f;
 
-std::shared_ptr<const engine::RuntimeAnimatorController> Controller(std::initializer_list<const char*> bools,
-                                                                   std::initializer_list<const char*> triggers = {}) {
+std::shared_ptr<const engine::RuntimeAnimatorController> Controller(
+    std::initializer_list<const char*> bools, std::initializer_list<const char*> triggers = {}) {
     auto c = std::make_shared<engine::RuntimeAnimatorController>("Test");
     for (const char* b : bools) c->AddParameter(b, engine::AnimatorControllerParameterType::Bool);
     for (const char* t : triggers) c->AddParameter(t, engine::AnimatorControllerParameterType::Trigger);
@@ -46,7 +46,9 @@ protected:
         screen->grassFull = screen->gameObject().AddComponent<engine::Animator>(Controller({}, {"Activate"}));
         engine::GameObject* barObject = engine::GameObject::Create("Bar");
         bar = barObject->AddComponent<ChopIndicatorBar>();
-        auto slider = [](const char* name) { return engine::GameObject::Create(name)->AddComponent<engine::ui::Slider>(); };
+        auto slider = [](const char* name) {
+            return engine::GameObject::Create(name)->AddComponent<engine::ui::Slider>();
+        };
         bar->sliderBarNormal = slider("Normal");
         bar->sliderBarPremium = slider("Premium");
         bar->sliderBarPremium2 = slider("Premium2");
@@ -150,7 +152,8 @@ TEST_F(TrailerTest, RollsFillTheSlotsLayerByLayer) {
         int slot;
         float y;
     };
-    const Expect expected[] = {{0, 0.f}, {1, 0.f}, {2, 0.f}, {0, kLayer}, {1, kLayer}, {2, kLayer}, {0, 2 * kLayer}};
+    const Expect expected[] = {{0, 0.f},    {1, 0.f},    {2, 0.f},       {0, kLayer},
+                               {1, kLayer}, {2, kLayer}, {0, 2 * kLayer}};
     for (const Expect& e : expected) {
         const GrassRollTarget t = Collect();
         ASSERT_TRUE(t.accepted);
@@ -206,7 +209,8 @@ TEST_F(TrailerTest, AHandOverCapTakesOnlyTheTopRolls) {
     EXPECT_NEAR(rolls[4]->ThisPercent(), 1.f, 1e-6f);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(rolls[static_cast<size_t>(i)]->Dropoff(), nullptr) << "roll " << i + 1 << " stays";
-        EXPECT_EQ(mower.player->AllHeldGrassRolls()[static_cast<size_t>(i)].Get(), rolls[static_cast<size_t>(i)]);
+        EXPECT_EQ(mower.player->AllHeldGrassRolls()[static_cast<size_t>(i)].Get(),
+                  rolls[static_cast<size_t>(i)]);
     }
     EXPECT_NEAR(bar->DisplayedPercent(), 4.f / 40.f, 1e-6f);
 

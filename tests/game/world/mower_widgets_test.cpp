@@ -96,7 +96,8 @@ TEST_F(WidgetsTest, AColourSkinKeepsTheTrailerMaterialsDarkness) {
     EXPECT_NEAR(dark.r, 0.2f, 1e-5f);
     EXPECT_NEAR(dark.g, 0.f, 1e-5f);
     EXPECT_NEAR(dark.b, 0.f, 1e-5f);
-    const engine::Color teal = TrailerColorizer::KeepDarkness({0.f, 0.5f, 0.5f, 1.f}, {0.9f, 0.3f, 0.1f, 1.f});
+    const engine::Color teal =
+        TrailerColorizer::KeepDarkness({0.f, 0.5f, 0.5f, 1.f}, {0.9f, 0.3f, 0.1f, 1.f});
     EXPECT_NEAR(teal.g, 0.9f, 1e-5f);
     EXPECT_NEAR(teal.b, 0.9f, 1e-5f);
     EXPECT_NEAR(teal.r, 0.f, 1e-5f);
@@ -203,7 +204,8 @@ TEST_F(ScreenTest, TheBladeWarningWaitsForTheFieldThenShowsThePowerAndAsksForAnU
     Frames(3);
     EXPECT_FALSE(m.player->IsRefreshingWarningIndicator());
     EXPECT_EQ(screen->totalPowerDisplay->GetText(), " (<color=red>0 </color>/10)");
-    EXPECT_EQ(screen->CurrentArrowTargets(), std::vector<InGameCanvas::ArrowTarget>{InGameCanvas::ArrowTarget::Upgrade});
+    EXPECT_EQ(screen->CurrentArrowTargets(),
+              std::vector<InGameCanvas::ArrowTarget>{InGameCanvas::ArrowTarget::Upgrade});
     EXPECT_EQ(arrow->CurrentTarget(), ship->UpgradeArrowTargetTransform());
 
     // Once the blade cuts everything the arrow goes.

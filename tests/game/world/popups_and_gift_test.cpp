@@ -141,7 +141,8 @@ protected:
         cameraObject->SetTag("MainCamera");
         mainCamera = cameraObject->AddComponent<engine::Camera>();
         screen = engine::GameObject::Create("PresentUnlockCanvas")->AddComponent<PresentUnlockCanvas>();
-        engine::GameObject::Create("UICanvasManager")->AddComponent<UICanvasManager>()->allCanvases = {screen};
+        engine::GameObject::Create("UICanvasManager")->AddComponent<UICanvasManager>()->allCanvases = {
+            screen};
         screen->gameObject().SetActive(false);
         Step();
     }

@@ -56,8 +56,9 @@ TEST_F(ShippedIslandsTest, EveryIslandHasGroundBlockersRisingKindsBlocksAndBlade
         EXPECT_EQ(used.size(), kinds.size()) << "every kind is on the island";
         largest = std::max(largest, island->field.blocks.size());
         // The grass nearest the bridge is the weakest kind.
-        const auto nearest = std::min_element(island->field.blocks.begin(), island->field.blocks.end(),
-                                              [](const auto& a, const auto& b) { return a.worldPosition.z < b.worldPosition.z; });
+        const auto nearest = std::min_element(
+            island->field.blocks.begin(), island->field.blocks.end(),
+            [](const auto& a, const auto& b) { return a.worldPosition.z < b.worldPosition.z; });
         EXPECT_EQ(nearest->referenceSectionTypeIndex, 0);
         EXPECT_GE(island->grassPositions.size(), island->field.blocks.size());
         const engine::Vector2 half = island->ground.size * 0.5f;
@@ -80,7 +81,8 @@ TEST_F(ShippedIslandsTest, EveryIslandHasAShredderByTheBridgeAndTheBonusIslandHa
         const float gapX = std::max(std::abs(centre.x) - halfX - 12.f, 0.f);
         const float gapZ = std::max(centre.z - halfZ, 0.f);
         EXPECT_LT(std::hypot(gapX, gapZ), reach) << "a short drive from the bridge";
-        EXPECT_GE(centre.z - size.z / 2.f, island.ground.position.z - island.ground.size.y / 2.f) << "on the ground";
+        EXPECT_GE(centre.z - size.z / 2.f, island.ground.position.z - island.ground.size.y / 2.f)
+            << "on the ground";
         EXPECT_LE(std::abs(centre.x) + size.x / 2.f, island.ground.size.x / 2.f);
     };
     std::vector<const IslandDefinition*> all;
@@ -89,7 +91,8 @@ TEST_F(ShippedIslandsTest, EveryIslandHasAShredderByTheBridgeAndTheBonusIslandHa
     for (const IslandDefinition* island : all) {
         SCOPED_TRACE(island->name);
         ASSERT_TRUE(island->shredder);
-        check(island->shredder->position, island->shredder->size, island->shredder->triggerMargin, *island, 30.f);
+        check(island->shredder->position, island->shredder->size, island->shredder->triggerMargin, *island,
+              30.f);
     }
     for (const auto& island : catalog.islands) EXPECT_TRUE(island.animals.empty()) << island.name;
     const IslandDefinition& bonus = catalog.bonusIslands.at(0);

@@ -68,16 +68,21 @@ TEST_F(WorldScenesTest, AFirstLaunchBootsToTheFirstIslandWithTheShipDocked) {
 TEST_F(WorldScenesTest, EveryCameraStateTheGameSwitchesToHasACameraAndTheIslandItsShredder) {
     StartFrameworkGranted();
     runtime->Scenes().LoadScene(0);
-    ASSERT_TRUE(RunUntil([] { return PlayerShipControl::Instance &&
-                                     PlayerShipControl::Instance->CurrentMovement() == Status::Idle; }, 400));
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return PlayerShipControl::Instance &&
+                   PlayerShipControl::Instance->CurrentMovement() == Status::Idle;
+        },
+        400));
     // Until the bridge is down the ship's own switches may still come.
     ASSERT_TRUE(RunUntil([this] { return log.Contains("Transition Camera: InGameFar"); }, 80));
     using State = CameraControl::CameraState;
     CameraControl* cameras = CameraControl::Instance.Get();
     ASSERT_NE(cameras, nullptr);
-    for (State state : {State::InGame, State::InGameFar, State::Upgrade, State::Rocket, State::Farm, State::Store,
-                        State::FullIsland, State::LeaveIsland, State::Barn, State::Robot, State::ShowShop,
-                        State::ShowBarn, State::ShowFarm, State::ShowRobot, State::OpenCameraSlot}) {
+    for (State state :
+         {State::InGame, State::InGameFar, State::Upgrade, State::Rocket, State::Farm, State::Store,
+          State::FullIsland, State::LeaveIsland, State::Barn, State::Robot, State::ShowShop, State::ShowBarn,
+          State::ShowFarm, State::ShowRobot, State::OpenCameraSlot}) {
         engine::VirtualCamera* camera = cameras->GetCamera(state);
         ASSERT_NE(camera, nullptr) << CameraControl::StateName(state);
         cameras->SetCameraState(state, true);

@@ -41,16 +41,18 @@ protected:
 
     std::shared_ptr<java::JavaProxy> Listener(const std::string& name) {
         auto proxy = std::make_shared<java::JavaProxy>(name);
-        proxy->On(NativeAdvertisementsPlugin::AnswerMethod, [this, name](java::JavaArgs& args) -> java::JavaValue {
-            std::lock_guard lock(mutex);
-            received.push_back({name, args.at(0).AsString(), args.at(1).AsString(), args.at(2).AsBool(),
-                                std::this_thread::get_id()});
-            return {};
-        });
+        proxy->On(NativeAdvertisementsPlugin::AnswerMethod,
+                  [this, name](java::JavaArgs& args) -> java::JavaValue {
+                      std::lock_guard lock(mutex);
+                      received.push_back({name, args.at(0).AsString(), args.at(1).AsString(),
+                                          args.at(2).AsBool(), std::this_thread::get_id()});
+                      return {};
+                  });
         return proxy;
     }
     static java::JavaObject Singleton() {
-        return java::JavaBridge::CallStatic(NativeAdvertisementsPlugin::JavaClassName, "getInstance").AsObject();
+        return java::JavaBridge::CallStatic(NativeAdvertisementsPlugin::JavaClassName, "getInstance")
+            .AsObject();
     }
     std::vector<Received> Answers() {
         std::lock_guard lock(mutex);

@@ -83,8 +83,9 @@ TEST_F(AnalyticsPluginTest, IdentifierRequestsAreAnsweredAsScripted) {
     Call("getFirebaseInstallationAuthToken");
     EXPECT_TRUE(receiver.received.empty());
     RunFor(0.5);
-    EXPECT_EQ(receiver.received, (std::vector<std::string>{"AppInstanceIdReceived(id-1)",
-                                                           "FirebaseInstallationAuthTokenReceived(token-1)"}));
+    EXPECT_EQ(receiver.received,
+              (std::vector<std::string>{"AppInstanceIdReceived(id-1)",
+                                        "FirebaseInstallationAuthTokenReceived(token-1)"}));
     AnalyticsPlugin::Configure([](auto& s) { s.answer = AnswerMode::Fail; });
     Call("getAppInstanceId");
     RunFor(0.5);

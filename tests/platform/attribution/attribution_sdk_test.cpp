@@ -32,7 +32,8 @@ TEST_F(AttributionSdkTest, DeliversConversionDataOnceAfterTheDelay) {
     RunFor(0.75);
     EXPECT_TRUE(receiver.received.empty());
     RunFor(1.0);
-    EXPECT_EQ(receiver.received, (std::vector<std::string>{R"(onConversionDataSuccess({"af_status":"Organic"}))"}));
+    EXPECT_EQ(receiver.received,
+              (std::vector<std::string>{R"(onConversionDataSuccess({"af_status":"Organic"}))"}));
     RunFor(2.0);
     EXPECT_EQ(receiver.received.size(), 1u);
 }
@@ -60,8 +61,9 @@ TEST_F(AttributionSdkTest, RecordsTheCallsItIsMade) {
     auto calls = AttributionSdk::Calls().Calls();
     std::vector<std::string> methods;
     for (auto& c : calls) methods.push_back(c.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{"initSDK", "startSDK", "setCustomerUserId", "setAdditionalData",
-                                                 "updateServerUninstallToken", "getAttributionId"}));
+    EXPECT_EQ(methods,
+              (std::vector<std::string>{"initSDK", "startSDK", "setCustomerUserId", "setAdditionalData",
+                                        "updateServerUninstallToken", "getAttributionId"}));
     EXPECT_EQ(calls[3].args[0].AsString(), R"({"mediation":"AL"})");
 }
 
@@ -81,8 +83,8 @@ TEST(CallbackStringToDictionary, TurnsTheCallbackTextIntoTexts) {
 TEST(AttributionSettings, AreReadDefensively) {
     engine::Debug::SetEchoToStderr(false);
     engine::LogCapture log;
-    auto s = AttributionSettings::FromJson(
-        nlohmann::json::parse(R"({"conversion":"fail","delaySeconds":3,"conversionData":"x","failureText":"f"})"));
+    auto s = AttributionSettings::FromJson(nlohmann::json::parse(
+        R"({"conversion":"fail","delaySeconds":3,"conversionData":"x","failureText":"f"})"));
     EXPECT_EQ(s.conversion, AnswerMode::Fail);
     EXPECT_EQ(s.delaySeconds, 3.0);
     EXPECT_EQ(s.conversionData, AttributionSettings{}.conversionData);

@@ -29,8 +29,8 @@ TEST(DevicePlugin, TheUtilityAnswersFromTheSettings) {
 TEST(DeviceSettings, AreReadDefensively) {
     engine::Debug::SetEchoToStderr(false);
     engine::LogCapture log;
-    auto s = DeviceSettings::FromJson(nlohmann::json::parse(
-        R"({"hmsOnly":true,"country":"DEU","systemProperties":{"a":"1","b":2}})"));
+    auto s = DeviceSettings::FromJson(
+        nlohmann::json::parse(R"({"hmsOnly":true,"country":"DEU","systemProperties":{"a":"1","b":2}})"));
     EXPECT_TRUE(s.hmsOnly);
     EXPECT_EQ(s.country, "DEU");
     EXPECT_EQ(s.systemProperties, (std::map<std::string, std::string>{{"a", "1"}}));

@@ -89,21 +89,33 @@ TEST_F(GameAnalyticsSdkTest, ValidationRefusesWhatTheServiceWouldRefuse) {
         std::function<void()> send;
     };
     const std::vector<Case> refused = {
-        {"undefined status", [] { GameAnalyticsSdk::NewProgressionEvent(ProgressionStatus::Undefined, "00001"); }},
+        {"undefined status",
+         [] { GameAnalyticsSdk::NewProgressionEvent(ProgressionStatus::Undefined, "00001"); }},
         {"empty progression", [] { GameAnalyticsSdk::NewProgressionEvent(ProgressionStatus::Start, ""); }},
-        {"long progression", [&] { GameAnalyticsSdk::NewProgressionEvent(ProgressionStatus::Start, long65); }},
-        {"undefined flow", [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Undefined, "Cash", 1, "Default", "a"); }},
-        {"undeclared currency", [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Source, "Coins", 1, "Default", "a"); }},
-        {"undeclared item type", [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Source, "Gems", 1, "Shop", "a"); }},
-        {"negative amount", [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", -1, "Default", "a"); }},
-        {"endless amount", [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", INFINITY, "Default", "a"); }},
-        {"long item id", [&] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", 1, "Default", long65); }},
+        {"long progression",
+         [&] { GameAnalyticsSdk::NewProgressionEvent(ProgressionStatus::Start, long65); }},
+        {"undefined flow",
+         [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Undefined, "Cash", 1, "Default", "a"); }},
+        {"undeclared currency",
+         [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Source, "Coins", 1, "Default", "a"); }},
+        {"undeclared item type",
+         [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Source, "Gems", 1, "Shop", "a"); }},
+        {"negative amount",
+         [] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", -1, "Default", "a"); }},
+        {"endless amount",
+         [] {
+             GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", INFINITY, "Default", "a");
+         }},
+        {"long item id",
+         [&] { GameAnalyticsSdk::NewResourceEvent(ResourceFlowType::Sink, "Gems", 1, "Default", long65); }},
         {"empty design id", [] { GameAnalyticsSdk::NewDesignEvent(""); }},
         {"empty design part", [] { GameAnalyticsSdk::NewDesignEvent("a::b"); }},
         {"six design parts", [] { GameAnalyticsSdk::NewDesignEvent("a:b:c:d:e:f"); }},
         {"design value NaN", [] { GameAnalyticsSdk::NewDesignEvent("a", NAN); }},
-        {"undefined ad action", [] { GameAnalyticsSdk::NewAdEvent(AdAction::Undefined, AdType::Banner, "TQSDK", "General"); }},
-        {"undefined ad type", [] { GameAnalyticsSdk::NewAdEvent(AdAction::Show, AdType::Undefined, "TQSDK", "General"); }},
+        {"undefined ad action",
+         [] { GameAnalyticsSdk::NewAdEvent(AdAction::Undefined, AdType::Banner, "TQSDK", "General"); }},
+        {"undefined ad type",
+         [] { GameAnalyticsSdk::NewAdEvent(AdAction::Show, AdType::Undefined, "TQSDK", "General"); }},
         {"empty ad SDK", [] { GameAnalyticsSdk::NewAdEvent(AdAction::Show, AdType::Banner, "", "General"); }},
     };
     for (const auto& c : refused) {

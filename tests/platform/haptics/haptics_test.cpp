@@ -27,7 +27,8 @@ TEST(HapticPresetTest, NamesRoundTripAndOnlyExactNamesParse) {
         EXPECT_EQ(ParseHapticPreset(HapticPresetName(preset)), preset);
     }
     EXPECT_EQ(HapticPresetName(HapticPreset::SoftImpact), "SoftImpact");
-    for (const char* bad : {"softimpact", "SoftImpact ", "", "None"}) EXPECT_FALSE(ParseHapticPreset(bad)) << bad;
+    for (const char* bad : {"softimpact", "SoftImpact ", "", "None"})
+        EXPECT_FALSE(ParseHapticPreset(bad)) << bad;
 }
 
 TEST(HapticsSettingsTest, ReadsItsSectionAndKeepsDefaultsOnBadValues) {
@@ -78,12 +79,11 @@ TEST_F(HapticsTest, RefusesClipsThatCannotBeLoaded) {
     settings.failingClips = {"broken"};
     Haptics::Configure(settings);
     const HapticClip clips[] = {
-        {"broken", kSoft.data},     // the settings make it fail
-        {"", kSoft.data},           // no name
-        {"text", "not json"},       // not JSON
-        {"array", "[1, 2]"},        // JSON, but not a pattern
-        {"empty", ""},
-        {"huge", "{\"pad\": \"" + std::string(HapticClip::kMaxBytes, 'x') + "\"}"},
+        {"broken", kSoft.data},  // the settings make it fail
+        {"", kSoft.data},        // no name
+        {"text", "not json"},    // not JSON
+        {"array", "[1, 2]"},     // JSON, but not a pattern
+        {"empty", ""},          {"huge", "{\"pad\": \"" + std::string(HapticClip::kMaxBytes, 'x') + "\"}"},
     };
     for (const HapticClip& clip : clips) {
         engine::LogCapture capture;

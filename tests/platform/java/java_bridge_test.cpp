@@ -14,10 +14,11 @@ protected:
 };
 
 TEST_F(JavaBridgeTest, RegisteredClassAnswersStaticCallsAndFields) {
-    JavaBridge::RegisterClass({"com.example.Plugin",
-                               {},
-                               {{"add", [](JavaArgs& a) -> JavaValue { return a[0].AsInt() + a[1].AsInt(); }}},
-                               {{"VERSION", JavaValue("1.2")}}});
+    JavaBridge::RegisterClass(
+        {"com.example.Plugin",
+         {},
+         {{"add", [](JavaArgs& a) -> JavaValue { return a[0].AsInt() + a[1].AsInt(); }}},
+         {{"VERSION", JavaValue("1.2")}}});
     EXPECT_EQ(JavaBridge::CallStatic("com.example.Plugin", "add", {2, 3}).AsInt(), 5);
     EXPECT_EQ(JavaBridge::GetStatic("com.example.Plugin", "VERSION").AsString(), "1.2");
     JavaBridge::SetStatic("com.example.Plugin", "VERSION", "2.0");

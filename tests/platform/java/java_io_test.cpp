@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(JavaIoTest, BinaryReadThroughAvailableAndRead) {
-    JavaObject stream = JavaBridge::NewObject("java.net.URL", {Url("blob.bin")}).Call("openStream").AsObject();
+    JavaObject stream =
+        JavaBridge::NewObject("java.net.URL", {Url("blob.bin")}).Call("openStream").AsObject();
     ASSERT_EQ(stream.Call("available").AsInt(), 3);
     auto buffer = std::make_shared<std::vector<uint8_t>>(2);
     EXPECT_EQ(stream.Call("read", {buffer}).AsInt(), 2);
@@ -52,9 +53,10 @@ TEST_F(JavaIoTest, BinaryReadThroughAvailableAndRead) {
 }
 
 TEST_F(JavaIoTest, BufferedReaderSplitsEveryLineEndingAndEndsWithNull) {
-    JavaObject stream = JavaBridge::NewObject("java.net.URL", {Url("dir/a.txt")}).Call("openStream").AsObject();
-    JavaObject reader = JavaBridge::NewObject(
-        "java.io.BufferedReader", {JavaBridge::NewObject("java.io.InputStreamReader", {stream})});
+    JavaObject stream =
+        JavaBridge::NewObject("java.net.URL", {Url("dir/a.txt")}).Call("openStream").AsObject();
+    JavaObject reader = JavaBridge::NewObject("java.io.BufferedReader",
+                                              {JavaBridge::NewObject("java.io.InputStreamReader", {stream})});
     EXPECT_EQ(reader.Call("readLine").AsString(), "one");
     EXPECT_EQ(reader.Call("readLine").AsString(), "two");
     EXPECT_EQ(reader.Call("readLine").AsString(), "three");
@@ -68,8 +70,9 @@ TEST_F(JavaIoTest, BasePackageNameBesideTheDataPathReadsTheSameAssets) {
 
 TEST_F(JavaIoTest, RefusedOrMissingAddressesRaise) {
     Write("../outside.txt", "secret");
-    for (const std::string& url : {Url("missing.txt"), Url("../outside.txt"), Url("dir/../../outside.txt"),
-                                   Url("dir/a.txt", "other.apk"), Url("dir"), std::string("http://x/a.txt")}) {
+    for (const std::string& url :
+         {Url("missing.txt"), Url("../outside.txt"), Url("dir/../../outside.txt"),
+          Url("dir/a.txt", "other.apk"), Url("dir"), std::string("http://x/a.txt")}) {
         JavaObject object = JavaBridge::NewObject("java.net.URL", {url});
         EXPECT_THROW(object.Call("openStream"), JavaException) << url;
     }

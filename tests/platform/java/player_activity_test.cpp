@@ -23,19 +23,24 @@ protected:
         engine::Debug::SetEchoToStderr(true);
     }
     static JavaObject Activity() {
-        return JavaBridge::GetStatic(PlayerActivity::PlayerJavaClass, PlayerActivity::CurrentActivityField).AsObject();
+        return JavaBridge::GetStatic(PlayerActivity::PlayerJavaClass, PlayerActivity::CurrentActivityField)
+            .AsObject();
     }
     engine::LogCapture log;
 };
 
 TEST_F(PlayerActivityTest, StartedActivitiesAreRecordedWithActionAndAddress) {
     auto activity = PlayerActivity::Install();
-    JavaObject uri = JavaBridge::CallStatic("android.net.Uri", "parse", {"market://details?id=com.example"}).AsObject();
-    Activity().Call("startActivity", {JavaBridge::NewObject("android.content.Intent", {"android.intent.action.VIEW", uri})});
-    Activity().Call("startActivity", {JavaBridge::NewObject("android.content.Intent", {"android.settings.WIFI_SETTINGS"})});
+    JavaObject uri =
+        JavaBridge::CallStatic("android.net.Uri", "parse", {"market://details?id=com.example"}).AsObject();
+    Activity().Call("startActivity",
+                    {JavaBridge::NewObject("android.content.Intent", {"android.intent.action.VIEW", uri})});
+    Activity().Call("startActivity",
+                    {JavaBridge::NewObject("android.content.Intent", {"android.settings.WIFI_SETTINGS"})});
     EXPECT_EQ(activity->StartedActivities(),
-              (std::vector<PlayerActivity::StartedActivity>{{"android.intent.action.VIEW", "market://details?id=com.example"},
-                                                            {"android.settings.WIFI_SETTINGS", ""}}));
+              (std::vector<PlayerActivity::StartedActivity>{
+                  {"android.intent.action.VIEW", "market://details?id=com.example"},
+                  {"android.settings.WIFI_SETTINGS", ""}}));
     EXPECT_THROW(Activity().Call("startActivity", {JavaValue()}), JavaException);
 }
 
@@ -56,7 +61,12 @@ TEST_F(PlayerActivityTest, DisplayMetricsComeFromTheSettingsOrTheScreen) {
     auto activity = PlayerActivity::Install();
     auto measure = [] {
         JavaObject metrics = JavaBridge::NewObject("android.util.DisplayMetrics");
-        Activity().Call("getWindowManager").AsObject().Call("getDefaultDisplay").AsObject().Call("getMetrics", {metrics});
+        Activity()
+            .Call("getWindowManager")
+            .AsObject()
+            .Call("getDefaultDisplay")
+            .AsObject()
+            .Call("getMetrics", {metrics});
         return metrics;
     };
     JavaObject screen = measure();

@@ -108,7 +108,8 @@ TEST_F(PluginThreadTest, AProxyCallThatTheProxyCannotTakeIsLogged) {
     thread.CallProxy(0, proxy, "onOther", {});
     ASSERT_TRUE(thread.WaitUntilIdle());
     EXPECT_EQ(calls, 3);
-    EXPECT_TRUE(log.ContainsSubstring("TestPlugin: calling com.example.Listener.onOther failed: java.lang.AbstractMethodError"));
+    EXPECT_TRUE(log.ContainsSubstring(
+        "TestPlugin: calling com.example.Listener.onOther failed: java.lang.AbstractMethodError"));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ protected:
         java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
-    static java::JavaValue Default() { return java::JavaBridge::CallStatic(LocalePlugin::JavaClassName, "getDefault"); }
+    static java::JavaValue Default() {
+        return java::JavaBridge::CallStatic(LocalePlugin::JavaClassName, "getDefault");
+    }
 };
 
 TEST_F(LocalePluginFixture, GetDefaultAnswersTheScriptedLocaleOrNull) {
@@ -69,7 +71,8 @@ TEST_F(LocalePluginFixture, WithoutSettingsTheProcessLocaleIsTheDevices) {
 
 TEST_F(LocalePluginFixture, SettingsAreReadDefensively) {
     engine::LogCapture log;
-    auto settings = LocaleSettings::FromJson(nlohmann::json::parse(R"({"language": "english", "country": 5})"));
+    auto settings =
+        LocaleSettings::FromJson(nlohmann::json::parse(R"({"language": "english", "country": 5})"));
     EXPECT_EQ(settings.language, "");
     EXPECT_EQ(settings.country, "");
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);

@@ -26,9 +26,9 @@ protected:
     void SetUp() override {
         engine::Screen::Set(1080, 1920);
         java::JavaBridge::ResetForTesting();
-        plugin = PrivacyPopupPlugin::Install({false, 0}, [this](std::string, std::string method, std::string) {
-            closeMessages.push_back(method);
-        });
+        plugin = PrivacyPopupPlugin::Install(
+            {false, 0},
+            [this](std::string, std::string method, std::string) { closeMessages.push_back(method); });
         engine::ui::UiSystem::Get();
         engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
         overlay = PrivacyPopupOverlay::Install();
@@ -43,9 +43,10 @@ protected:
         engine::UrlOpener::SetLauncher({});
     }
     static void Show() {
-        java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ShowTosAndPrivacyPolicyPopup",
-                                     {"Welcome", "Please read", "Terms", "Privacy", "I agree",
-                                      "https://p.example/terms", "https://p.example/privacy", "Accept to play"});
+        java::JavaBridge::CallStatic(
+            PrivacyPopupPlugin::JavaClassName, "ShowTosAndPrivacyPolicyPopup",
+            {"Welcome", "Please read", "Terms", "Privacy", "I agree", "https://p.example/terms",
+             "https://p.example/privacy", "Accept to play"});
     }
     engine::GameObject& Find(const char* path) {
         engine::Transform* found = overlay->Panel()->transform().Find(path);

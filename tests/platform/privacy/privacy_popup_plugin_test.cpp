@@ -37,10 +37,11 @@ protected:
     }
 
     void Install(PrivacyPopupSettings settings) {
-        plugin = PrivacyPopupPlugin::Install(settings, [this](std::string object, std::string method, std::string) {
-            std::lock_guard lock(mutex);
-            sent.push_back({object, method, std::this_thread::get_id()});
-        });
+        plugin = PrivacyPopupPlugin::Install(settings,
+                                             [this](std::string object, std::string method, std::string) {
+                                                 std::lock_guard lock(mutex);
+                                                 sent.push_back({object, method, std::this_thread::get_id()});
+                                             });
     }
     static void Show(const std::string& title) {
         java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ShowTosAndPrivacyPolicyPopup",
@@ -59,12 +60,13 @@ protected:
 };
 
 TEST_F(PrivacyPopupPluginTest, ThePopupWaitsForTheAcceptAndThenSendsTheCloseMessage) {
-    java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ConfigureTosAndPrivacyPolicyPopup", {false});
+    java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ConfigureTosAndPrivacyPolicyPopup",
+                                 {false});
     Show("Notice");
     ASSERT_TRUE(plugin->Pending().has_value());
-    EXPECT_EQ(*plugin->Pending(), (PrivacyPopupRequest{"Notice", "text", "terms", "privacy", "ok",
-                                                       "https://p.example/terms", "https://p.example/privacy",
-                                                       "accept first"}));
+    EXPECT_EQ(*plugin->Pending(),
+              (PrivacyPopupRequest{"Notice", "text", "terms", "privacy", "ok", "https://p.example/terms",
+                                   "https://p.example/privacy", "accept first"}));
     EXPECT_FALSE(plugin->PausesEngine());
     EXPECT_TRUE(Messages().empty());
 
@@ -114,11 +116,11 @@ TEST_F(PrivacyPopupPluginTest, TheButtonsOpenTheirAddresses) {
 }
 
 TEST_F(PrivacyPopupPluginTest, WrongCallsRaiseLikeTheBridge) {
-    EXPECT_THROW(java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ShowTosAndPrivacyPolicyPopup",
-                                              {"only", "three", "texts"}),
+    EXPECT_THROW(java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName,
+                                              "ShowTosAndPrivacyPolicyPopup", {"only", "three", "texts"}),
                  java::JavaException);
-    EXPECT_THROW(java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName, "ConfigureTosAndPrivacyPolicyPopup",
-                                              {"yes"}),
+    EXPECT_THROW(java::JavaBridge::CallStatic(PrivacyPopupPlugin::JavaClassName,
+                                              "ConfigureTosAndPrivacyPolicyPopup", {"yes"}),
                  java::JavaException);
     EXPECT_TRUE(plugin->Shown().empty());
 }

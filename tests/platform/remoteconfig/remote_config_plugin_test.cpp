@@ -1,5 +1,5 @@
-#include "platform/java/java_bridge.h"
 #include "platform/remoteconfig/remote_config_plugin.h"
+#include "platform/java/java_bridge.h"
 #include "tests/platform/simulation/plugin_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,7 +82,8 @@ TEST_F(RemoteConfigPluginTest, FailingAndSilentStepsAnswerAsScripted) {
 }
 
 TEST_F(RemoteConfigPluginTest, TheJsonReplyCarriesTheValuesAsAnObject) {
-    Install({{"a", "1"}, {"a", "2"}, {"b", "x"}}, [](auto& s) { s.reply = RemoteConfigSettings::Reply::Json; });
+    Install({{"a", "1"}, {"a", "2"}, {"b", "x"}},
+            [](auto& s) { s.reply = RemoteConfigSettings::Reply::Json; });
     plugin.Call("fetch");
     RunFor(1.0);
     EXPECT_EQ(receiver.received, (std::vector<std::string>{R"(ConfigJsonReceiver({"a":"2","b":"x"}))"}));
@@ -91,7 +92,8 @@ TEST_F(RemoteConfigPluginTest, TheJsonReplyCarriesTheValuesAsAnObject) {
 TEST_F(RemoteConfigPluginTest, AnUninstalledPluginIsAMissingClass) {
     Install({});
     RemoteConfigPlugin::Uninstall();
-    EXPECT_THROW(JavaBridge::CallStatic(RemoteConfigPlugin::kClassName, "getInstance"), platform::java::JavaException);
+    EXPECT_THROW(JavaBridge::CallStatic(RemoteConfigPlugin::kClassName, "getInstance"),
+                 platform::java::JavaException);
 }
 
 TEST(RemoteConfigSettings, AreReadDefensively) {
@@ -104,7 +106,8 @@ TEST(RemoteConfigSettings, AreReadDefensively) {
     EXPECT_EQ(s.fetch, AnswerMode::Fail);
     EXPECT_EQ(s.latencySeconds, 2.0);
     EXPECT_EQ(s.reply, RemoteConfigSettings::Reply::Json);
-    auto defaults = RemoteConfigSettings::FromJson(nlohmann::json::parse(R"({"reply":"xml","latencySeconds":-3})"));
+    auto defaults =
+        RemoteConfigSettings::FromJson(nlohmann::json::parse(R"({"reply":"xml","latencySeconds":-3})"));
     EXPECT_EQ(defaults.reply, RemoteConfigSettings::Reply::List);
     EXPECT_EQ(defaults.latencySeconds, 0.5);
     EXPECT_EQ(defaults.valuesFile, "remote_config.json");

@@ -18,7 +18,8 @@ class MessageRecorder : public engine::Component {
 public:
     explicit MessageRecorder(const std::vector<std::string>& methods) {
         for (const auto& m : methods)
-            AddMessageHandler(m, [this, m](const std::string& argument) { received.push_back(m + "(" + argument + ")"); });
+            AddMessageHandler(
+                m, [this, m](const std::string& argument) { received.push_back(m + "(" + argument + ")"); });
     }
     std::vector<std::string> received;
 };

@@ -87,13 +87,18 @@ TEST_P(SettingsReaderErrors, AreLoggedAndKeepTheDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsReaderErrors,
     ::testing::Values(
-        BadValue{R"({"mode":"sometimes"})",
-                 "platform.json: \"plugin.mode\" must be \"succeed\", \"fail\" or \"silent\"; using its default"},
-        BadValue{R"({"latency":-1})", "platform.json: \"plugin.latency\" must be a number from 0 to 86400; using its default"},
-        BadValue{R"({"latency":"1"})", "platform.json: \"plugin.latency\" must be a number from 0 to 86400; using its default"},
-        BadValue{R"({"flag":"yes"})", "platform.json: \"plugin.flag\" must be true or false; using its default"},
+        BadValue{
+            R"({"mode":"sometimes"})",
+            "platform.json: \"plugin.mode\" must be \"succeed\", \"fail\" or \"silent\"; using its default"},
+        BadValue{R"({"latency":-1})",
+                 "platform.json: \"plugin.latency\" must be a number from 0 to 86400; using its default"},
+        BadValue{R"({"latency":"1"})",
+                 "platform.json: \"plugin.latency\" must be a number from 0 to 86400; using its default"},
+        BadValue{R"({"flag":"yes"})",
+                 "platform.json: \"plugin.flag\" must be true or false; using its default"},
         BadValue{R"({"text":5})", "platform.json: \"plugin.text\" must be a text; using its default"},
-        BadValue{R"({"count":11})", "platform.json: \"plugin.count\" must be a whole number from 0 to 10; using its default"},
+        BadValue{R"({"count":11})",
+                 "platform.json: \"plugin.count\" must be a whole number from 0 to 10; using its default"},
         BadValue{R"([1,2])", "platform.json: \"plugin\" must be an object; using its defaults"}));
 
 TEST(SettingsReader, AnAbsentSectionIsSilentAndGoodValuesAreRead) {

@@ -3,10 +3,10 @@
 
 namespace {
 
+using platform::simulation::AnswerMode;
 using platform::social::InitOptions;
 using platform::social::SocialSdk;
 using platform::social::SocialSettings;
-using platform::simulation::AnswerMode;
 
 class SocialSdkTest : public platform::testing::PluginTest {
 protected:
@@ -66,7 +66,8 @@ TEST_F(SocialSdkTest, KeepsTheLastOptionsAndTrackingSwitch) {
 TEST(SocialSettings, AreReadDefensively) {
     engine::Debug::SetEchoToStderr(false);
     engine::LogCapture log;
-    auto s = SocialSettings::FromJson(nlohmann::json::parse(R"({"initialize":"fail","latencySeconds":"soon"})"));
+    auto s =
+        SocialSettings::FromJson(nlohmann::json::parse(R"({"initialize":"fail","latencySeconds":"soon"})"));
     EXPECT_EQ(s.initialize, AnswerMode::Fail);
     EXPECT_EQ(s.latencySeconds, SocialSettings{}.latencySeconds);
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);

@@ -26,9 +26,9 @@ TEST(StoreReviewSettingsTest, ReadsItsSectionAndKeepsDefaultsOnBadValues) {
     EXPECT_DOUBLE_EQ(full.latencySeconds, 1.5);
 
     // A failure configured as "no error" would read as success; it is refused like any bad value.
-    for (const char* bad : {R"({"requestError": "NoError"})", R"({"requestError": 3})",
-                            R"({"launchError": "networkerror"})", R"({"request": "maybe"})",
-                            R"({"latencySeconds": -1})", R"([1, 2])"}) {
+    for (const char* bad :
+         {R"({"requestError": "NoError"})", R"({"requestError": 3})", R"({"launchError": "networkerror"})",
+          R"({"request": "maybe"})", R"({"latencySeconds": -1})", R"([1, 2])"}) {
         engine::LogCapture log;
         const auto s = StoreReviewSettings::FromJson(nlohmann::json::parse(bad));
         EXPECT_GE(log.Count(engine::LogType::Error), 1) << bad;
@@ -129,7 +129,7 @@ TEST_F(ReviewManagerTest, ATokenShowsOneCardAndOnlyFromTheManagerThatAskedForIt)
     const ReviewInfo token = Granted(manager);
 
     const std::shared_ptr<ReviewOperation> refused[] = {other.LaunchReviewFlow(token),
-                                                       manager.LaunchReviewFlow(ReviewInfo{})};
+                                                        manager.LaunchReviewFlow(ReviewInfo{})};
     auto first = manager.LaunchReviewFlow(token);
     auto again = manager.LaunchReviewFlow(token);
     Step();
