@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "game/world/camera_control.h"
@@ -92,6 +95,27 @@ TEST_F(WorldScenesTest, EveryCameraStateTheGameSwitchesToHasACameraAndTheIslandI
     engine::GameObject* island = GameManager::Instance->CurrentLevelOn();
     ASSERT_NE(island, nullptr);
     EXPECT_NE(island->GetComponentInChildren<ShredderDropoff>(), nullptr);
+}
+
+// The game scene's objects in creation order, as the scene has them on the frame it is built. The
+// order decides the order of Awake, Start and Update (the wallet before the snapshot manager, the
+// interface before the ship), so moving the building of a part of the scene must keep it.
+TEST_F(WorldScenesTest, TheGameSceneCreatesItsObjectsInTheRecordedOrder) {
+    StartFrameworkGranted();
+    runtime->Scenes().LoadScene(0);
+    engine::Scene* scene = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] { return (scene = runtime->Scenes().GetSceneByName(SceneLoadManager::kGameScene)) != nullptr; },
+        200));
+    std::vector<std::string> names;
+    for (const auto& object : scene->Objects()) names.push_back(object->GetName());
+
+    const auto recorded = std::filesystem::path(MOWER_SOURCE_DIR) / "tests/game/world/game_scene_objects.txt";
+    std::ifstream in(recorded);
+    ASSERT_TRUE(in) << recorded;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(WorldScenesTest, TheShippedIslandsAreTwoOrMoreWithABonusIsland) {
