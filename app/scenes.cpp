@@ -1,11 +1,11 @@
 #include "app/scenes.h"
 
-#include "game/world/world_scenes.h"
+#include "game/screens/game_scene_screens.h"
 
 namespace app {
 
 void RegisterScenes(engine::SceneManager& scenes) {
-    game::RegisterWorldScenes(scenes);
+    game::RegisterGameScenes(scenes);
 }
 
 }  // namespace app

@@ -23,6 +23,7 @@
 #include "engine/core/scene.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/render_system.h"
+#include "game/screens/game_scene_screens.h"
 #include "game/world/camera_control.h"
 #include "game/world/character_movement_handler.h"
 #include "game/world/game_manager.h"
@@ -30,7 +31,6 @@
 #include "game/world/grass_section_controller.h"
 #include "game/world/island_catalog.h"
 #include "game/world/player_controller.h"
-#include "game/world/world_scenes.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ public:
         if (!largest) return;
         island = *largest;
 
-        game::RegisterWorldScenes(runtime.Scenes());
+        game::RegisterGameScenes(runtime.Scenes());
         runtime.Scenes().LoadScene("scene");
         for (int i = 0; i < 600 && !Ready(); ++i) runtime.Step(kFrame);
         if (!Ready()) return;

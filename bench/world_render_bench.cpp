@@ -36,6 +36,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/compute_buffer.h"
 #include "engine/render/compute_shader.h"
+#include "game/screens/game_scene_screens.h"
 #include "game/world/camera_control.h"
 #include "game/world/character_movement_handler.h"
 #include "game/world/game_manager.h"
@@ -43,7 +44,6 @@
 #include "game/world/instanced_indirect_grass_renderer.h"
 #include "game/world/island_catalog.h"
 #include "game/world/player_controller.h"
-#include "game/world/world_scenes.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ public:
         if (!largest) return;
         island = *largest;
 
-        game::RegisterWorldScenes(runtime.Scenes());
+        game::RegisterGameScenes(runtime.Scenes());
         runtime.Scenes().LoadScene("scene");
         for (int i = 0; i < 600 && !Ready(); ++i) Step();
         if (!Ready()) return;

@@ -6,7 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/progression/screen_buttons.h"
 #include "game/progression/world_game_settings_handler.h"
 #include "platform/haptics/haptics.h"
 
@@ -35,12 +35,12 @@ void HapticManager::Awake() {
 }
 
 void HapticManager::Start() {
-    UICanvasManager* screens = UICanvasManager::Instance();
+    engine::GameObject* screens = ScreenButtons::Current().Root();
     if (!screens) return;
     // The handlers hold nothing of this manager, so they stay valid as long as the widgets do.
-    for (auto* button : screens->gameObject().GetComponentsInChildren<engine::ui::Button>(true))
+    for (auto* button : screens->GetComponentsInChildren<engine::ui::Button>(true))
         button->onClick.Add([] { PlayHaptic(Preset::Selection); });
-    for (auto* toggle : screens->gameObject().GetComponentsInChildren<engine::ui::Toggle>(true))
+    for (auto* toggle : screens->GetComponentsInChildren<engine::ui::Toggle>(true))
         toggle->onValueChanged.Add([](bool) { PlayHaptic(Preset::Selection); });
 }
 

@@ -5,11 +5,9 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "game/progression/ad_manager.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/world/game_manager.h"
 #include "game/world/grass_chop_counter.h"
-#include "game/world/movement_indicator.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 CharacterMovementHandler::~CharacterMovementHandler() = default;
@@ -34,33 +32,22 @@ void CharacterMovementHandler::OnDestroy() {
     if (engine::GameObject* helper = rotationHelper.Get()) engine::Destroy(helper);
 }
 
-MovementIndicator* CharacterMovementHandler::Indicator() const {
-    if (movementIndicator) return movementIndicator.Get();
-    UICanvasManager* screens = UICanvasManager::Instance();
-    InGameCanvas* screen = screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr;
-    return screen ? screen->MovementIndicator() : nullptr;
-}
-
 void CharacterMovementHandler::SetMovementStatus(bool, std::optional<engine::Vector3> direction,
                                                  std::optional<engine::Vector3> startPoint,
                                                  bool showIndicator) {
     if (!direction) {
         movementVector = engine::Vec3::zero;
-        if (showIndicator)
-            if (MovementIndicator* knob = Indicator())
-                knob->UpdateKnob(engine::Vec3::zero, 0.f, false, std::nullopt);
+        if (showIndicator) InGameHud::Current().UpdateKnob(engine::Vec3::zero, 0.f, false, std::nullopt);
         return;
     }
     engine::Vector3 target = *direction;
     target.y = 0.f;
     target = engine::ClampMagnitude(target, MaxMovementSpeed);
     movementVector = engine::MoveTowards(movementVector, target, kAcceleration * engine::Time::DeltaTime());
-    if (showIndicator)
-        if (MovementIndicator* knob = Indicator()) {
-            const float fraction =
-                MaxMovementSpeed > 0.f ? engine::Magnitude(target) / MaxMovementSpeed : 0.f;
-            knob->UpdateKnob(target, fraction, true, startPoint);
-        }
+    if (showIndicator) {
+        const float fraction = MaxMovementSpeed > 0.f ? engine::Magnitude(target) / MaxMovementSpeed : 0.f;
+        InGameHud::Current().UpdateKnob(target, fraction, true, startPoint);
+    }
 }
 
 void CharacterMovementHandler::TryAddSlowdown(float health, float slowdown, bool big) {

@@ -23,8 +23,6 @@
 #include "engine/physics/rigidbody.h"
 #include "game/world/world_layers.h"
 
-class MovementIndicator;
-
 class CharacterMovementHandler : public engine::Component {
 public:
     struct SlowDownDetails {
@@ -53,7 +51,6 @@ public:
     // Authored.
     engine::Ref<engine::Rigidbody> controller;             // the mower's body; its own when empty
     engine::Ref<engine::GameObject> cameraFocusTransform;  // the point the in-game cameras follow
-    engine::Ref<::MovementIndicator> movementIndicator;    // the in-game screen's knob when empty
 
     float MaxMovementSpeed = 100.f;
     // When false a movement does not move the mower.
@@ -97,7 +94,6 @@ public:
     static int BlockingMask();
 
 private:
-    ::MovementIndicator* Indicator() const;
     void RecomputeSlowDownMultiplier();
     void PlaceOnGround(const engine::Vector3& origin, float height);
 

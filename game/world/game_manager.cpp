@@ -17,14 +17,12 @@
 #include "game/progression/ad_manager.h"
 #include "game/progression/game_analytics_event_manager.h"
 #include "game/progression/haptic_manager.h"
-#include "game/progression/present_controller.h"
-#include "game/progression/present_unlock_canvas.h"
 #include "game/progression/review_utility.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/world/camera_control.h"
 #include "game/world/drone_target_zone_controller.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_save_manager.h"
+#include "game/world/gift_screen.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
 #include "game/world/player_controller.h"
@@ -406,30 +404,7 @@ void GameManager::ActivateSkinUnlock(std::shared_ptr<Skin> skin) {
                                 this);
         return;
     }
-    PresentController* present = gift->GetComponentInChildren<PresentController>(true);
-    if (!present) {
-        engine::Debug::LogError("The gift '" + presentObject + "' has no PresentController", this);
-        engine::Destroy(gift);
-        return;
-    }
-    present->Initialize(std::move(skin));
-    UICanvasManager* screens = UICanvasManager::Instance();
-    PresentUnlockCanvas* screen = screens ? screens->SetActiveCanvas<PresentUnlockCanvas>() : nullptr;
-    if (!screen) {
-        // Without the gift screen nothing would ever close the gift; leave no box behind.
-        engine::Debug::LogError("No gift screen is registered to show the won skin", this);
-        engine::Destroy(gift);
-        return;
-    }
-    screen->Present = present;
-    engine::Camera* main = engine::Camera::Main();
-    engine::Camera* giftCamera = present->CamStack();
-    if (main && giftCamera) {
-        auto& stack = main->cameraStack;
-        const bool stacked = std::any_of(stack.begin(), stack.end(),
-                                         [giftCamera](const auto& c) { return c.Get() == giftCamera; });
-        if (!stacked) stack.emplace_back(giftCamera);
-    }
+    GiftScreen::Current().ShowSkinUnlock(*gift, std::move(skin), this);
 }
 
 void GameManager::SetPlayerMovementStatus(bool status) {

@@ -16,19 +16,15 @@
 #include "engine/render/renderer.h"
 #include "engine/tween/tweens.h"
 #include "game/progression/audio_manager.h"
-#include "game/progression/cash_display_text.h"
-#include "game/progression/constant_canvas.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/game_map_ui_controller.h"
-#include "game/progression/money_converter.h"
-#include "game/progression/resource_manager.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/grass_dropoff.h"
 #include "game/world/player_controller.h"
 #include "game/world/shredder_dropoff.h"
+#include "game/world/top_bar_hud.h"
 #include "game/world/world_layers.h"
 
 int GrassRoll::NumGrassOnGround = 0;
@@ -48,11 +44,6 @@ bool IsExactly(const GrassDropoff* dropoff) {
 
 bool IsLastOfSale(float percent) {
     return std::abs(percent - 1.f) <= kPercentTolerance;
-}
-
-ConstantCanvas* TopBar() {
-    UICanvasManager* screens = UICanvasManager::Instance();
-    return screens ? screens->ConstantCanvas() : nullptr;
 }
 
 }  // namespace
@@ -289,9 +280,8 @@ void GrassRoll::TryCashOut(bool showText) {
     if (!SpawnCash) return;
     bool payNow = true;
     float amount = RollValue;
-    if (ConstantCanvas* topBar = TopBar()) {
-        std::tie(payNow, amount) = topBar->OnDepositedGrassRoll(thisPercent, RollValue);
-    }
+    if (auto batched = TopBarHud::Current().OnDepositedGrassRoll(thisPercent, RollValue))
+        std::tie(payNow, amount) = *batched;
     // Without a top bar to batch the sale, each roll pays its own value: no sale is ever lost.
     if (!payNow && !ForceShowCashPayout) return;
     engine::Vector3 position;
@@ -307,13 +297,7 @@ void GrassRoll::TryCashOut(bool showText) {
     if (CurrencyManager* wallet = CurrencyManager::Instance.Get())
         credited = wallet->IncrementCash(amount, thisPercent >= 0.999f, "Sell");
     if (!showText) return;
-    ResourceManager* pools = ResourceManager::Instance.Get();
-    if (!pools || !pools->HasPool(CashDisplayText::kPoolTag)) return;
-    engine::GameObject* text = pools->SpawnFromPool(CashDisplayText::kPoolTag, position);
-    if (!text) return;
-    if (CashDisplayText* display = text->GetComponent<CashDisplayText>())
-        display->Initialize(MoneyConverter::ReturnIdleMoneyString(std::ceil(credited), 1, "$"));
-    if (ConstantCanvas* topBar = TopBar()) text->transform().SetParent(&topBar->transform(), true);
+    TopBarHud::Current().SpawnCashText(position, credited);
 }
 
 void GrassRoll::Colorize(const engine::Color& newColor, bool emissive) {

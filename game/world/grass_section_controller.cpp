@@ -11,12 +11,9 @@
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/in_game_progression_bar.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/world/chop_indicator.h"
-#include "game/world/chop_indicator_bar.h"
 #include "game/world/game_save_manager.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 engine::Ref<GrassSectionController> GrassSectionController::Instance;
@@ -26,11 +23,6 @@ namespace {
 
 constexpr float kStartingPayout = 25.f;
 constexpr size_t kMaxSavedIndices = 10'000'000;
-
-InGameCanvas* InGameScreen() {
-    UICanvasManager* screens = UICanvasManager::Instance();
-    return screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr;
-}
 
 }  // namespace
 
@@ -94,9 +86,7 @@ engine::Routine GrassSectionController::StartField() {
     if (!runWithoutPlayer)
         while (!PlayerController::Instance) co_await engine::NextFrame{};
 
-    if (InGameCanvas* screen = InGameScreen())
-        if (ChopIndicatorBar* bar = screen->ChopIndicatorBar())
-            bar->InitializeBar(colour(0), colour(1), colour(2));
+    InGameHud::Current().InitializeBar(colour(0), colour(1), colour(2));
 
     // The block nearest the start decides the offset.
     float offset = 0.f;
@@ -198,15 +188,7 @@ void GrassSectionController::ChopSection(bool isPlayer, bool pay) {
     if (!isPlayer) --totalIndicators;
     const float progress = CurrentLevelProgress();
     OnCurrentLevelProgressChanged.Invoke(progress);
-    if (InGameProgressionBar* bar = ProgressionBar()) bar->SetTotalProgress(progress, pay, true);
-}
-
-InGameProgressionBar* GrassSectionController::ProgressionBar() {
-    if (!lookedUpProgressionBar) {
-        lookedUpProgressionBar = true;
-        if (InGameCanvas* screen = InGameScreen()) progressionBarReference = screen->InGameProgressionBar();
-    }
-    return progressionBarReference.Get();
+    InGameHud::Current().SetTotalProgress(progress, pay, true);
 }
 
 float GrassSectionController::GetRemainingValueInCutableGrass(int bladeLevel) const {

@@ -27,7 +27,6 @@
 #include "game/world/grass_section_type.h"
 
 class ChopIndicator;
-class InGameProgressionBar;
 
 class GrassSectionController : public engine::Component {
 public:
@@ -94,7 +93,6 @@ public:
 private:
     engine::Routine StartField();
     void SpawnBlocks(float offset, const std::optional<SavableChops>& saved);
-    InGameProgressionBar* ProgressionBar();
 
     int currentIndicators = 0;
     int totalIndicators = 0;
@@ -103,6 +101,4 @@ private:
     float totalPayoutForLevel = 25.f;
     float healthOffset = 0.f;
     bool spawnedBlocks = false;
-    bool lookedUpProgressionBar = false;
-    engine::Ref<InGameProgressionBar> progressionBarReference;
 };

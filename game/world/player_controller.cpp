@@ -13,17 +13,16 @@
 #include "engine/input/input.h"
 #include "engine/tween/tweens.h"
 #include "game/progression/ad_manager.h"
-#include "game/progression/in_game_canvas.h"
 #include "game/progression/misc_utility.h"
 #include "game/progression/player_skin_controller.h"
 #include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/progression/upgrade_information.h"
 #include "game/progression/world_game_settings_handler.h"
 #include "game/world/camera_control.h"
 #include "game/world/game_manager.h"
 #include "game/world/grass_chop_counter.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/leave_island.h"
 #include "game/world/player_ship_control.h"
 
@@ -41,11 +40,6 @@ constexpr float kPunchElasticity = 0.1f;
 }  // namespace
 
 PlayerController::~PlayerController() = default;
-
-InGameCanvas* PlayerController::Screen() {
-    UICanvasManager* screens = UICanvasManager::Instance();
-    return screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr;
-}
 
 void PlayerController::Awake() {
     Instance = this;
@@ -350,8 +344,7 @@ void PlayerController::ActivatePowerup(PowerUpType type, float seconds) {
             anyActive = true;
         }
     if (anyActive && engine::Time::GameTime() > kPowerupRefreshGrace)
-        if (InGameCanvas* screen = Screen())
-            screen->EnqueueTextPopup(InGameCanvas::TextPopup::PowerupRefresh);
+        InGameHud::Current().EnqueueTextPopup(InGameHud::TextPopup::PowerupRefresh);
     if (PowerUp* powerUp = GetPowerupOfType(type)) powerUp->Activate(seconds);
 }
 
@@ -359,10 +352,10 @@ void PlayerController::OnPowerupStatusChanged(bool active, PowerUp& powerUp) {
     switch (powerUp.PowerUpType()) {
         case PowerUpType::InfiniteCapacity:
             if (active) {
-                if (InGameCanvas* screen = Screen()) screen->SetInfiniteCapacityStatus(true);
+                InGameHud::Current().SetInfiniteCapacityStatus(true);
                 SetIsFullStatus(false, true);
             } else {
-                if (InGameCanvas* screen = Screen()) screen->SetInfiniteCapacityStatus(false);
+                InGameHud::Current().SetInfiniteCapacityStatus(false);
                 if (CurrentCount() >= AdjustedMaxCount()) SetIsFullStatus(true, true);
             }
             break;

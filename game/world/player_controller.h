@@ -40,10 +40,8 @@
 
 class BladeGraphicsController;
 class ChopIndicator;
-class ChopIndicatorBar;
 class GrassChopCounter;
 class GrassDropoff;
-class InGameCanvas;
 class PlayerSkinController;
 class PowerupDetails;
 class UpgradeInformation;
@@ -124,7 +122,6 @@ public:
     bool DoStackRolls = true;
     engine::Ref<engine::GameObject> fullAuraTransform;  // may be empty
     engine::Ref<engine::Animator> trailerAnimator;      // bool "IsFull", float "MovementSpeed"; may be empty
-    engine::Ref<::ChopIndicatorBar> chopIndicatorBar;   // the in-game screen's when empty
 
     // ---- Authored: power-ups.
     std::vector<std::shared_ptr<PowerupDetails>> allPowerupDetails;
@@ -244,8 +241,6 @@ private:
     void OnPowerupStatusChanged(bool active, PowerUp& powerUp);
     bool IsPowerupActive(PowerUpType type) const;
     engine::Task<> RefreshWarningIndicator();
-    ::ChopIndicatorBar* CapacityBar() const;
-    static InGameCanvas* Screen();
     void Punch(PunchDetails& details, const engine::Vector3& punch);
 
     engine::Ref<::CharacterMovementHandler> characterMovementHandler;

@@ -11,7 +11,6 @@
 #include "engine/tween/tweens.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
-#include "game/progression/in_game_canvas.h"
 #include "game/progression/player_skin_controller.h"
 #include "game/progression/player_skin_object.h"
 #include "game/progression/upgrade_information.h"
@@ -21,6 +20,7 @@
 #include "game/world/game_manager.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 namespace {
@@ -82,8 +82,7 @@ bool PlayerController::TryChop(ChopIndicator& block, const engine::Collider& col
     if (GrassChopCounter* counter = ChopCounter()) counter->CountCut(block);
     if (CurrentCount() == AdjustedMaxCount()) {
         ++numChopsSinceFull;
-        if (numChopsSinceFull % kFullReminderEvery == 0)
-            if (InGameCanvas* screen = Screen()) screen->OnFull();
+        if (numChopsSinceFull % kFullReminderEvery == 0) InGameHud::Current().OnFull();
     }
     return true;
 }
@@ -308,8 +307,8 @@ engine::Task<> PlayerController::RefreshWarningIndicator() {
     if (!self) co_return;
     GrassSectionController* field = GrassSectionController::Instance.Get();
     const float maxHealth = field->MaxChopSectionHealth();
-    InGameCanvas* screen = Screen();
-    if (screen) screen->UpdateTotalPowerDisplay(shownPower, static_cast<int>(std::ceil(maxHealth * 10.f)));
+    InGameHud& screen = InGameHud::Current();
+    screen.UpdateTotalPowerDisplay(shownPower, static_cast<int>(std::ceil(maxHealth * 10.f)));
 
     bool anyStronger = false;
     bool wanted = false;
@@ -327,18 +326,16 @@ engine::Task<> PlayerController::RefreshWarningIndicator() {
             ++k;
         }
         wanted = k >= 1 && power < maxHealth && maxHealth - power <= static_cast<float>(k);
-        if (screen) screen->SetCuttingPowerInSufficentStatus(power < maxHealth);
+        screen.SetCuttingPowerInSufficentStatus(power < maxHealth);
         break;
     }
-    if (screen) {
-        if (!anyStronger) {
-            screen->RemoveArrowTargetFromQueue(InGameCanvas::ArrowTarget::Upgrade);
-            screen->SetCuttingPowerInSufficentStatus(false);
-        } else if (wanted) {
-            screen->AddArrowTargetToQueue(InGameCanvas::ArrowTarget::Upgrade, false);
-        } else {
-            screen->RemoveArrowTargetFromQueue(InGameCanvas::ArrowTarget::Upgrade);
-        }
+    if (!anyStronger) {
+        screen.RemoveArrowTargetFromQueue(InGameHud::ArrowTarget::Upgrade);
+        screen.SetCuttingPowerInSufficentStatus(false);
+    } else if (wanted) {
+        screen.AddArrowTargetToQueue(InGameHud::ArrowTarget::Upgrade, false);
+    } else {
+        screen.RemoveArrowTargetFromQueue(InGameHud::ArrowTarget::Upgrade);
     }
     self->isRefreshingWarningIndicator = false;
 }

@@ -6,11 +6,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "game/progression/audio_manager.h"
-#include "game/progression/in_game_canvas.h"
 #include "game/progression/upgrade_information.h"
-#include "game/world/chop_indicator_bar.h"
 #include "game/world/grass_dropoff.h"
 #include "game/world/grass_section_type.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 namespace {
@@ -26,12 +25,6 @@ int PlayerController::AdjustedMaxCount() const {
     // The robot's power-up lifts the limit too; it arrives with the robot.
     if (IsPowerupActive(PowerUpType::InfiniteCapacity)) return std::numeric_limits<int>::max();
     return maxCount;
-}
-
-ChopIndicatorBar* PlayerController::CapacityBar() const {
-    if (chopIndicatorBar) return chopIndicatorBar.Get();
-    InGameCanvas* screen = Screen();
-    return screen ? screen->ChopIndicatorBar() : nullptr;
 }
 
 GrassRollTarget PlayerController::TryCollectGrassRoll(GrassRoll* roll, bool forced, bool showFullPopup) {
@@ -116,12 +109,11 @@ void PlayerController::SetIsFullStatus(bool full, bool showPopup) {
     engine::Animator* trailer = trailerAnimator.Get();
     if (full) {
         if (trailer) trailer->SetBool("IsFull", true);
-        if (showPopup)
-            if (InGameCanvas* screen = Screen()) screen->OnFull();
+        if (showPopup) InGameHud::Current().OnFull();
         ActivateFullAura();
     } else {
         if (trailer) trailer->SetBool("IsFull", false);
-        if (InGameCanvas* screen = Screen()) screen->OnEmpty();
+        InGameHud::Current().OnEmpty();
     }
 }
 
@@ -156,12 +148,11 @@ void PlayerController::UpdateDisplayPercents() {
         else
             ++normal;
     }
-    ChopIndicatorBar* bar = CapacityBar();
-    if (!bar) return;
     // A capacity of 0 would divide by zero: the bar then shows what is carried as all of it.
     const int count = CurrentCount();
     const float denominator =
         maxCount > 0 ? static_cast<float>(maxCount) : static_cast<float>(std::max(count, 1));
-    bar->SetBar(static_cast<float>(premium) / denominator, static_cast<float>(normal) / denominator,
-                static_cast<float>(secondPremium) / denominator, count, maxCount);
+    InGameHud::Current().SetBar(static_cast<float>(premium) / denominator,
+                                static_cast<float>(normal) / denominator,
+                                static_cast<float>(secondPremium) / denominator, count, maxCount);
 }

@@ -3,12 +3,11 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tweens.h"
-#include "game/progression/transition_ui_element.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/world/camera_control.h"
 #include "game/world/frame_condition.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
+#include "game/world/transition_screen.h"
 
 namespace {
 
@@ -71,9 +70,7 @@ engine::Task<> RocketShipController::TakeOff(PlayerController& playerController)
     co_await takeOffEvent;
     if (!self) co_return;
 
-    UICanvasManager* screens = UICanvasManager::Instance();
-    if (TransitionUIElement* transition = screens ? screens->TransitionCanvas() : nullptr)
-        co_await transition->Activate();
+    co_await TransitionScreen::Current().Activate();
     if (!self) co_return;
 
     engine::TaskCompletionSource<> landed;

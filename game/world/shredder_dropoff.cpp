@@ -3,9 +3,8 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/player_prefs.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/world/activatable_rv_level.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 namespace {
@@ -72,9 +71,7 @@ void ShredderDropoff::OnTriggerEnter(engine::Collider& other) {
     if (!isShredderActive && player->CurrentCount() > 0) {
         // A bonus island's shredder stays shut until its area allows it: the rolls go to the
         // animals.
-        UICanvasManager* screens = UICanvasManager::Instance();
-        if (InGameCanvas* screen = screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr)
-            screen->SetWarningNotification(true, kWarningText);
+        InGameHud::Current().SetWarningNotification(true, kWarningText);
         return;
     }
     player->EmptyContainer(*this);

@@ -22,20 +22,12 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/virtual_camera.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/scrollbar.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/audio_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/haptic_manager.h"
 #include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
-#include "game/progression/top_bar_template.h"
-#include "game/progression/transition_ui_element.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_manager.h"
 #include "game/world/application_fps60.h"
@@ -44,7 +36,6 @@
 #include "game/world/game_manager.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/island_catalog.h"
-#include "game/world/load_screen_control.h"
 #include "game/world/mower_template.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
@@ -127,75 +118,13 @@ std::shared_ptr<const engine::RuntimeAnimatorController> RocketController() {
     return controller;
 }
 
-// The full-screen transition: the screen is covered half-way through, when the event fires.
-std::shared_ptr<const engine::RuntimeAnimatorController> TransitionController() {
-    static auto controller = [] {
-        auto c = std::make_shared<engine::RuntimeAnimatorController>("Transition");
-        c->AddParameter("Transition", engine::AnimatorControllerParameterType::Trigger);
-        c->AddState("Hidden", 1.f, true);
-        c->AddState("Cover", 1.f).AddEvent(0.5f, "OnTransitionCompleted");
-        c->AddTransition("Hidden", "Cover").When("Transition", engine::AnimatorConditionMode::If);
-        c->AddTransition("Cover", "Hidden").ExitTime(1.f);
-        return c;
-    }();
-    return controller;
-}
-
-engine::ui::RectTransform& Stretch(GameObject& object) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
-    rect.SetSizeDelta({0.f, 0.f});
-    return rect;
-}
-
-void BuildLoadScreen(engine::Scene& scene) {
-    GameObject* root = GameObject::Create("LoadScreen", &scene);
-    auto* canvas = root->AddComponent<engine::ui::Canvas>();
-    canvas->SetSortingOrder(100);
-    root->AddComponent<engine::ui::CanvasScaler>();
-    Stretch(*root);
-
-    GameObject* background = Child(*root, "Background");
-    Stretch(*background);
-    background->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(120, 190, 90));
-
-    GameObject* bar = Child(*root, "LoadBar");
-    auto& barRect = engine::ui::RectTransform::Of(*bar);
-    barRect.SetAnchors({0.1f, 0.1f}, {0.9f, 0.1f});
-    barRect.SetSizeDelta({0.f, 60.f});
-    bar->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(60, 120, 40));
-
-    // The uncut grass over the bar shrinks from the right as the load proceeds.
-    GameObject* fill = Child(*bar, "GrassFill");
-    Stretch(*fill);
-    auto* fillImage = fill->AddComponent<engine::ui::Image>();
-    fillImage->SetColor(engine::ColorFromBytes(40, 160, 60));
-    fillImage->SetType(engine::ui::Image::Type::Filled);
-    fillImage->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
-    fillImage->SetFillOrigin(engine::ui::Image::Right);
-
-    // The mower's marker rides the scroll bar's handle along the bar.
-    GameObject* track = Child(*bar, "Scrollbar");
-    Stretch(*track);
-    GameObject* handle = Child(*track, "Handle");
-    Stretch(*handle);
-    handle->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(230, 60, 40));
-    auto* scrollbar = track->AddComponent<engine::ui::Scrollbar>();
-    scrollbar->SetHandleRect(&engine::ui::RectTransform::Of(*handle));
-    scrollbar->SetSize(0.08f);
-
-    auto* control = root->AddComponent<LoadScreenControl>();
-    control->grassFillImage = fillImage;
-    control->scrollBar = scrollbar;
-}
-
-void BuildBootScene(engine::Scene& scene) {
+void BuildBootScene(engine::Scene& scene, SceneScreens& screens) {
     GameObject* loader = GameObject::Create("SceneLoadManager", &scene);
     loader->AddComponent<SceneLoadManager>()->singleLoadSceneObjects = {kAdManagerTemplate};
     GameObject::Create("ApplicationFPS60", &scene)->AddComponent<ApplicationFPS60>();
     // Starts the game-analytics SDK once; a copy made by a later boot destroys itself.
     GameObject::Create("SDKIntegration", &scene)->AddComponent<Quorvel::HyperCasual::SDKIntegration>();
-    BuildLoadScreen(scene);
+    screens.BuildLoadScreen(scene);
 }
 
 engine::VirtualCamera* AddVirtualCamera(GameObject& rig, CameraControl& control, State state,
@@ -347,20 +276,10 @@ void BuildShip(engine::Scene& scene) {
     ship->rocketShip = rocket;
 }
 
-void BuildInterface(engine::Scene& scene) {
-    GameObject* root = GameObject::Create("UICanvasManager", &scene);
-    auto* screens = root->AddComponent<UICanvasManager>();
-
-    GameObject* transitionObject = Child(*root, "TransitionCanvas");
-    transitionObject->AddComponent<engine::ui::Canvas>()->SetSortingOrder(90);
-    Stretch(*transitionObject);
-    auto* transition = transitionObject->AddComponent<TransitionUIElement>();
-    transition->anim = transitionObject->AddComponent<engine::Animator>(TransitionController());
-    screens->transitionCanvas = transition;
-    BuildInGameScreen(scene, *screens);
-
+void BuildInterface(engine::Scene& scene, SceneScreens& screens) {
+    screens.BuildScreens(scene);
     auto* pools = GameObject::Create("ResourceManager", &scene)->AddComponent<ResourceManager>();
-    BuildTopBarCanvas(scene, *screens, *pools);
+    screens.BuildTopBar(scene, *pools);
 
     GameObject* audioObject = GameObject::Create("AudioManager", &scene);
     auto* effects = audioObject->AddComponent<engine::AudioSource>();
@@ -380,7 +299,7 @@ std::shared_ptr<PowerupDetails> EarningsPowerupDetails() {
     return details;
 }
 
-void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
+void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScreens& screens) {
     WorldLayers::ApplyCollisionMatrix();
     // An island is hundreds of units across; at the default -9.81 a tossed roll hangs in the air
     // for seconds, so the world falls at the scale it is built in.
@@ -400,21 +319,24 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog) {
     GameObject::Create("UpgradeManager", &scene)->AddComponent<UpgradeManager>()->upgradeInformation =
         AllUpgradeAssets();
     GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>();
-    BuildInterface(scene);
+    BuildInterface(scene, screens);
     BuildShip(scene);
 }
 
 }  // namespace
 
-void RegisterWorldScenes(engine::SceneManager& scenes) {
+void RegisterWorldScenes(engine::SceneManager& scenes, std::shared_ptr<SceneScreens> screens) {
+    if (!screens) screens = std::make_shared<SceneScreens>();
     auto catalog =
         std::make_shared<IslandCatalog>(IslandCatalog::Load(engine::Application::ContentPath() / "islands"));
     catalog->RegisterTemplates();
     RegisterMowerTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
-    scenes.RegisterScene("boot", kBootBuildIndex, BuildBootScene);
-    scenes.RegisterScene(SceneLoadManager::kGameScene, kGameBuildIndex,
-                         [catalog](engine::Scene& scene) { BuildGameScene(scene, *catalog); });
+    scenes.RegisterScene("boot", kBootBuildIndex,
+                         [screens](engine::Scene& scene) { BuildBootScene(scene, *screens); });
+    scenes.RegisterScene(
+        SceneLoadManager::kGameScene, kGameBuildIndex,
+        [catalog, screens](engine::Scene& scene) { BuildGameScene(scene, *catalog, *screens); });
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "tests/game/progression/progression_test_support.h"
 
 namespace progression::testing {

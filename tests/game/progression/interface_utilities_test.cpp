@@ -12,12 +12,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "game/progression/menu_banner_name_controller.h"
 #include "game/progression/misc_utility.h"
 #include "game/progression/resize_to_view_frustum.h"
 #include "game/progression/scale_down_and_destroy.h"
 #include "game/progression/simple_animation_callback_handler.h"
 #include "game/progression/track_gestal.h"
+#include "game/screens/menu_banner_name_controller.h"
 #include "tests/engine/ui/ui_test_support.h"
 #include "tests/game/progression/progression_test_support.h"
 

@@ -5,11 +5,11 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/present_controller.h"
-#include "game/progression/present_unlock_canvas.h"
 #include "game/progression/review_utility.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/present_controller.h"
+#include "game/screens/present_unlock_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "platform/storereview/review_manager.h"
 #include "tests/game/progression/progression_test_support.h"
 

@@ -8,7 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/application.h"
 #include "engine/net/url_opener.h"
-#include "game/progression/settings_toggle.h"
+#include "game/screens/settings_toggle.h"
 #include "tests/game/progression/progression_test_support.h"
 
 namespace progression::testing {

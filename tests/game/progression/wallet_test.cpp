@@ -7,7 +7,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/prefs/player_prefs.h"
-#include "game/progression/coin.h"
+#include "game/screens/coin.h"
 #include "tests/game/progression/wallet_test_support.h"
 
 namespace progression::testing {

@@ -8,7 +8,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scrollbar.h"
-#include "game/world/load_screen_control.h"
+#include "game/screens/load_screen_control.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {

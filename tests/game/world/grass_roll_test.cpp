@@ -8,9 +8,9 @@
 
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
-#include "game/progression/constant_canvas.h"
 #include "game/progression/currency_manager.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/constant_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/instant_collect_grass_roll.h"

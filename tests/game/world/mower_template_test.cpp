@@ -7,13 +7,13 @@
 
 #include "engine/core/application.h"
 #include "engine/input/input_system.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/ui_canvas_manager.h"
 #include "game/progression/upgrade_information.h"
-#include "game/world/chop_indicator_bar.h"
+#include "game/screens/chop_indicator_bar.h"
+#include "game/screens/game_scene_screens.h"
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/world_layers.h"
-#include "game/world/world_scenes.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {
@@ -26,7 +26,7 @@ protected:
         std::filesystem::copy(previousContent / "islands", dir.path() / "content" / "islands",
                               std::filesystem::copy_options::recursive);
         engine::Screen::Set(1000, 2000);
-        game::RegisterWorldScenes(runtime->Scenes());
+        game::RegisterGameScenes(runtime->Scenes());
     }
 
     bool RunUntil(const std::function<bool()>& done, int frames) {

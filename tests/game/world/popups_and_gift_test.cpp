@@ -6,10 +6,10 @@
 
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/camera.h"
-#include "game/progression/present_controller.h"
-#include "game/progression/present_unlock_canvas.h"
 #include "game/progression/review_utility.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/present_controller.h"
+#include "game/screens/present_unlock_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "platform/remoteconfig/remote_config_plugin.h"
 #include "platform/storereview/review_manager.h"
 #include "tests/game/world/world_test_support.h"

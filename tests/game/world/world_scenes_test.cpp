@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "game/screens/game_scene_screens.h"
 #include "game/world/camera_control.h"
 #include "game/world/island_catalog.h"
 #include "game/world/shredder_dropoff.h"
-#include "game/world/world_scenes.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {
@@ -27,7 +27,7 @@ protected:
         std::filesystem::create_directories(dir.path() / "content" / "resources");
         std::filesystem::copy_file(previousContent / "resources" / "upgrades.json",
                                    dir.path() / "content" / "resources" / "upgrades.json");
-        game::RegisterWorldScenes(runtime->Scenes());
+        game::RegisterGameScenes(runtime->Scenes());
     }
 
     bool RunUntil(const std::function<bool()>& done, int frames) {

@@ -1,3 +1,3 @@
-#include "game/progression/ui_canvas_element.h"
+#include "game/screens/ui_canvas_element.h"
 
 UICanvasElement::~UICanvasElement() = default;

@@ -1,4 +1,4 @@
-#include "game/world/chop_indicator_bar.h"
+#include "game/screens/chop_indicator_bar.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 
 #include "engine/anim/animator.h"
 #include "engine/ui/text.h"
-#include "game/progression/simple_messaging_system_controller.h"
-#include "game/progression/transition_ui_element.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/simple_messaging_system_controller.h"
+#include "game/screens/transition_ui_element.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "tests/game/progression/progression_test_support.h"
 
 namespace progression::testing {

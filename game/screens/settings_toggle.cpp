@@ -1,4 +1,4 @@
-#include "game/progression/settings_toggle.h"
+#include "game/screens/settings_toggle.h"
 
 #include "engine/core/debug.h"
 #include "engine/net/url_opener.h"

@@ -1,4 +1,4 @@
-#include "game/world/load_screen_control.h"
+#include "game/screens/load_screen_control.h"
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"

@@ -1,4 +1,4 @@
-#include "game/progression/present_controller.h"
+#include "game/screens/present_controller.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"

@@ -2,8 +2,8 @@
 // The gift screen: a won skin's box shown on its own, over the main camera. Here are showing and
 // hiding the screen with its box; the open, store and exit buttons come with the skin store.
 #include "engine/core/object.h"
-#include "game/progression/present_controller.h"
-#include "game/progression/ui_canvas_element.h"
+#include "game/screens/present_controller.h"
+#include "game/screens/ui_canvas_element.h"
 
 class PresentUnlockCanvas : public UICanvasElement {
 public:

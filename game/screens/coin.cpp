@@ -1,4 +1,4 @@
-#include "game/progression/coin.h"
+#include "game/screens/coin.h"
 
 #include <cmath>
 
@@ -8,10 +8,10 @@
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
 #include "game/progression/audio_manager.h"
-#include "game/progression/constant_canvas.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/haptic_manager.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/constant_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/pointing_arrow.h"
+#include "game/screens/pointing_arrow.h"
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"

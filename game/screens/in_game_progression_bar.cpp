@@ -1,10 +1,10 @@
-#include "game/progression/in_game_progression_bar.h"
+#include "game/screens/in_game_progression_bar.h"
 
 #include <string>
 
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/game_analytics_event_manager.h"
-#include "game/progression/in_game_canvas.h"
+#include "game/screens/in_game_canvas.h"
 #include "game/world/game_manager.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/player_ship_control.h"

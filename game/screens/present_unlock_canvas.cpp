@@ -1,9 +1,9 @@
-#include "game/progression/present_unlock_canvas.h"
+#include "game/screens/present_unlock_canvas.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "game/progression/in_game_canvas.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
 
 PresentUnlockCanvas::~PresentUnlockCanvas() = default;
 

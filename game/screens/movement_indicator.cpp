@@ -1,4 +1,4 @@
-#include "game/world/movement_indicator.h"
+#include "game/screens/movement_indicator.h"
 
 #include "engine/core/game_object.h"
 

@@ -1,4 +1,4 @@
-#include "game/progression/constant_canvas.h"
+#include "game/screens/constant_canvas.h"
 
 #include <climits>
 #include <cmath>
@@ -8,13 +8,13 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/ui/rect_transform.h"
-#include "game/progression/coin.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/haptic_manager.h"
 #include "game/progression/money_converter.h"
 #include "game/progression/resource_manager.h"
-#include "game/progression/simple_messaging_system_controller.h"
 #include "game/progression/world_game_settings_handler.h"
+#include "game/screens/coin.h"
+#include "game/screens/simple_messaging_system_controller.h"
 #include "game/world/game_manager.h"
 #include "game/world/player_controller.h"
 

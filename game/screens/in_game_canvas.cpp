@@ -1,4 +1,4 @@
-#include "game/progression/in_game_canvas.h"
+#include "game/screens/in_game_canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include "engine/core/time.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
-#include "game/world/chop_indicator_bar.h"
+#include "game/screens/chop_indicator_bar.h"
+#include "game/screens/pointing_arrow.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
-#include "game/world/pointing_arrow.h"
 #include "game/world/shredder_dropoff.h"
 
 InGameCanvas::~InGameCanvas() = default;

@@ -14,7 +14,8 @@
 #include "engine/core/localization.h"
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
-#include "game/progression/ui_canvas_element.h"
+#include "game/screens/ui_canvas_element.h"
+#include "game/world/in_game_hud.h"
 
 class ChopIndicatorBar;
 class InGameProgressionBar;
@@ -24,8 +25,9 @@ class PointingArrow;
 class InGameCanvas : public UICanvasElement {
 public:
     enum class BuildingType { Store = 0, Farm = 1, Upgrade = 2, Sell = 3, Barn = 4, Robot = 5, None = 6 };
-    enum class TextPopup { Full = 0, NextIsland = 1, PowerupRefresh = 2, FullAnimals = 3 };
-    enum class ArrowTarget { Upgrade = 1, Full = 2, Leave = 99 };
+    // The world names them through the interface it calls this screen by.
+    using TextPopup = InGameHud::TextPopup;
+    using ArrowTarget = InGameHud::ArrowTarget;
 
     static constexpr float kPopupSpacing = 1.f;  // seconds of game time between text popups
 

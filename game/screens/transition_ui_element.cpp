@@ -1,4 +1,4 @@
-#include "game/progression/transition_ui_element.h"
+#include "game/screens/transition_ui_element.h"
 
 #include "engine/core/debug.h"
 

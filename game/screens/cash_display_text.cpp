@@ -1,4 +1,4 @@
-#include "game/progression/cash_display_text.h"
+#include "game/screens/cash_display_text.h"
 
 #include "engine/core/game_object.h"
 

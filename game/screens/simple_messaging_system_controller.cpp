@@ -1,4 +1,4 @@
-#include "game/progression/simple_messaging_system_controller.h"
+#include "game/screens/simple_messaging_system_controller.h"
 
 #include "engine/core/game_object.h"
 

@@ -1,4 +1,4 @@
-#include "game/progression/menu_banner_name_controller.h"
+#include "game/screens/menu_banner_name_controller.h"
 
 MenuBannerNameController::~MenuBannerNameController() = default;
 

@@ -1,8 +1,13 @@
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/ui_canvas_manager.h"
 
 #include "engine/core/runtime.h"
+#include "game/screens/screen_links.h"
 
 engine::Ref<UICanvasManager> UICanvasManager::instance;
+
+UICanvasManager::UICanvasManager() {
+    RegisterScreenLinks(*this);
+}
 
 UICanvasManager::~UICanvasManager() = default;
 

@@ -9,7 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "game/progression/ui_canvas_element.h"
+#include "game/screens/ui_canvas_element.h"
 
 class ConstantCanvas;
 class DailyReward;
@@ -24,6 +24,9 @@ public:
     engine::Ref<::DailyReward> dailyRewardCanvas;
     std::vector<engine::Ref<UICanvasElement>> allCanvases;
 
+    // Registers the screens' side of the game's calls up (screen_links.h) for as long as this
+    // registry lives.
+    UICanvasManager();
     ~UICanvasManager() override;
 
     // The registry; when the stored one is gone, the first one found in the loaded scenes.

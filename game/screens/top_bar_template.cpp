@@ -1,4 +1,4 @@
-#include "game/progression/top_bar_template.h"
+#include "game/screens/top_bar_template.h"
 
 #include <memory>
 #include <string>
@@ -16,12 +16,12 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "game/progression/cash_display_text.h"
-#include "game/progression/coin.h"
-#include "game/progression/constant_canvas.h"
 #include "game/progression/resource_manager.h"
-#include "game/progression/simple_messaging_system_controller.h"
-#include "game/progression/ui_canvas_manager.h"
+#include "game/screens/cash_display_text.h"
+#include "game/screens/coin.h"
+#include "game/screens/constant_canvas.h"
+#include "game/screens/simple_messaging_system_controller.h"
+#include "game/screens/ui_canvas_manager.h"
 
 namespace game {
 namespace {

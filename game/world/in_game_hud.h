@@ -1,0 +1,67 @@
+#pragma once
+// What the world tells the in-game screen: the knob under the finger, the capacity bar, the
+// level bar, the short text popups, the full and empty trailer, the infinite capacity, the
+// blade's power display and its warning, the arrow's targets and the warning banner. The names
+// are the in-game screen's own; each call happens where the world made it before there was an
+// interface, so the screen's work still comes before what follows it.
+#include <optional>
+#include <string>
+
+#include "engine/core/color.h"
+#include "engine/core/math.h"
+#include "game/world/screen_hook.h"
+
+class InGameHud {
+public:
+    enum class TextPopup { Full = 0, NextIsland = 1, PowerupRefresh = 2, FullAnimals = 3 };
+    enum class ArrowTarget { Upgrade = 1, Full = 2, Leave = 99 };
+
+    virtual ~InGameHud() = default;
+
+    // The registered in-game screen, or one that shows nothing.
+    static InGameHud& Current();
+
+    // The joystick knob (MovementIndicator.UpdateKnob).
+    virtual void UpdateKnob(const engine::Vector3& movement, float fraction, bool enabled,
+                            std::optional<engine::Vector3> startPoint) = 0;
+    // The capacity bar (ChopIndicatorBar.InitializeBar and SetBar).
+    virtual void InitializeBar(const engine::Color& basic, const engine::Color& premium,
+                               const engine::Color& secondPremium) = 0;
+    virtual void SetBar(float premium, float normal, float secondPremium, int currentCount, int maximum) = 0;
+    // The level bar (InGameProgressionBar.SetTotalProgress).
+    virtual void SetTotalProgress(float amount, bool doPayoutPlayer, bool doRunEvents) = 0;
+
+    virtual void OnFull() = 0;
+    virtual void OnEmpty() = 0;
+    virtual void EnqueueTextPopup(TextPopup popup) = 0;
+    virtual void SetInfiniteCapacityStatus(bool status) = 0;
+    virtual void UpdateTotalPowerDisplay(int currentPower, int requiredPower) = 0;
+    virtual void SetCuttingPowerInSufficentStatus(bool status) = 0;
+    virtual void AddArrowTargetToQueue(ArrowTarget target, bool forceSet = false) = 0;
+    virtual void RemoveArrowTargetFromQueue(ArrowTarget target) = 0;
+    virtual void SetWarningNotification(bool status, const std::string& text) = 0;
+};
+
+// No screen: nothing is shown.
+class NullInGameHud final : public InGameHud {
+public:
+    void UpdateKnob(const engine::Vector3&, float, bool, std::optional<engine::Vector3>) override {}
+    void InitializeBar(const engine::Color&, const engine::Color&, const engine::Color&) override {}
+    void SetBar(float, float, float, int, int) override {}
+    void SetTotalProgress(float, bool, bool) override {}
+    void OnFull() override {}
+    void OnEmpty() override {}
+    void EnqueueTextPopup(TextPopup) override {}
+    void SetInfiniteCapacityStatus(bool) override {}
+    void UpdateTotalPowerDisplay(int, int) override {}
+    void SetCuttingPowerInSufficentStatus(bool) override {}
+    void AddArrowTargetToQueue(ArrowTarget, bool) override {}
+    void RemoveArrowTargetFromQueue(ArrowTarget) override {}
+    void SetWarningNotification(bool, const std::string&) override {}
+};
+
+using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;
+
+inline InGameHud& InGameHud::Current() {
+    return InGameHudHook::Get();
+}
