@@ -9,8 +9,9 @@
 // Also registers the two templates the grass needs: "GrassBlock" (a grass block's trigger) and
 // "GrassRoll" (a roll the mower's cuts drop).
 //
-// Everything is read defensively: a broken file or field is logged with its path and left out
-// (or given its default), never trusted as a path.
+// Here is the plain data; island_reader.h reads it from the files (defensively: a broken file or
+// field is logged with its path and left out, or given its default, never trusted as a path) and
+// island_builder.h makes the scene objects from it.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -121,9 +122,10 @@ struct IslandCatalog {
     static std::string TemplateName(const std::string& islandName) { return "Island/" + islandName; }
 
     // Reads `directory` (content/islands): islands.json, each island's <name>.json and
-    // environments.json.
+    // environments.json (IslandReader).
     static IslandCatalog Load(const std::filesystem::path& directory);
-    // Registers one template per island and bonus island, and the grass block and roll templates.
+    // Registers one template per island and bonus island, and the grass block and roll templates
+    // (IslandBuilder).
     void RegisterTemplates() const;
     static void RegisterGrassTemplates();
 };

@@ -1,0 +1,387 @@
+#include "game/world/island_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/debug.h"
+#include "engine/core/game_object.h"
+#include "engine/core/templates.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/paint_decal.h"
+#include "engine/render/paint_hitter.h"
+#include "engine/render/paint_sphere.h"
+#include "engine/render/paintable_texture.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/world/animal_grass_dropoff.h"
+#include "game/world/camera_look_at.h"
+#include "game/world/chop_indicator.h"
+#include "game/world/grass_roll.h"
+#include "game/world/grass_section_controller.h"
+#include "game/world/ground_filler.h"
+#include "game/world/instanced_indirect_grass_renderer.h"
+#include "game/world/shredder_dropoff.h"
+#include "game/world/world_layers.h"
+
+namespace {
+
+engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
+                          const engine::Vector3& localPosition = engine::Vec3::zero) {
+    engine::GameObject* child = engine::GameObject::Create(name, parent.scene());
+    child->transform().SetParent(&parent.transform(), false);
+    child->transform().SetLocalPosition(localPosition);
+    return child;
+}
+
+void AddMesh(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
+    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
+    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<engine::Material>("Standard"));
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> ShredderController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Shredder");
+        c->AddParameter("Shredding", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Shredding", 0.5f, true);
+        c->AddTransition("Idle", "Shredding")
+            .When("Shredding", engine::AnimatorConditionMode::If)
+            .Duration(0.1f);
+        c->AddTransition("Shredding", "Idle")
+            .When("Shredding", engine::AnimatorConditionMode::IfNot)
+            .Duration(0.2f);
+        return c;
+    }();
+    return controller;
+}
+
+// The pen's bounce on each roll it receives.
+std::shared_ptr<const engine::RuntimeAnimatorController> PenController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("AnimalPen");
+        c->AddParameter("Scaler", engine::AnimatorControllerParameterType::Trigger);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Scale", 0.25f);
+        c->AddAnyStateTransition("Scale").When("Scaler", engine::AnimatorConditionMode::If);
+        c->AddTransition("Scale", "Idle").ExitTime(1.f);
+        return c;
+    }();
+    return controller;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> AnimalController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Animal");
+        c->AddParameter("Eating", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Eating", 0.5f, true);
+        c->AddTransition("Idle", "Eating").When("Eating", engine::AnimatorConditionMode::If).Duration(0.1f);
+        c->AddTransition("Eating", "Idle")
+            .When("Eating", engine::AnimatorConditionMode::IfNot)
+            .Duration(0.2f);
+        return c;
+    }();
+    return controller;
+}
+
+engine::ParticleSystem* AddParticles(engine::GameObject& object, bool loop, float lifetime, float speed,
+                                     const engine::Color& color) {
+    auto* particles = object.AddComponent<engine::ParticleSystem>();
+    particles->main.playOnAwake = loop;
+    particles->main.loop = loop;
+    particles->main.duration = loop ? 1.f : 2.f;
+    particles->main.startLifetime = lifetime;
+    particles->main.startSpeed = speed;
+    particles->main.startColor = color;
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    particles->emission.rateOverTime = 0.f;
+    return particles;
+}
+
+// The footprint a drop-off paints around itself once: a soft disc.
+std::shared_ptr<engine::Texture2D> PaintDisc() {
+    static const std::shared_ptr<engine::Texture2D> disc = [] {
+        constexpr int kSize = 32;
+        auto texture = std::make_shared<engine::Texture2D>(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / kSize * 2.f - 1.f;
+                const float v = (static_cast<float>(y) + 0.5f) / kSize * 2.f - 1.f;
+                const float alpha = engine::Mathf::Clamp01((1.f - std::sqrt(u * u + v * v)) * 4.f);
+                texture->SetPixel(x, y, {1.f, 1.f, 1.f, alpha});
+            }
+        texture->Apply();
+        return texture;
+    }();
+    return disc;
+}
+
+// The trigger volume around a drop-off's body, standing on the ground.
+void AddDropoffTrigger(engine::GameObject& object, const engine::Vector3& body, float margin) {
+    const engine::Vector3 volume = body + engine::Vector3(2.f * margin, margin, 2.f * margin);
+    auto* trigger = object.AddComponent<engine::BoxCollider>(volume);
+    trigger->SetCenter({0.f, volume.y / 2.f, 0.f});
+    trigger->SetIsTrigger(true);
+}
+
+engine::GameObject& AddDropoffBody(engine::GameObject& object, const engine::Vector3& size,
+                                   std::shared_ptr<engine::Mesh> mesh) {
+    engine::GameObject* body = Child(object, "Body", {0.f, size.y / 2.f, 0.f});
+    body->SetLayer(WorldLayers::Blocking);
+    AddMesh(*body, std::move(mesh));
+    body->AddComponent<engine::BoxCollider>(size);
+    return *body;
+}
+
+void BuildShredder(engine::GameObject& root, const IslandShredder& def) {
+    engine::GameObject* object = Child(root, "Shredder", def.position);
+    AddDropoffTrigger(*object, def.size, def.triggerMargin);
+    auto* shredder = object->AddComponent<ShredderDropoff>();
+    const engine::Vector3& size = def.size;
+    // A box with a dark hopper on top, its mouth in the middle.
+    AddDropoffBody(*object, size,
+                   engine::MeshBuilder()
+                       .AddBox(size, def.color)
+                       .AddBox({size.x * 0.8f, 1.f, size.z * 0.8f}, engine::ColorFromBytes(40, 40, 40),
+                               engine::MeshBuilder::Place({0.f, size.y / 2.f, 0.f}))
+                       .Build("Shredder"));
+    shredder->targetTransform = Child(*object, "Mouth", {0.f, size.y + 2.f, 0.f});
+    engine::GameObject* cloud = Child(*object, "GrassCloud", {0.f, size.y + 1.f, 0.f});
+    auto* grass = AddParticles(*cloud, false, 1.2f, 20.f, engine::Colors::green);
+    grass->main.gravityModifier = 2.f;
+    grass->shape.angle = 35.f;
+    shredder->grassEmitter = grass;
+    // Sparkles at both sides that say "bring them here" while the mower carries rolls.
+    for (float side : {-1.f, 1.f}) {
+        engine::GameObject* cue = Child(*object, "CanLeave", {side * (size.x / 2.f + 2.f), 1.f, 0.f});
+        auto* sparkles = AddParticles(*cue, true, 1.f, 6.f, engine::ColorFromBytes(255, 230, 90));
+        sparkles->emission.rateOverTime = 10.f;
+        sparkles->emission.enabled = false;
+        shredder->canLeaveSystem.emplace_back(sparkles);
+    }
+    engine::GameObject* arrows = Child(*object, "Arrows", {0.f, size.y + 10.f, 0.f});
+    AddMesh(*arrows, engine::MeshBuilder()
+                         .AddCone(3.f, 6.f, 12, engine::ColorFromBytes(255, 230, 90),
+                                  engine::MeshBuilder::Place(engine::Vec3::zero, {180.f, 0.f, 0.f}))
+                         .Build("Shredder Arrow"));
+    arrows->SetActive(false);
+    shredder->arrowsSystemParent = arrows;
+    shredder->anim = object->AddComponent<engine::Animator>(ShredderController());
+}
+
+void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
+    engine::GameObject* object = Child(root, def.name, def.position);
+    AddDropoffTrigger(*object, def.size, def.triggerMargin);
+    auto* animals = object->AddComponent<AnimalGrassDropoff>();
+    animals->maxDropoff = def.wanted;
+    const engine::Vector3& size = def.size;
+    engine::GameObject& body = AddDropoffBody(
+        *object, size, prop_meshes::Build(prop_meshes::Shape::Animal, size, def.color, def.name));
+    animals->animalAnim = body.AddComponent<engine::Animator>(AnimalController());
+    animals->anim = object->AddComponent<engine::Animator>(PenController());
+
+    // The stack beside the pen: each slot turned so that its local left is up, the way a roll
+    // rises layer by layer.
+    const float slotX = -(size.x / 2.f + def.triggerMargin / 2.f);
+    for (int i = 0; i < def.slots; ++i) {
+        const float z = (static_cast<float>(i) - static_cast<float>(def.slots - 1) / 2.f) * 5.f;
+        engine::GameObject* slot = Child(*object, "Slot " + std::to_string(i + 1), {slotX, 2.2f, z});
+        slot->transform().SetLocalEulerAngles({0.f, 0.f, -90.f});
+        animals->grassRollCollectedPosition.emplace_back(slot);
+    }
+
+    // The label over the pen, a world-space canvas turned to the camera: 160 x 200 units at
+    // 0.05 is 8 x 10 world units, its lower edge 2 units above the animals. The sign board fills
+    // the top and goes on completion; the counter below it stays to show the full count.
+    engine::GameObject* label = Child(*object, "Label", {0.f, size.y + 7.f, 0.f});
+    label->transform().SetLocalScale(engine::Vector3(0.05f));
+    auto* canvas = label->AddComponent<engine::ui::Canvas>();
+    canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
+    canvas->rectTransform().SetSizeDelta({160.f, 200.f});
+    label->AddComponent<CameraLookAt>();
+    auto band = [&](const std::string& name, float bottom, float top) -> engine::GameObject& {
+        engine::GameObject* child = Child(*label, name);
+        engine::ui::RectTransform& rect = engine::ui::RectTransform::Of(*child);
+        rect.SetAnchors({0.f, bottom}, {1.f, top});
+        rect.SetSizeDelta({0.f, 0.f});
+        return *child;
+    };
+    engine::GameObject& sign = band("WantedSign", 0.5f, 1.f);
+    sign.AddComponent<engine::ui::Image>()->SetColor(engine::Colors::white);
+    animals->deactivateOnWin = &sign;
+    auto* text = band("Counter", 0.f, 0.5f).AddComponent<engine::ui::Text>();
+    text->SetFontSize(64);
+    text->SetFontStyle(engine::ui::Text::FontStyle::Bold);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    text->SetHorizontalOverflow(engine::ui::Text::HorizontalWrapMode::Overflow);
+    animals->totalNumberText = text;
+
+    engine::GameObject* confetti = Child(*object, "Confetti", {0.f, size.y + 2.f, 0.f});
+    auto* burst = AddParticles(*confetti, false, 2.f, 25.f, engine::ColorFromBytes(255, 120, 200));
+    burst->emission.bursts = {{0.f, 60}};
+    animals->confettiSystem = burst;
+
+    // Trampled ground around the pen, painted once when the animals start.
+    engine::GameObject* paint = Child(*object, "GroundPaint");
+    auto* hitter = paint->AddComponent<engine::PaintHitter>();
+    hitter->radius = std::max(size.x, size.z) / 2.f + def.triggerMargin;
+    hitter->proximityRadius = 0.f;
+    hitter->SetEnabled(false);
+    auto* stamp = paint->AddComponent<engine::PaintDecal>();
+    stamp->decal = PaintDisc();
+    stamp->size = {size.x + 4.f * def.triggerMargin, size.z + 4.f * def.triggerMargin};
+    stamp->SetEnabled(false);
+    animals->hitNearby = hitter;
+    animals->decal = stamp;
+}
+
+// The cut mask: a paintable texture over the ground's top (about a texel per world unit) that
+// the mower's paint sphere, the ground filler and the restored save paint white. The ground
+// shows it through its main texture (uncut ground a shade darker, cut ground its own colour)
+// and the grass material samples its alpha to draw cut blades; the filler, on an object of its
+// own because it moves to each point it paints, paints discs that cover one grass block.
+void AddGroundPainting(engine::GameObject& root, engine::GameObject& ground, const IslandDefinition& island,
+                       InstancedIndirectGrassRenderer& grass) {
+    static constexpr int kMaxMaskSide = 1024;
+    const engine::Vector3 centre = ground.transform().Position();
+    const engine::Vector2 size = island.ground.size;
+    const engine::Vector2 areaMin(centre.x - size.x * 0.5f, centre.z - size.y * 0.5f);
+    auto side = [](float extent) { return std::clamp(static_cast<int>(std::ceil(extent)), 1, kMaxMaskSide); };
+    auto* mask = ground.AddComponent<engine::PaintableTexture>();
+    mask->clearColor = engine::Color(0.78f, 0.84f, 0.72f, 0.f);
+    if (!mask->Configure(areaMin, size, side(size.x), side(size.y))) return;
+    if (auto* renderer = ground.GetComponent<engine::MeshRenderer>())
+        if (auto material = renderer->sharedMaterial()) material->SetMainTexture(mask->Mask());
+    if (engine::Material* material = grass.instanceMaterialBase.get()) {
+        const float w = static_cast<float>(mask->Mask()->width()),
+                    h = static_cast<float>(mask->Mask()->height());
+        material->SetTexture("_BaseColorTexture", mask->Mask());
+        material->SetVector("_BaseColorTexture_ST", {w / size.x, h / size.y, -areaMin.x, -areaMin.y});
+    }
+
+    const float block = island.field.blocks.empty() ? 10.f : island.field.blocks.front().size.x;
+    engine::GameObject* filler = engine::GameObject::Create("Ground Filler", root.scene());
+    filler->transform().SetParent(&root.transform(), false);
+    auto* sphere = filler->AddComponent<engine::PaintSphere>();
+    sphere->radius = block * 0.5f * std::sqrt(2.f);
+    sphere->paintWhileActive = false;
+    auto* hitter = filler->AddComponent<engine::PaintHitter>();
+    hitter->radius = sphere->radius;
+    hitter->proximityRadius = 0.f;
+    auto* groundFiller = filler->AddComponent<GroundFiller>();
+    groundFiller->hitNearby = hitter;
+    groundFiller->paintSphere = sphere;
+}
+
+void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
+    root.transform().SetPosition({island.dockX, 0.f, 0.f});
+    engine::GameObject* ground = engine::GameObject::Create("Ground", root.scene());
+    ground->transform().SetParent(&root.transform(), false);
+    ground->transform().SetLocalPosition(island.ground.position);
+    ground->SetLayer(WorldLayers::Ground);
+    const engine::Vector3 size(island.ground.size.x, island.ground.thickness, island.ground.size.y);
+    ground->AddComponent<engine::MeshFilter>()->sharedMesh =
+        engine::MeshBuilder().AddBox(size, island.ground.color).Build(island.name + " Ground");
+    ground->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        std::make_shared<engine::Material>("Standard"));
+    ground->AddComponent<engine::BoxCollider>(size);
+
+    const engine::Vector3 origin = root.transform().Position();
+    if (!island.blockers.empty()) {
+        engine::GameObject* blockers = engine::GameObject::Create("Blockers", root.scene());
+        blockers->transform().SetParent(&root.transform(), false);
+        for (const IslandBlocker& def : island.blockers) {
+            engine::GameObject* blocker = engine::GameObject::Create(def.name, root.scene());
+            blocker->transform().SetParent(&blockers->transform(), false);
+            blocker->transform().SetLocalPosition(def.position);
+            blocker->SetLayer(WorldLayers::Blocking);
+            blocker->AddComponent<engine::MeshFilter>()->sharedMesh =
+                prop_meshes::Build(def.shape, def.size, def.color, def.name);
+            blocker->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+                std::make_shared<engine::Material>("Standard"));
+            blocker->AddComponent<engine::BoxCollider>(def.size);
+        }
+    }
+
+    if (island.shredder) BuildShredder(root, *island.shredder);
+    for (const IslandAnimals& pen : island.animals) BuildAnimals(root, pen);
+
+    if (!island.field.blocks.empty()) {
+        engine::GameObject* section = engine::GameObject::Create("Grass Section", root.scene());
+        section->transform().SetParent(&root.transform(), false);
+        auto* field = section->AddComponent<GrassSectionController>();
+        field->allSectionReferences = island.field.kinds;
+        field->cutableObjectCollider = IslandCatalog::kBlockTemplate;
+        field->runWithoutPlayer = island.field.runWithoutPlayer;
+        field->forceNoGrassRolls = island.field.forceNoGrassRolls;
+        field->allColliderPositions = island.field.blocks;
+        for (auto& block : field->allColliderPositions) {
+            block.worldPosition += origin;
+            for (auto& p : block.additionalPositions) p += origin;
+        }
+    }
+
+    auto* grass = root.AddComponent<InstancedIndirectGrassRenderer>();
+    grass->instanceMaterialBase = std::make_shared<engine::Material>("Grass/InstancedIndirect");
+    grass->cullingComputeShaderBase = InstancedIndirectGrassRenderer::CullingShader();
+    grass->allGrassPos.reserve(island.grassPositions.size());
+    for (const engine::Vector3& p : island.grassPositions) grass->allGrassPos.push_back(origin + p);
+    AddGroundPainting(root, *ground, island, *grass);
+}
+
+// A grass block: a unit trigger box, scaled by the field to the block's size.
+void BuildGrassBlock(engine::GameObject& root) {
+    root.SetLayer(WorldLayers::GrassBlock);
+    root.AddComponent<engine::BoxCollider>(engine::Vec3::one)->SetIsTrigger(true);
+    root.AddComponent<ChopIndicator>();
+}
+
+// A roll: a bale lying on its side with a wide pickup trigger; it has no solid collider, it
+// stops falling at the height its throw measured for the ground under it.
+void BuildGrassRoll(engine::GameObject& root) {
+    auto* body = root.AddComponent<engine::Rigidbody>();
+    root.AddComponent<engine::SphereCollider>(6.f)->SetIsTrigger(true);
+    engine::GameObject* model = engine::GameObject::Create("Roll", root.scene());
+    model->transform().SetParent(&root.transform(), false);
+    // Lying along its forward axis, so it stays lying on a slot turned to stack rolls upward.
+    model->transform().SetLocalEulerAngles({90.f, 0.f, 0.f});
+    model->AddComponent<engine::MeshFilter>()->sharedMesh = [] {
+        static const std::shared_ptr<engine::Mesh> mesh =
+            engine::MeshBuilder().AddCylinder(2.2f, 4.f, 16, engine::Colors::white).Build("Grass Roll");
+        return mesh;
+    }();
+    auto* renderer = model->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterials(
+        {std::make_shared<engine::Material>("Standard"), std::make_shared<engine::Material>("Standard")});
+    auto* roll = root.AddComponent<GrassRoll>();
+    roll->rigidbody = body;
+    roll->rend = renderer;
+}
+
+}  // namespace
+
+void IslandBuilder::RegisterGrassTemplates() {
+    engine::Templates::Register(IslandCatalog::kBlockTemplate, BuildGrassBlock);
+    engine::Templates::Register(IslandCatalog::kRollTemplate, BuildGrassRoll);
+}
+
+void IslandBuilder::RegisterTemplates(const IslandCatalog& catalog) {
+    RegisterGrassTemplates();
+    for (const auto* list : {&catalog.islands, &catalog.bonusIslands})
+        for (const IslandDefinition& island : *list)
+            engine::Templates::Register(IslandCatalog::TemplateName(island.name),
+                                        [island](engine::GameObject& root) { BuildIsland(root, island); });
+}

@@ -1,0 +1,592 @@
+#include "game/world/island_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/debug.h"
+#include "game/world/grass_section_controller.h"
+#include "game/world/world_layers.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Tag = WorldEnvironmentManager::WorldEnvironmentTag;
+
+constexpr size_t kMaxFileBytes = 64u << 20;  // a grass layout is large, but not this large
+constexpr size_t kMaxIslands = 1000;
+constexpr size_t kMaxGrassPositions = 2'000'000;
+constexpr size_t kMaxBlocks = 1'000'000;
+constexpr size_t kMaxKinds = 255;
+constexpr size_t kMaxBlockers = 10'000;
+constexpr size_t kMaxClearPoints = 64;
+constexpr size_t kMaxNameLength = 64;
+constexpr size_t kMaxAnimalPens = 16;
+constexpr int kMaxWantedRolls = 10'000;
+constexpr int kMaxAnimalSlots = 64;
+constexpr float kMaxTriggerMargin = 100.f;
+
+// Island names become file names: plain names only.
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameLength) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
+            return false;
+    return true;
+}
+
+std::optional<json> ReadJson(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        engine::Debug::LogError("Islands: cannot read " + file.string());
+        return std::nullopt;
+    }
+    if (size > kMaxFileBytes) {
+        engine::Debug::LogError("Islands: " + file.string() + " is too large");
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    json value = json::parse(text.str(), nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        engine::Debug::LogError("Islands: " + file.string() + " is not a JSON object");
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Field readers: a missing field keeps the default silently; a field of the wrong kind keeps it
+// with an error naming the file and the field.
+class Reader {
+public:
+    Reader(const json& object, std::string where) : object(object), where(std::move(where)) {}
+
+    const json* Find(const char* field) const {
+        auto it = object.find(field);
+        return it == object.end() ? nullptr : &*it;
+    }
+    void Error(const char* field, const char* expected) const {
+        engine::Debug::LogError("Islands: " + where + ": \"" + field + "\" must be " + expected);
+    }
+    float Float(const char* field, float fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (!v->is_number()) {
+            Error(field, "a number");
+            return fallback;
+        }
+        return v->get<float>();
+    }
+    int Int(const char* field, int fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (!v->is_number_integer()) {
+            Error(field, "a whole number");
+            return fallback;
+        }
+        return v->get<int>();
+    }
+    bool Bool(const char* field, bool fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (!v->is_boolean()) {
+            Error(field, "true or false");
+            return fallback;
+        }
+        return v->get<bool>();
+    }
+    std::string String(const char* field, const std::string& fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (!v->is_string()) {
+            Error(field, "a text");
+            return fallback;
+        }
+        return v->get<std::string>();
+    }
+    template <int N>
+    glm::vec<N, float> Vector(const char* field, glm::vec<N, float> fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        glm::vec<N, float> out(0.f);
+        if (!ReadVector(*v, out)) {
+            Error(field, N == 2   ? "an array of 2 numbers"
+                         : N == 3 ? "an array of 3 numbers"
+                                  : "an array of 3 or 4 numbers");
+            return fallback;
+        }
+        return out;
+    }
+    engine::Color Color(const char* field, engine::Color fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (v->is_array() && v->size() == 3) {
+            glm::vec3 rgb(0.f);
+            if (ReadVector(*v, rgb)) return {rgb, 1.f};
+        } else {
+            engine::Color rgba(0.f);
+            if (ReadVector(*v, rgba)) return rgba;
+        }
+        Error(field, "an array of 3 or 4 numbers");
+        return fallback;
+    }
+    Tag Environment(const char* field, Tag fallback) const {
+        const json* v = Find(field);
+        if (!v) return fallback;
+        if (v->is_string())
+            if (auto tag = WorldEnvironmentManager::ParseTag(v->get<std::string>())) return *tag;
+        Error(field,
+              "the name of an environment theme (Basic, Clouds, Space, Candy, Desert, Winter, DarkForest, "
+              "Sunset)");
+        return fallback;
+    }
+
+    template <int N>
+    static bool ReadVector(const json& v, glm::vec<N, float>& out) {
+        if (!v.is_array() || v.size() != static_cast<size_t>(N)) return false;
+        for (int i = 0; i < N; ++i) {
+            if (!v[static_cast<size_t>(i)].is_number()) return false;
+            out[i] = v[static_cast<size_t>(i)].get<float>();
+            if (!std::isfinite(out[i])) return false;
+        }
+        return true;
+    }
+
+    const json& object;
+    std::string where;
+};
+
+bool IsWholeNumberIn(const json& v, int64_t lo, int64_t hi) {
+    return v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+}
+
+// The blades: "positions" as [x, y, z] each, and "bladesXZ" as one flat list of x, z pairs at the
+// height "bladeY". A broken list is left out whole.
+void LoadBlades(const json& grass, const std::string& where, IslandDefinition& island) {
+    Reader g(grass, where + " grass");
+    if (const json* positions = g.Find("positions"); positions && !positions->is_null()) {
+        if (!positions->is_array() || positions->size() > kMaxGrassPositions) {
+            g.Error("positions", "an array of [x, y, z] positions");
+        } else {
+            std::vector<engine::Vector3> read;
+            read.reserve(positions->size());
+            for (const json& p : *positions) {
+                engine::Vector3 v(0.f);
+                if (!Reader::ReadVector(p, v)) {
+                    g.Error("positions", "an array of [x, y, z] positions");
+                    read.clear();
+                    break;
+                }
+                read.push_back(v);
+            }
+            island.grassPositions.insert(island.grassPositions.end(), read.begin(), read.end());
+        }
+    }
+    const float y = g.Float("bladeY", 0.f);
+    if (const json* flat = g.Find("bladesXZ"); flat && !flat->is_null()) {
+        bool ok = flat->is_array() && flat->size() % 2 == 0 && flat->size() / 2 <= kMaxGrassPositions;
+        std::vector<engine::Vector3> read;
+        if (ok) {
+            read.reserve(flat->size() / 2);
+            for (size_t i = 0; ok && i < flat->size(); i += 2) {
+                const json& x = (*flat)[i];
+                const json& z = (*flat)[i + 1];
+                ok = x.is_number() && z.is_number() && std::isfinite(x.get<float>()) &&
+                     std::isfinite(z.get<float>());
+                if (ok) read.emplace_back(x.get<float>(), y, z.get<float>());
+            }
+        }
+        if (ok)
+            island.grassPositions.insert(island.grassPositions.end(), read.begin(), read.end());
+        else
+            g.Error("bladesXZ", "a flat array of x, z number pairs");
+    }
+}
+
+std::vector<std::shared_ptr<const GrassSectionType>> LoadKinds(const Reader& g) {
+    std::vector<std::shared_ptr<const GrassSectionType>> kinds;
+    const json* list = g.Find("kinds");
+    if (!list) return kinds;
+    if (!list->is_array() || list->size() > kMaxKinds) {
+        g.Error("kinds", "an array of at most 255 grass kinds");
+        return kinds;
+    }
+    for (const json& entry : *list) {
+        if (!entry.is_object()) {
+            g.Error("kinds", "an array of objects");
+            kinds.clear();
+            return kinds;
+        }
+        Reader k(entry, g.where + " kind");
+        auto kind = std::make_shared<GrassSectionType>();
+        kind->name = k.String("name", "Grass");
+        kind->referenceColor = k.Color("color", kind->referenceColor);
+        kind->value = k.Float("value", kind->value);
+        kind->health = k.Float("health", kind->health);
+        kind->bladeStrength = k.Int("bladeStrength", kind->bladeStrength);
+        if (!std::isfinite(kind->value) || kind->value < 0.f) {
+            k.Error("value", "a number of 0 or more");
+            kind->value = 1.f;
+        }
+        if (!std::isfinite(kind->health)) {
+            k.Error("health", "a number");
+            kind->health = 0.f;
+        }
+        kinds.push_back(std::move(kind));
+    }
+    return kinds;
+}
+
+// A block as [x, z, kind] (at "blockY", of "blockSize") or as an object with "position",
+// "kind" and optionally "size" and "clear" (more ground points painted when it is cut).
+bool ReadBlock(const json& entry, size_t kindCount, const engine::Vector3& defaultSize, float y,
+               GrassSectionController::ColliderPositionDetails& out) {
+    out = {};
+    out.size = defaultSize;
+    if (entry.is_array()) {
+        if (entry.size() != 3 || !entry[0].is_number() || !entry[1].is_number() ||
+            !IsWholeNumberIn(entry[2], 0, static_cast<int64_t>(kindCount) - 1))
+            return false;
+        out.worldPosition = {entry[0].get<float>(), y, entry[1].get<float>()};
+        out.referenceSectionTypeIndex = static_cast<uint8_t>(entry[2].get<int>());
+        return std::isfinite(out.worldPosition.x) && std::isfinite(out.worldPosition.z);
+    }
+    if (!entry.is_object()) return false;
+    auto position = entry.find("position");
+    auto kind = entry.find("kind");
+    if (position == entry.end() || kind == entry.end() || !Reader::ReadVector(*position, out.worldPosition) ||
+        !IsWholeNumberIn(*kind, 0, static_cast<int64_t>(kindCount) - 1))
+        return false;
+    out.referenceSectionTypeIndex = static_cast<uint8_t>(kind->get<int>());
+    if (auto size = entry.find("size"); size != entry.end())
+        if (!Reader::ReadVector(*size, out.size) || out.size.x <= 0.f || out.size.y <= 0.f ||
+            out.size.z <= 0.f)
+            return false;
+    if (auto clear = entry.find("clear"); clear != entry.end()) {
+        if (!clear->is_array() || clear->size() > kMaxClearPoints) return false;
+        for (const json& p : *clear) {
+            engine::Vector3 v(0.f);
+            if (!Reader::ReadVector(p, v)) return false;
+            out.additionalPositions.push_back(v);
+        }
+    }
+    return true;
+}
+
+void LoadGrass(const json& grass, const std::string& where, IslandDefinition& island) {
+    LoadBlades(grass, where, island);
+    Reader g(grass, where + " grass");
+    IslandGrassField& field = island.field;
+    field.kinds = LoadKinds(g);
+    field.runWithoutPlayer = g.Bool("runWithoutPlayer", field.runWithoutPlayer);
+    field.forceNoGrassRolls = g.Bool("forceNoGrassRolls", field.forceNoGrassRolls);
+    engine::Vector3 size = g.Vector<3>("blockSize", engine::Vector3(10.f, 4.f, 10.f));
+    if (size.x <= 0.f || size.y <= 0.f || size.z <= 0.f) {
+        g.Error("blockSize", "three positive numbers");
+        size = engine::Vector3(10.f, 4.f, 10.f);
+    }
+    const float y = g.Float("blockY", 1.f);
+    const json* blocks = g.Find("blocks");
+    if (!blocks || blocks->is_null()) return;
+    if (!blocks->is_array() || blocks->size() > kMaxBlocks) {
+        g.Error("blocks", "an array of grass blocks");
+        return;
+    }
+    if (field.kinds.empty() && !blocks->empty()) {
+        g.Error("kinds", "at least one grass kind for the blocks");
+        return;
+    }
+    size_t broken = 0;
+    field.blocks.reserve(blocks->size());
+    for (const json& entry : *blocks) {
+        GrassSectionController::ColliderPositionDetails block;
+        if (ReadBlock(entry, field.kinds.size(), size, y, block))
+            field.blocks.push_back(std::move(block));
+        else
+            ++broken;
+    }
+    if (broken > 0)
+        engine::Debug::LogError("Islands: " + where + ": " + std::to_string(broken) +
+                                " grass blocks are left out: each must be [x, z, kind] or an object with "
+                                "\"position\" and \"kind\" (a kind listed in \"kinds\")");
+}
+
+void LoadBlockers(const json& list, const std::string& where, IslandDefinition& island) {
+    Reader r(list, where);
+    if (!list.is_array() || list.size() > kMaxBlockers) {
+        engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of objects");
+        return;
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
+            engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of objects");
+            continue;
+        }
+        Reader b(entry, where + " blocker");
+        IslandBlocker blocker;
+        blocker.name = b.String("name", blocker.name);
+        blocker.position = b.Vector<3>("position", blocker.position);
+        blocker.size = b.Vector<3>("size", blocker.size);
+        blocker.color = b.Color("color", blocker.color);
+        const std::string shape = b.String("shape", "box");
+        if (auto parsed = prop_meshes::ParseShape(shape))
+            blocker.shape = *parsed;
+        else
+            b.Error("shape", "\"box\", \"tree\", \"rock\" or \"animal\"");
+        if (blocker.size.x <= 0.f || blocker.size.y <= 0.f || blocker.size.z <= 0.f) {
+            b.Error("size", "three positive numbers");
+            continue;
+        }
+        island.blockers.push_back(std::move(blocker));
+    }
+}
+
+bool IsPositive(const engine::Vector3& v) {
+    return v.x > 0.f && v.y > 0.f && v.z > 0.f;
+}
+
+// A whole number in [lo, hi]; anything else keeps the fallback with an error.
+int BoundedInt(const Reader& r, const char* field, int fallback, int lo, int hi) {
+    const json* v = r.Find(field);
+    if (!v) return fallback;
+    if (!IsWholeNumberIn(*v, lo, hi)) {
+        const std::string expected =
+            "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        r.Error(field, expected.c_str());
+        return fallback;
+    }
+    return v->get<int>();
+}
+
+float Margin(const Reader& r, float fallback) {
+    const float margin = r.Float("triggerMargin", fallback);
+    if (margin < 0.f || margin > kMaxTriggerMargin) {
+        r.Error("triggerMargin", "a number from 0 to 100");
+        return fallback;
+    }
+    return margin;
+}
+
+void LoadShredder(const json& entry, const std::string& where, IslandDefinition& island) {
+    if (!entry.is_object()) {
+        engine::Debug::LogError("Islands: " + where + ": \"shredder\" must be an object");
+        return;
+    }
+    Reader r(entry, where + " shredder");
+    IslandShredder shredder;
+    shredder.position = r.Vector<3>("position", shredder.position);
+    const engine::Vector3 size = r.Vector<3>("size", shredder.size);
+    if (IsPositive(size))
+        shredder.size = size;
+    else
+        r.Error("size", "three positive numbers");
+    shredder.triggerMargin = Margin(r, shredder.triggerMargin);
+    shredder.color = r.Color("color", shredder.color);
+    island.shredder = shredder;
+}
+
+void LoadAnimals(const json& list, const std::string& where, IslandDefinition& island) {
+    if (!list.is_array() || list.size() > kMaxAnimalPens) {
+        engine::Debug::LogError("Islands: " + where + ": \"animals\" must be an array of at most " +
+                                std::to_string(kMaxAnimalPens) + " objects");
+        return;
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
+            engine::Debug::LogError("Islands: " + where + ": \"animals\" must be an array of objects");
+            continue;
+        }
+        Reader r(entry, where + " animals");
+        IslandAnimals animals;
+        animals.name = r.String("name", animals.name);
+        if (animals.name.empty() || animals.name.size() > kMaxNameLength) {
+            r.Error("name", "a text of 1 to 64 characters");
+            animals.name = IslandAnimals{}.name;
+        }
+        animals.position = r.Vector<3>("position", animals.position);
+        const engine::Vector3 size = r.Vector<3>("size", animals.size);
+        if (IsPositive(size))
+            animals.size = size;
+        else
+            r.Error("size", "three positive numbers");
+        animals.triggerMargin = Margin(r, animals.triggerMargin);
+        animals.wanted = BoundedInt(r, "wanted", animals.wanted, 1, kMaxWantedRolls);
+        animals.slots = BoundedInt(r, "slots", animals.slots, 1, kMaxAnimalSlots);
+        animals.color = r.Color("color", animals.color);
+        island.animals.push_back(std::move(animals));
+    }
+}
+
+// Nothing removes a block that stands under a static blocker (the spawn-time rule only sees
+// moving colliders), so the mower could never cut it and the island never reaches 1.
+// The drop-offs' bodies block the mower too.
+void WarnOfBlocksUnderBlockers(const IslandDefinition& island, const std::string& where) {
+    struct Footprint {
+        engine::Vector3 centre, size;
+    };
+    std::vector<Footprint> solid;
+    for (const IslandBlocker& blocker : island.blockers) solid.push_back({blocker.position, blocker.size});
+    if (island.shredder) solid.push_back({island.shredder->position, island.shredder->size});
+    for (const IslandAnimals& pen : island.animals) solid.push_back({pen.position, pen.size});
+    if (solid.empty() || island.field.blocks.empty()) return;
+    size_t under = 0;
+    for (const auto& block : island.field.blocks) {
+        const engine::Vector3 half = block.size * 0.5f;
+        for (const Footprint& footprint : solid) {
+            const engine::Vector3 reach = footprint.size * 0.5f + half;
+            const engine::Vector3 d = glm::abs(block.worldPosition - footprint.centre);
+            if (d.x < reach.x && d.z < reach.z) {
+                ++under;
+                break;
+            }
+        }
+    }
+    if (under > 0)
+        engine::Debug::LogWarning("Islands: " + where + ": " + std::to_string(under) +
+                                  " grass blocks stand under a blocker, where the mower cannot cut them");
+}
+
+std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& directory, const std::string& name) {
+    if (!IsPlainName(name)) {
+        engine::Debug::LogError("Islands: \"" + name +
+                                "\" is not a plain island name (letters, digits, _ and -)");
+        return std::nullopt;
+    }
+    auto file = directory / (name + ".json");
+    auto root = ReadJson(file);
+    if (!root) return std::nullopt;
+    IslandDefinition island;
+    island.name = name;
+    const std::string where = name + ".json";
+    Reader r(*root, where);
+    island.environment = r.Environment("environment", island.environment);
+    if (const json* dock = r.Find("dock")) {
+        if (dock->is_object())
+            island.dockX = Reader(*dock, where + " dock").Float("x", island.dockX);
+        else
+            r.Error("dock", "an object");
+    }
+    if (const json* ground = r.Find("ground")) {
+        if (ground->is_object()) {
+            Reader g(*ground, where + " ground");
+            island.ground.position = g.Vector<3>("position", island.ground.position);
+            island.ground.size = g.Vector<2>("size", island.ground.size);
+            island.ground.thickness = g.Float("thickness", island.ground.thickness);
+            island.ground.color = g.Color("color", island.ground.color);
+            if (island.ground.size.x <= 0.f || island.ground.size.y <= 0.f ||
+                island.ground.thickness <= 0.f) {
+                g.Error("size", "two positive numbers (and \"thickness\" positive)");
+                island.ground = IslandGround{};
+            }
+        } else {
+            r.Error("ground", "an object");
+        }
+    }
+    if (const json* grass = r.Find("grass")) {
+        if (grass->is_object())
+            LoadGrass(*grass, where, island);
+        else
+            r.Error("grass", "an object");
+    }
+    if (const json* blockers = r.Find("blockers")) LoadBlockers(*blockers, where, island);
+    if (const json* shredder = r.Find("shredder")) LoadShredder(*shredder, where, island);
+    if (const json* animals = r.Find("animals")) LoadAnimals(*animals, where, island);
+    WarnOfBlocksUnderBlockers(island, where);
+    return island;
+}
+
+std::vector<IslandDefinition> LoadIslandList(const std::filesystem::path& directory, const Reader& list,
+                                             const char* field) {
+    std::vector<IslandDefinition> out;
+    const json* names = list.Find(field);
+    if (!names) return out;
+    if (!names->is_array() || names->size() > kMaxIslands) {
+        list.Error(field, "an array of island names");
+        return out;
+    }
+    for (const json& name : *names) {
+        if (!name.is_string()) {
+            list.Error(field, "an array of island names");
+            continue;
+        }
+        if (auto island = LoadIsland(directory, name.get<std::string>())) out.push_back(std::move(*island));
+    }
+    return out;
+}
+
+std::vector<EnvironmentDefinition> LoadEnvironments(const std::filesystem::path& file) {
+    std::vector<EnvironmentDefinition> out;
+    if (!std::filesystem::exists(file)) return out;
+    auto root = ReadJson(file);
+    if (!root) return out;
+    Reader r(*root, "environments.json");
+    const json* list = r.Find("environments");
+    if (!list) return out;
+    if (!list->is_array()) {
+        r.Error("environments", "an array");
+        return out;
+    }
+    for (const json& entry : *list) {
+        if (!entry.is_object()) {
+            r.Error("environments", "an array of objects");
+            continue;
+        }
+        Reader e(entry, "environments.json");
+        EnvironmentDefinition theme;
+        theme.environment = e.Environment("environment", theme.environment);
+        theme.skyTopColor = e.Color("skyTop", theme.skyTopColor);
+        theme.skyBottomColor = e.Color("skyBottom", theme.skyBottomColor);
+        theme.ambientColor = e.Color("ambientColor", theme.ambientColor);
+        theme.lightColor = e.Color("lightColor", theme.lightColor);
+        theme.lightIntensity = e.Float("lightIntensity", theme.lightIntensity);
+        theme.music = e.String("music", theme.music);
+        if (const json* objects = e.Find("objects")) {
+            if (!objects->is_array()) {
+                e.Error("objects", "an array");
+            } else {
+                for (const json& o : *objects) {
+                    if (!o.is_object()) {
+                        e.Error("objects", "an array of objects");
+                        continue;
+                    }
+                    Reader obj(o, "environments.json object");
+                    EnvironmentObjectDefinition def;
+                    def.name = obj.String("name", "Theme Object");
+                    def.position = obj.Vector<3>("position", def.position);
+                    def.size = obj.Vector<2>("size", def.size);
+                    def.color = obj.Color("color", def.color);
+                    theme.objects.push_back(std::move(def));
+                }
+            }
+        }
+        out.push_back(std::move(theme));
+    }
+    return out;
+}
+
+}  // namespace
+
+IslandCatalog IslandReader::Load(const std::filesystem::path& directory) {
+    IslandCatalog catalog;
+    auto root = ReadJson(directory / "islands.json");
+    if (!root) return catalog;
+    Reader r(*root, "islands.json");
+    catalog.islands = LoadIslandList(directory, r, "islands");
+    catalog.bonusIslands = LoadIslandList(directory, r, "bonusIslands");
+    catalog.levelsBetweenBonusLevels = r.Int("levelsBetweenBonusLevels", catalog.levelsBetweenBonusLevels);
+    if (catalog.levelsBetweenBonusLevels < 0) {
+        r.Error("levelsBetweenBonusLevels", "0 (no periodic bonus) or more");
+        catalog.levelsBetweenBonusLevels = 6;
+    }
+    catalog.firstBonusLevel = r.Int("firstBonusLevel", catalog.firstBonusLevel);
+    if (catalog.islands.empty()) engine::Debug::LogError("Islands: islands.json names no usable island");
+    catalog.environments = LoadEnvironments(directory / "environments.json");
+    return catalog;
+}
