@@ -1,0 +1,2 @@
+#include "framework/json/json.h"
+#include "game/screens/hud.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include <sdk/tq_sdk.h>
+#include <string>

@@ -1,0 +1,2 @@
+#pragma once
+#include "game/world/grass_field.h"

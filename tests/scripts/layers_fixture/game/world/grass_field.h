@@ -1,0 +1,3 @@
+#pragma once
+// A world object of the fixture.
+class GrassField {};
