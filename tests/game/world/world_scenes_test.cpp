@@ -13,6 +13,7 @@
 #include "game/world/camera_control.h"
 #include "game/world/island_catalog.h"
 #include "game/world/shredder_dropoff.h"
+#include "game/world/world_scenes.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {
@@ -27,8 +28,9 @@ protected:
         std::filesystem::create_directories(dir.path() / "content" / "resources");
         std::filesystem::copy_file(previousContent / "resources" / "upgrades.json",
                                    dir.path() / "content" / "resources" / "upgrades.json");
-        game::RegisterGameScenes(runtime->Scenes());
+        RegisterScenes();
     }
+    virtual void RegisterScenes() { game::RegisterGameScenes(runtime->Scenes()); }
 
     bool RunUntil(const std::function<bool()>& done, int frames) {
         for (int i = 0; i < frames && !done(); ++i) Step();
@@ -123,6 +125,43 @@ TEST_F(WorldScenesTest, TheShippedIslandsAreTwoOrMoreWithABonusIsland) {
     EXPECT_GE(catalog.islands.size(), 2u);
     EXPECT_FALSE(catalog.bonusIslands.empty());
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+// The game's own scenes with no screens registered: every call the world makes to a screen goes
+// to the null one, and the game plays on as it does under a screen. Only the load screen's one
+// call down, finishing the boot once its bar is full, is made by the test.
+class WorldScenesWithoutScreensTest : public WorldScenesTest {
+protected:
+    void RegisterScenes() override { game::RegisterWorldScenes(runtime->Scenes()); }
+};
+
+TEST_F(WorldScenesWithoutScreensTest, TheShipDocksAndHandsOverTheMowerWithNoScreenAndNoError) {
+    StartFrameworkGranted();
+    runtime->Scenes().LoadScene(0);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return SceneLoadManager::Instance && SceneLoadManager::Instance->currentTotalLoadProgress >= 1.f;
+        },
+        200));
+    SceneLoadManager::Instance->FinishLoading();
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return PlayerShipControl::Instance &&
+                   PlayerShipControl::Instance->CurrentMovement() == Status::Idle &&
+                   PlayerController::Instance;
+        },
+        600));
+    Steps(8);
+    EXPECT_TRUE(PlayerController::Instance->GetCharacterMovementHandler()->Enabled());
+    engine::Scene* scene = runtime->Scenes().GetSceneByName(SceneLoadManager::kGameScene);
+    ASSERT_NE(scene, nullptr);
+    for (const auto& object : scene->Objects())
+        EXPECT_NE(object->GetName(), "UICanvasManager") << "the world built a screen itself";
+    std::vector<std::string> errors;
+    for (const auto& m : log.Messages())
+        if (m.type == engine::LogType::Error && m.text.find("Services Facade Config") == std::string::npos)
+            errors.push_back(m.text);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
 }
 
 }  // namespace
