@@ -12,6 +12,7 @@
 #include "game/screens/cash_display_text.h"
 #include "game/screens/chop_indicator_bar.h"
 #include "game/screens/constant_canvas.h"
+#include "game/screens/game_map_ui_controller.h"
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/in_game_progression_bar.h"
 #include "game/screens/movement_indicator.h"
@@ -147,6 +148,10 @@ void PresentUnlockCanvasLink::ShowSkinUnlock(engine::GameObject& gift, std::shar
     }
 }
 
+bool GameMapUIControllerLink::IsMapActive() {
+    return GameMapUIController::IsMapActive();
+}
+
 engine::GameObject* ScreenRegistryButtons::Root() {
     UICanvasManager* screens = UICanvasManager::Instance();
     return screens ? &screens->gameObject() : nullptr;
@@ -158,10 +163,12 @@ void RegisterScreenLinks(engine::Object& registry) {
     static ConstantCanvasLink topBar;
     static TransitionCanvasLink transition;
     static PresentUnlockCanvasLink gift;
+    static GameMapUIControllerLink map;
     static ScreenRegistryButtons buttons;
     InGameHudHook::Register(registry, inGame);
     TopBarHudHook::Register(registry, topBar);
     TransitionScreenHook::Register(registry, transition);
     GiftScreenHook::Register(registry, gift);
+    WorldMapScreenHook::Register(registry, map);
     ScreenButtonsHook::Register(registry, buttons);
 }

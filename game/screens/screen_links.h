@@ -2,8 +2,8 @@
 // The screens' side of the game's calls up: one implementation of each interface the game
 // declares, each reaching the screen through the screen registry exactly as the game's code did
 // before the screens were a layer of their own (the registry's in-game screen, top bar,
-// transition and gift screen, found at every call). The registry registers them when it is
-// created, so they answer for as long as it lives.
+// transition and gift screen, found at every call, and the map's flag). The registry registers them when it
+// is created, so they answer for as long as it lives.
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "game/world/in_game_hud.h"
 #include "game/world/top_bar_hud.h"
 #include "game/world/transition_screen.h"
+#include "game/world/world_map_screen.h"
 
 class InGameCanvasLink final : public InGameHud {
 public:
@@ -50,6 +51,11 @@ class PresentUnlockCanvasLink final : public GiftScreen {
 public:
     void ShowSkinUnlock(engine::GameObject& gift, std::shared_ptr<Skin> skin,
                         const engine::Object* context) override;
+};
+
+class GameMapUIControllerLink final : public WorldMapScreen {
+public:
+    bool IsMapActive() override;
 };
 
 class ScreenRegistryButtons final : public ScreenButtons {

@@ -17,7 +17,6 @@
 #include "engine/tween/tweens.h"
 #include "game/progression/audio_manager.h"
 #include "game/progression/currency_manager.h"
-#include "game/progression/game_map_ui_controller.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/drone_dropoff_controller.h"
@@ -26,6 +25,7 @@
 #include "game/world/shredder_dropoff.h"
 #include "game/world/top_bar_hud.h"
 #include "game/world/world_layers.h"
+#include "game/world/world_map_screen.h"
 
 int GrassRoll::NumGrassOnGround = 0;
 
@@ -262,7 +262,7 @@ void GrassRoll::UnParent(ShredderDropoff& shredder) {
 }
 
 void GrassRoll::OnDepositCompleted() {
-    const bool mapOpen = GameMapUIController::IsMapActive();
+    const bool mapOpen = WorldMapScreen::Current().IsMapActive();
     TryCashOut(!mapOpen);
     if (!mapOpen && IsLastOfSale(thisPercent)) {
         // The sale's end is the in-game screen's GrassRollDepositFinal (the blade cost balancing,

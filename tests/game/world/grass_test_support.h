@@ -11,7 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/templates.h"
 #include "engine/physics/physics.h"
-#include "game/progression/game_map_ui_controller.h"
+#include "game/screens/game_map_ui_controller.h"
 #include "game/world/chop_indicator.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/grass_roll.h"
