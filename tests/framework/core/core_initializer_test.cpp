@@ -173,6 +173,9 @@ void RegisterTestTypes() {
 }
 
 constexpr const char* kIgnoreNone = "[]";
+// The start's informational lines are asserted, and a release build's default filter keeps
+// only warnings and errors.
+constexpr const char* kLoggerShowingInfo = R"("logger":{"releaseBuildFilterSettings":{"typeFilter":7}})";
 
 // A device of its own per test: the built-in configuration names the services to start.
 class CoreTest : public ::testing::Test {
@@ -212,7 +215,7 @@ protected:
             (automatic ? "true" : "false") + R"(,"servicesConfig":{)" + services +
             R"(},"ignoredInitializationFailureTypes":)" + ignored +
             R"(},"diagnostics":{"throwExceptions":true},"inputConfig":{"createEventSystem":)" +
-            (eventSystem ? "true" : "false") + "}}";
+            (eventSystem ? "true" : "false") + "}," + kLoggerShowingInfo + "}";
         const fs::path file = root / "content" / "resources" / "Core" / "config.json";
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;

@@ -102,7 +102,10 @@ protected:
     void WriteConfig(const std::string& nodes) {
         std::string text = R"({"servicesFacade":{"initializeCoreAutomatically":false,"servicesConfig":{)" +
                            servicesConfig + R"(}},"diagnostics":{"throwExceptions":true},)" +
-                           R"("inputConfig":{"createEventSystem":false})";
+                           R"("inputConfig":{"createEventSystem":false},)" +
+                           // Tests read the services' informational lines, which a release
+                           // build's default filter leaves out.
+                           R"("logger":{"releaseBuildFilterSettings":{"typeFilter":7}})";
         if (!nodes.empty()) text += "," + nodes;
         text += "}";
         dir.Write("content/resources/Core/config.json", text);
