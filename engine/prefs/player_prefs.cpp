@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/debug.h"
+#include "engine/core/time.h"
 #include "engine/prefs/prefs_store.h"
 
 namespace engine {
@@ -85,6 +86,18 @@ void PlayerPrefs::DeleteAll() {
 }
 void PlayerPrefs::Save() {
     Current()->Save();
+}
+
+PlayerPrefs::Batch::Batch() : store(Current()), frame(Time::FrameCount()) {
+    store->BeginBatch();
+}
+
+PlayerPrefs::Batch::~Batch() {
+    store->EndBatch();
+    if (Time::FrameCount() != frame)
+        Debug::LogError("PlayerPrefs: a batch stayed open from frame " + std::to_string(frame) +
+                        " to frame " + std::to_string(Time::FrameCount()) +
+                        "; a batch must not span a co_await");
 }
 
 }  // namespace engine

@@ -4,10 +4,13 @@
 // Used before Open (or after Close) it logs one error and behaves as an empty in-memory store.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace engine {
+
+class PrefsStore;
 
 class PlayerPrefs {
 public:
@@ -26,6 +29,22 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
     static void Save();
+
+    // Writes made while a Batch lives commit in one transaction when the outermost one ends: after a
+    // kill, all of them are stored or none. Reads see them at once; a nested Batch joins the outer
+    // one. A Batch lives in one function's scope and never across a co_await (the transaction would
+    // take in the writes of other frames); one that outlives its frame is logged as an error.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<PrefsStore> store;
+        std::int64_t frame;
+    };
 };
 
 }  // namespace engine

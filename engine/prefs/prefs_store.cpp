@@ -301,6 +301,41 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& 
     return aside;
 }
 
+bool EmptyRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    return std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
+void RemoveWithCompanions(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    for (std::string_view suffix : kCompanions) std::filesystem::remove(WithSuffix(file, suffix), ec);
+}
+
+// Makes a complete empty store under a temporary name and renames it into place, so a kill while
+// it is made never leaves a zero-length file that would read as a lost store. On any failure the
+// caller's open makes the file directly.
+void CreateFresh(const std::filesystem::path& file) {
+    const std::filesystem::path temporary = WithSuffix(file, ".new");
+    RemoveWithCompanions(temporary);
+    bool made = false;
+    {
+        sqlite3* raw = nullptr;
+        int rc =
+            sqlite3_open_v2(temporary.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Db db(raw);
+        if (rc == SQLITE_OK) {
+            std::string sql = std::string("PRAGMA journal_mode=WAL; ") + kCreateTable;
+            made = sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        // Closing the only connection checkpoints the WAL into the file and removes it.
+    }
+    std::error_code ec;
+    if (made && !Exists(WithSuffix(temporary, "-wal"))) std::filesystem::rename(temporary, file, ec);
+    if (!made || ec) RemoveWithCompanions(temporary);
+}
+
 }  // namespace
 
 struct PrefsStore::Impl {
@@ -308,6 +343,8 @@ struct PrefsStore::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Value, std::less<>> values;
     Connection connection;
+    int batchDepth = 0;
+    bool transactionOpen = false;
 
     // Returns the error to log, empty on success.
     std::string Step(sqlite3_stmt* stmt, std::string_view what) {
@@ -368,6 +405,14 @@ struct PrefsStore::Impl {
 
     // Opens the file, moving an unusable one aside once; leaves the store in memory when that fails.
     void Open() {
+        // With a WAL beside it an empty file is a store whose pages have not been checkpointed yet.
+        if (EmptyRegularFile(file) && !Exists(WithSuffix(file, "-wal")) &&
+            !Exists(WithSuffix(file, "-journal"))) {
+            Debug::LogError("PlayerPrefs: " + file.string() +
+                            " is empty (zero bytes, no journal); replaced it with a fresh store");
+            RemoveWithCompanions(file);
+        }
+        if (!Exists(file)) CreateFresh(file);
         std::vector<std::string> rowErrors;
         std::optional<OpenFailure> failure = Opener(file, connection, values, rowErrors).Run();
         if (failure && !failure->busy && Exists(file)) {
@@ -479,6 +524,44 @@ void PrefsStore::DeleteAll() {
 }
 
 void PrefsStore::Save() {}
+
+void PrefsStore::BeginBatch() {
+    std::string error;
+    {
+        std::lock_guard lock(impl->mutex);
+        sqlite3* db = impl->connection.db.get();
+        if (impl->batchDepth++ > 0 || !db) return;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            impl->transactionOpen = true;
+        else
+            error = "PlayerPrefs: could not start a batch in " + impl->file.string() + " (" +
+                    sqlite3_errmsg(db) + "); its writes are saved one by one";
+    }
+    if (!error.empty()) Debug::LogError(error);
+}
+
+void PrefsStore::EndBatch() {
+    std::string error;
+    {
+        std::lock_guard lock(impl->mutex);
+        if (impl->batchDepth == 0) {
+            error = "PlayerPrefs: EndBatch without BeginBatch";
+        } else if (--impl->batchDepth == 0 && impl->transactionOpen) {
+            impl->transactionOpen = false;
+            sqlite3* db = impl->connection.db.get();
+            // A failed write may have made SQLite roll the transaction back already.
+            if (sqlite3_get_autocommit(db)) {
+                error = "PlayerPrefs: a batch in " + impl->file.string() +
+                        " was rolled back after a failed write; its changes are kept for this session only";
+            } else if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                error = "PlayerPrefs: could not save a batch to " + impl->file.string() + " (" +
+                        sqlite3_errmsg(db) + "); its changes are kept for this session only";
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+    }
+    if (!error.empty()) Debug::LogError(error);
+}
 
 bool PrefsStore::IsPersistent() const {
     std::lock_guard lock(impl->mutex);

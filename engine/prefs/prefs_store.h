@@ -7,6 +7,12 @@
 // and the WAL never leaves a half-written database behind). Reads come from an in-memory copy loaded
 // at open; the file is the truth on the next open.
 //
+// Keys that belong together (a win with its star and counters, a purchase, a migration) are written
+// inside a batch: between BeginBatch and its EndBatch every write goes into one transaction, so a
+// kill keeps all of them or none. Reads see each write at once. Batches nest; the outermost EndBatch
+// commits. A batch is meant to be short and on one thread: writes of other threads while it is open
+// join it.
+//
 // The file is plain for support staff: `sqlite3 prefs.sqlite 'select * from prefs'` shows
 // one row per key with its kind (`int`, `float`, `text`) and value. A float is stored as REAL, which
 // holds every float exactly; a NaN (which SQLite would turn into NULL) is stored as the INTEGER of
@@ -15,7 +21,10 @@
 // A file that SQLite cannot read, that fails its integrity check or whose `prefs` table has another
 // shape is moved aside (`prefs.sqlite.corrupt-<unix time>`, with its -wal, -shm and -journal) and a
 // fresh store starts. A row of an unknown kind or a value of the wrong type is skipped with a logged
-// error. When even a fresh file cannot be made, the store keeps values in memory only.
+// error. A zero-length file with no journal beside it has lost everything; it is replaced with a
+// logged error. A new file is made under a temporary name and renamed into place complete, so a
+// kill while it is made leaves no empty file behind. When even a fresh file cannot be made, the
+// store keeps values in memory only.
 //
 // Calls are expected from the main thread; a mutex makes a stray call from another thread safe.
 // Errors are logged after the lock is released, so a log listener may call back into the store.
@@ -52,6 +61,9 @@ public:
     void DeleteAll();
     // Nothing to flush: every write has been committed already. Kept for callers that ask for it.
     void Save();
+
+    void BeginBatch();
+    void EndBatch();
 
     // Whether values reach a file (false for the in-memory store and when the file could not be made).
     bool IsPersistent() const;

@@ -82,5 +82,24 @@ TEST_F(PlayerPrefsTest, UseAfterCloseLogsAgainAndForgetsNothingOnDisk) {
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 3);
 }
 
+TEST_F(PlayerPrefsTest, ABatchScopeCommitsItsWritesTogetherWhenTheOutermostEnds) {
+    PlayerPrefs::Open(dir.path());
+    LogCapture log;
+    {
+        PlayerPrefs::Batch outer;
+        PlayerPrefs::SetInt("Level", 3);
+        {
+            PlayerPrefs::Batch inner;
+            PlayerPrefs::SetInt("Star", 1);
+        }
+        EXPECT_EQ(PlayerPrefs::GetInt("Star"), 1);
+    }
+    PlayerPrefs::Close();
+    PlayerPrefs::Open(dir.path());
+    EXPECT_EQ(PlayerPrefs::GetInt("Level"), 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("Star"), 1);
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,5 +1,5 @@
 // A writer killed with SIGKILL at any instant keeps every write it saw committed, and leaves a
-// file the next open reads without complaint.
+// file the next open reads without complaint; a batch it was writing is stored whole or not at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -46,19 +46,48 @@ std::string Text(std::int32_t i) {
     _exit(0);
 }
 
+constexpr int kBatchSize = 6;
+
+std::string BatchKey(int round, std::int32_t batch, int k) {
+    return Numbered(Numbered(Numbered("b", round) + "-", batch) + "-", k);
+}
+
+// Batches of related keys, some nested, each reported once it has ended.
+[[noreturn]] void WriteBatchesUntilKilled(const std::filesystem::path& dir, int round, int fd) {
+    PrefsStore store(dir);
+    for (std::int32_t b = 0; b < kMaxWrites; ++b) {
+        store.BeginBatch();
+        for (int k = 0; k < kBatchSize; ++k) {
+            if (k == 2) store.BeginBatch();
+            if (k % 2)
+                store.SetString(BatchKey(round, b, k), Text(b));
+            else
+                store.SetInt(BatchKey(round, b, k), b);
+            if (k == 3) store.EndBatch();
+        }
+        store.DeleteKey(BatchKey(round, b - 1, 0) + "-scratch");
+        store.EndBatch();
+        if (write(fd, &b, sizeof b) != static_cast<ssize_t>(sizeof b)) _exit(2);
+    }
+    _exit(0);
+}
+
+using Writer = void (*)(const std::filesystem::path&, int, int);
+
 struct KillResult {
     std::int32_t lastReported = -1;
     bool killed = false;
 };
 
 // Forks a writer, kills it once it has reported `killAfter` writes, and returns the last write it reported.
-KillResult RunAndKill(const std::filesystem::path& dir, int round, int killAfter) {
+KillResult RunAndKill(const std::filesystem::path& dir, int round, int killAfter,
+                      Writer writer = WriteUntilKilled) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        WriteUntilKilled(dir, round, fds[1]);
+        writer(dir, round, fds[1]);
     }
     close(fds[1]);
     KillResult result;
@@ -125,6 +154,28 @@ TEST(PrefsKillTest, AKilledWriterLosesNoCommittedWriteAndCorruptsNothing) {
                 }
             }
         }
+    }
+}
+
+TEST(PrefsKillTest, AKilledBatchIsStoredWholeOrNotAtAll) {
+    TempDir dir;
+    const int killPoints[] = {1, 300, 1500};
+    for (int round = 0; round < static_cast<int>(std::size(killPoints)); ++round) {
+        KillResult result = RunAndKill(dir.path(), round, killPoints[round], WriteBatchesUntilKilled);
+        ASSERT_TRUE(result.killed) << "round " << round;
+
+        LogCapture log;
+        PrefsStore store(dir.path());
+        EXPECT_EQ(log.Count(LogType::Error), 0) << "round " << round;
+        for (std::int32_t b = 0; b <= result.lastReported; ++b)
+            for (int k = 0; k < kBatchSize; ++k)
+                ASSERT_TRUE(store.HasKey(BatchKey(round, b, k))) << b << " " << k;
+        // The batch being written at the kill: every key or none.
+        const std::int32_t next = result.lastReported + 1;
+        int stored = 0;
+        for (int k = 0; k < kBatchSize; ++k) stored += store.HasKey(BatchKey(round, next, k)) ? 1 : 0;
+        EXPECT_TRUE(stored == 0 || stored == kBatchSize) << "batch " << next << " kept " << stored << " keys";
+        EXPECT_FALSE(store.HasKey(BatchKey(round, next + 1, 0)));
     }
 }
 

@@ -415,13 +415,73 @@ TEST_F(PrefsStoreTest, RepeatedCorruptionKeepsEveryEarlierCopy) {
     EXPECT_EQ(AsideFiles().size(), 3u);
 }
 
-TEST_F(PrefsStoreTest, AnEmptyFileIsAFreshDatabaseNotACorruptOne) {
+TEST_F(PrefsStoreTest, AnEmptyFileIsReplacedWithALoggedError) {
     WriteFile(File(), "");
     LogCapture log;
-    auto store = Open();
-    EXPECT_TRUE(store->IsPersistent());
+    {
+        auto store = Open();
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(log.Count(LogType::Error), 1);
+        EXPECT_TRUE(
+            log.ContainsSubstring("is empty (zero bytes, no journal); replaced it with a fresh store"));
+        EXPECT_TRUE(AsideFiles().empty());
+        store->SetInt("k", 1);
+    }
+    log.Clear();
+    EXPECT_EQ(Open()->GetInt("k"), 1);
     EXPECT_EQ(log.Count(LogType::Error), 0);
-    EXPECT_TRUE(AsideFiles().empty());
+}
+
+TEST_F(PrefsStoreTest, ANewStoreIsNeverAnEmptyFile) {
+    { auto store = Open(); }
+    EXPECT_GT(fs::file_size(File()), 0u);
+    EXPECT_FALSE(fs::exists(File().string() + ".new"));
+}
+
+TEST_F(PrefsStoreTest, ABatchIsReadAtOnceAndCommittedByTheOutermostEnd) {
+    auto store = Open();
+    store->SetInt("before", 1);
+    store->BeginBatch();
+    store->SetInt("Level", 6);
+    store->BeginBatch();  // a nested scope joins the outer one
+    store->DeleteKey("before");
+    store->SetFloat("Cash", 2.5f);
+    store->EndBatch();
+    EXPECT_EQ(store->GetInt("Level"), 6);
+    EXPECT_FALSE(store->HasKey("before"));
+    {
+        // Another connection still sees the state before the batch.
+        RawDb raw(File());
+        EXPECT_EQ(raw.Rows("SELECT key FROM prefs ORDER BY key"), std::vector<std::string>{"before"});
+    }
+    store->EndBatch();
+    RawDb raw(File());
+    EXPECT_EQ(raw.Rows("SELECT key, value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"Cash|2.5", "Level|6"}));
+}
+
+TEST_F(PrefsStoreTest, AnUnendedBatchIsLostWholeWhenTheStoreCloses) {
+    {
+        auto store = Open();
+        store->SetInt("kept", 1);
+        store->BeginBatch();
+        store->SetInt("a", 1);
+        store->SetInt("b", 2);
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("kept"), 1);
+    EXPECT_FALSE(store->HasKey("a"));
+    EXPECT_FALSE(store->HasKey("b"));
+}
+
+TEST_F(PrefsStoreTest, AnUnmatchedEndBatchIsLoggedAndHarmless) {
+    auto store = Open();
+    LogCapture log;
+    store->EndBatch();
+    EXPECT_TRUE(log.Contains("PlayerPrefs: EndBatch without BeginBatch"));
+    store->SetInt("k", 1);
+    RawDb raw(File());
+    EXPECT_EQ(raw.Rows("SELECT key FROM prefs"), std::vector<std::string>{"k"});
 }
 
 TEST_F(PrefsStoreTest, ADirectoryThatCannotBeMadeKeepsValuesInMemory) {
