@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/debug.h"
@@ -11,12 +12,37 @@
 
 namespace {
 
-// A damaged store must not leave the wallet at NaN for good, where no gain or payment changes it.
+// A damaged store must not leave the wallet where no gain or payment moves it (NaN, -infinity),
+// nor lose sight of a value kept under another kind: each is read as a safe amount and reported.
 float StoredAmount(const char* key) {
-    const float value = engine::PlayerPrefs::GetFloat(key, 0.f);
-    if (!std::isnan(value)) return value;
-    engine::Debug::LogError(std::string("Stored ") + key + " is not a number; reading it as 0");
-    return 0.f;
+    using engine::PlayerPrefs;
+    if (!PlayerPrefs::HasKey(key)) return 0.f;
+    const std::string name(key);
+    // A key of another kind reads as the default, whichever default is asked for.
+    if (PlayerPrefs::GetFloat(key, 1.f) == 1.f && PlayerPrefs::GetFloat(key, 2.f) == 2.f) {
+        if (PlayerPrefs::GetInt(key, 1) == PlayerPrefs::GetInt(key, 2)) {
+            const auto value = static_cast<float>(PlayerPrefs::GetInt(key));
+            engine::Debug::LogError("Stored " + name + " is an int, not a float; reading it as " +
+                                    std::to_string(value));
+            return value;
+        }
+        engine::Debug::LogError("Stored " + name + " is a text, not a float; reading it as 0");
+        return 0.f;
+    }
+    const float value = PlayerPrefs::GetFloat(key, 0.f);
+    if (std::isnan(value)) {
+        engine::Debug::LogError("Stored " + name + " is not a number; reading it as 0");
+        return 0.f;
+    }
+    if (value == -std::numeric_limits<float>::infinity()) {
+        engine::Debug::LogError("Stored " + name + " is -infinity; reading it as 0");
+        return 0.f;
+    }
+    if (value == std::numeric_limits<float>::infinity()) {
+        engine::Debug::LogError("Stored " + name + " is infinity; reading it as the largest amount");
+        return CurrencyManager::kMaxCash;
+    }
+    return value;
 }
 
 }  // namespace
@@ -50,6 +76,7 @@ void CurrencyManager::SetCashValue(float value, bool save) {
 }
 
 void CurrencyManager::SetGemValue(float value, bool save) {
+    value = std::min(value, kMaxCash);
     if (save) engine::PlayerPrefs::SetFloat(kGemKey, value);
     Gem = value;
     GemChanged.Invoke(value);

@@ -295,7 +295,8 @@ void GrassRoll::TryCashOut(bool showText) {
     if (ForceShowCashPayout) amount = RollValue;
     float credited = 0.f;
     if (CurrencyManager* wallet = CurrencyManager::Instance.Get())
-        credited = wallet->IncrementCash(amount, thisPercent >= 0.999f, "Sell");
+        // Stored at once: the top bar and analytics show it now, so a kill must not lose it.
+        credited = wallet->IncrementCash(amount, true, "Sell");
     if (!showText) return;
     TopBarHud::Current().SpawnCashText(position, credited);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,48 @@ TEST_F(CurrencyManagerTest, CashIsCappedAtTheLargestFloatAndGemsAreStoredAtOnce)
     EXPECT_EQ(PlayerPrefs::GetFloat("Gem"), 3.f);
     // Gems reach analytics only through the form with an item id.
     EXPECT_EQ(ResourceEvents(), (std::vector<ResourceRecord>{{"Sink", "Gems", 1.f, "Test"}}));
+}
+
+TEST_F(CurrencyManagerTest, DamagedStoredAmountsReadAsSafeValuesWithOneLoggedError) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        void (*store)(const char* key);
+        float expected;
+        const char* logged;  // after "Stored <key> "
+    };
+    const Case cases[] = {
+        {"NaN", [](const char* k) { PlayerPrefs::SetFloat(k, std::nanf("")); }, 0.f,
+         "is not a number; reading it as 0"},
+        {"-inf", [](const char* k) { PlayerPrefs::SetFloat(k, -kInf); }, 0.f,
+         "is -infinity; reading it as 0"},
+        {"+inf", [](const char* k) { PlayerPrefs::SetFloat(k, kInf); }, CurrencyManager::kMaxCash,
+         "is infinity; reading it as the largest amount"},
+        {"text", [](const char* k) { PlayerPrefs::SetString(k, "12"); }, 0.f,
+         "is a text, not a float; reading it as 0"},
+        {"int", [](const char* k) { PlayerPrefs::SetInt(k, 12); }, 12.f,
+         "is an int, not a float; reading it as 12"},
+    };
+    for (const Case& c : cases) {
+        for (const char* key : {CurrencyManager::kCashKey, CurrencyManager::kGemKey}) {
+            SCOPED_TRACE(std::string(c.name) + " " + key);
+            PlayerPrefs::DeleteAll();
+            c.store(key);
+            log.Clear();
+            CurrencyManager* wallet = MakeWallet();
+            const float read = std::string(key) == "Cash" ? wallet->Cash : wallet->Gem;
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+            EXPECT_TRUE(log.ContainsSubstring(std::string("Stored ") + key + " " + c.logged)) << key;
+            // A sale moves it again.
+            wallet->IncrementCash(5.f, true);
+            wallet->IncrementGem(1.f);
+            EXPECT_TRUE(std::isfinite(PlayerPrefs::GetFloat("Cash", kInf)));
+            EXPECT_TRUE(std::isfinite(PlayerPrefs::GetFloat("Gem", kInf)));
+            engine::Destroy(&wallet->gameObject());
+            Frames(1, 0.02f);
+        }
+    }
 }
 
 TEST_F(CurrencyManagerTest, ASecondWalletLogsAndRemovesItselfKeepingTheFirst) {

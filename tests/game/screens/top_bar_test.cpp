@@ -218,7 +218,7 @@ TEST_F(TopBarTest, FlyingIconsCreditThePayoutOnceOnArrival) {
     EXPECT_EQ(pools->GetObjectReferenceList(Coin::kPoolTag).size(), before) << "the landed icons are reused";
 }
 
-TEST_F(TopBarTest, ATenRollSaleHoldsTheFirstFifthPaysInLumpsAndStoresCashOnlyAtTheLastRoll) {
+TEST_F(TopBarTest, ATenRollSaleHoldsTheFirstFifthPaysInLumpsAndStoresEachCreditAsItIsCredited) {
     ConstantCanvas& bar = Build();
     Frames(150, 0.02f);  // more than 2 s since any payout
     const float values[10] = {5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f, 13.f, 14.f};
@@ -229,7 +229,7 @@ TEST_F(TopBarTest, ATenRollSaleHoldsTheFirstFifthPaysInLumpsAndStoresCashOnlyAtT
         const auto [pay, amount] = bar.OnDepositedGrassRoll(percent, values[index - 1]);
         // As a roll's cash-out credits it.
         if (pay) {
-            wallet->IncrementCash(amount, percent >= 0.999f, "Sell");
+            wallet->IncrementCash(amount, true, "Sell");
             paidAt.push_back(index);
         }
         storedAfter.push_back(PlayerPrefs::GetFloat("Cash", 0.f));
@@ -237,7 +237,10 @@ TEST_F(TopBarTest, ATenRollSaleHoldsTheFirstFifthPaysInLumpsAndStoresCashOnlyAtT
     // All in one frame: after the third roll's lump, only the last roll can pay.
     EXPECT_EQ(paidAt, (std::vector<int>{3, 10}));
     EXPECT_EQ(wallet->Cash, 95.f);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(storedAfter[static_cast<size_t>(i)], 0.f) << "after roll " << i + 1;
+    // In the store the moment it is credited: a kill between the lumps keeps the first one.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(storedAfter[static_cast<size_t>(i)], 0.f) << "after roll " << i + 1;
+    for (int i = 2; i < 9; ++i)
+        EXPECT_EQ(storedAfter[static_cast<size_t>(i)], 18.f) << "after roll " << i + 1;
     EXPECT_EQ(storedAfter[9], 95.f);
     EXPECT_EQ(bar.TotalHeldValue(), 0.f);
     EXPECT_EQ(ResourceEvents(), (std::vector<ResourceRecord>{{"Source", "Cash", 18.f, "Sell"},
