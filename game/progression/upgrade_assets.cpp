@@ -149,9 +149,10 @@ std::string UpgradeAssetName(UpgradeType type) {
     return UpgradeInformation::kLevelKeyPrefix + UpgradeManager::TypeName(type);
 }
 
-std::shared_ptr<UpgradeInformation> MakeUpgradeAsset(UpgradeType type, std::string_view text) {
+namespace {
+
+std::shared_ptr<UpgradeInformation> FromDocument(UpgradeType type, const std::optional<json>& document) {
     auto asset = std::make_shared<UpgradeInformation>(type);
-    std::optional<json> document = ParseDocument(text);
     if (!document) return asset;
     const std::string name = UpgradeManager::TypeName(type);
     if (auto it = document->find(name); it != document->end()) {
@@ -169,16 +170,34 @@ std::shared_ptr<UpgradeInformation> MakeUpgradeAsset(UpgradeType type, std::stri
     return asset;
 }
 
+}  // namespace
+
+std::shared_ptr<UpgradeInformation> MakeUpgradeAsset(UpgradeType type, std::string_view text) {
+    return FromDocument(type, ParseDocument(text));
+}
+
 void RegisterUpgradeAssets() {
-    // One reading of the resource serves all twelve, so a missing file is reported once.
-    auto text = std::make_shared<std::optional<std::optional<std::string>>>();
+    // One reading and one parse of the resource serve all twelve, so a missing or broken file is
+    // reported once and a large one costs once.
+    struct Shared {
+        bool read = false;
+        bool present = false;
+        std::optional<json> document;
+    };
+    auto shared = std::make_shared<Shared>();
     for (int i = 0; i < kTypeCount; ++i) {
         const auto type = static_cast<UpgradeType>(i);
-        engine::DataAssets::Register<UpgradeInformation>(UpgradeAssetName(type), [type, text] {
-            if (!*text) *text = engine::Resources::LoadText(kUpgradesResource);
-            if (!**text)
+        engine::DataAssets::Register<UpgradeInformation>(UpgradeAssetName(type), [type, shared] {
+            if (!shared->read) {
+                shared->read = true;
+                if (std::optional<std::string> text = engine::Resources::LoadText(kUpgradesResource)) {
+                    shared->present = true;
+                    shared->document = ParseDocument(*text);
+                }
+            }
+            if (!shared->present)
                 return std::make_shared<UpgradeInformation>(type);  // the resource layer has logged it
-            return MakeUpgradeAsset(type, ***text);
+            return FromDocument(type, shared->document);
         });
     }
 }

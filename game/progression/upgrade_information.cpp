@@ -36,12 +36,13 @@ float WalletCash() {
 int UpgradeInformation::CurrentLevel() {
     if (currentLevel == -1) {
         const std::string key = kLevelKeyPrefix + UpgradeManager::TypeName(type);
-        currentLevel = engine::PlayerPrefs::GetInt(key, 0);
-        if (currentLevel < 0) {
-            engine::Debug::LogError("Stored upgrade level " + key + " is negative (" +
-                                    std::to_string(currentLevel) + "); reading it as 0");
-            currentLevel = 0;
-        }
+        const int stored = engine::PlayerPrefs::GetInt(key, 0);
+        // A level past the last one would build thousands of parts or overflow the level's arithmetic.
+        currentLevel = std::clamp(stored, 0, std::max(MaxLevel(), 0));
+        if (currentLevel != stored)
+            engine::Debug::LogError("Stored upgrade level " + key + " " + std::to_string(stored) +
+                                    " is outside 0.." + std::to_string(MaxLevel()) + "; reading it as " +
+                                    std::to_string(currentLevel));
     }
     return currentLevel;
 }
@@ -78,6 +79,8 @@ bool UpgradeInformation::CanAfford() {
 bool UpgradeInformation::TryUpgrade() {
     if (!CanAfford()) return false;
     const float cost = ReturnCurrentCost();
+    // The price and the level it buys are stored together or not at all.
+    engine::PlayerPrefs::Batch purchase;
     if (CurrencyManager* wallet = CurrencyManager::Instance.Get()) {
         if (isGems)
             wallet->IncrementGem(-cost);

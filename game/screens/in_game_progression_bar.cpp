@@ -83,6 +83,9 @@ void InGameProgressionBar::RunStarEvent(size_t star, bool pay) {
                 canvas->EnqueueTextPopup(InGameCanvas::TextPopup::NextIsland);
             const int island = GameManager::LevelOnCurrent();
             if (StarRecord(island) <= 0) {
+                // The star and the win it records are stored together: a star without its win
+                // would keep the island from ever being won again.
+                engine::PlayerPrefs::Batch win;
                 engine::PlayerPrefs::SetInt(StarKey(island), 1);
                 GameAnalyticsEventManager::DesignEvent("StarLevel_" + std::to_string(island), 1.f);
                 if (game) game->WinGame();

@@ -1,6 +1,7 @@
 #include "game/world/game_manager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
@@ -58,9 +59,22 @@ int levelPlayedCounter = -1;
 int levelStarted = -1;
 int bonusLevelOn = -1;
 
+constexpr int kMaxCounter = 1'000'000;
+
+// The level flow adds to its counters (the label's level + 1, gaps between levels); a damaged
+// stored counter is read within bounds, so that arithmetic cannot overflow.
+int ReadCounter(const char* key, int defaultValue, int min = 0) {
+    const int stored = engine::PlayerPrefs::GetInt(key, defaultValue);
+    const int clamped = std::clamp(stored, min, kMaxCounter);
+    if (clamped != stored)
+        engine::Debug::LogError(std::string("Stored ") + key + " " + std::to_string(stored) + " is outside " +
+                                std::to_string(min) + "..1000000; reading it as " + std::to_string(clamped));
+    return clamped;
+}
+
 // A counter with no conversion: read once, then cached.
 int ReadCached(int& cache, const char* key, int defaultValue) {
-    if (cache == -1) cache = engine::PlayerPrefs::GetInt(key, defaultValue);
+    if (cache == -1) cache = ReadCounter(key, defaultValue);
     return cache;
 }
 
@@ -89,15 +103,17 @@ int GameManager::GlobalLevel() {
     // A save from the days of worlds: each world stood for a run of islands.
     const int world = engine::PlayerPrefs::GetInt(kWorldOnKey, 0);
     if (world > 0) {
+        // Raised and deleted together: a kill in between must not raise it twice.
+        engine::PlayerPrefs::Batch migration;
         int add = world == 1 ? 4 : 9;
-        if (engine::PlayerPrefs::GetInt(kGlobalLevelKey, 0) >= 8) {
+        if (ReadCounter(kGlobalLevelKey, 0) >= 8) {
             engine::PlayerPrefs::SetInt(kGlobalLevelKey, 0);
             add += 7;
         }
-        engine::PlayerPrefs::SetInt(kGlobalLevelKey, engine::PlayerPrefs::GetInt(kGlobalLevelKey, 0) + add);
+        engine::PlayerPrefs::SetInt(kGlobalLevelKey, ReadCounter(kGlobalLevelKey, 0) + add);
         engine::PlayerPrefs::DeleteKey(kWorldOnKey);
     }
-    globalLevel = engine::PlayerPrefs::GetInt(kGlobalLevelKey, 0);
+    globalLevel = ReadCounter(kGlobalLevelKey, 0);
     return globalLevel;
 }
 
@@ -107,10 +123,12 @@ void GameManager::SetGlobalLevel(int value) {
 
 int GameManager::LevelOnCurrent() {
     if (levelOnCurrent != -1) return levelOnCurrent;
-    const int stored = engine::PlayerPrefs::GetInt(kLevelOnCurrentKey, -1);
+    const int stored =
+        engine::PlayerPrefs::HasKey(kLevelOnCurrentKey) ? ReadCounter(kLevelOnCurrentKey, 0) : -1;
     const int frontier = GlobalLevel();
     if (stored == -1 && stored < frontier) {
         levelOnCurrent = frontier;
+        engine::PlayerPrefs::Batch first;
         engine::PlayerPrefs::SetInt(kLastShownMapLevelKey, frontier);
         engine::PlayerPrefs::SetInt(kLevelOnCurrentKey, frontier);
     } else {
@@ -254,14 +272,14 @@ engine::Routine GameManager::SpawnLevel() {
 
     if (LevelPlayedCounter() > 2 && !IsBonusLevel() && !giftBoxTemplate.empty()) {
         engine::Random::InitState(static_cast<uint64_t>(LevelPlayedCounter()));
-        const int gap = GlobalLevel() - engine::PlayerPrefs::GetInt(kLastPresentLevelKey, kSpacingDefault);
+        const int gap = GlobalLevel() - ReadCounter(kLastPresentLevelKey, kSpacingDefault, kSpacingDefault);
         if (gap >= 3 && engine::Random::Value() > 0.2f - 0.1f * static_cast<float>(gap)) SpawnPresent();
     }
     PlayerController* player = PlayerController::Instance.Get();
     if (LevelPlayedCounter() > 3 && player && player->PowerupActiveCount() <= 1 &&
         !bonusDroneTemplate.empty()) {
         engine::Random::InitState(static_cast<uint64_t>(LevelPlayedCounter()));
-        const int gap = GlobalLevel() - engine::PlayerPrefs::GetInt(kLastDroneLevelKey, kSpacingDefault);
+        const int gap = GlobalLevel() - ReadCounter(kLastDroneLevelKey, kSpacingDefault, kSpacingDefault);
         if (gap >= 2 && engine::Random::Value() > 0.2f - 0.1f * static_cast<float>(gap)) SpawnDrone();
     }
 
@@ -313,6 +331,8 @@ void GameManager::OnLevelProgressChanged(float progress) {
 }
 
 void GameManager::WinGame() {
+    // The level and the played counter move together (and with the star of a caller's batch).
+    engine::PlayerPrefs::Batch win;
     if (LevelOnCurrent() >= GlobalLevel() && !IsBonusLevel()) {
         GameAnalyticsEventManager::WinLevelGlobal(GlobalLevel());
         SetGlobalLevel(LevelOnCurrent() + 1);

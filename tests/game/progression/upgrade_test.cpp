@@ -125,6 +125,40 @@ TEST_F(UpgradeTest, ALevelReadOnceIsCachedAndANegativeStoredLevelReadsZero) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 1);
 }
 
+TEST_F(UpgradeTest, StoredLevelsOutsideZeroToTheMaximumAreClampedWithOneLoggedError) {
+    struct Case {
+        Type type;
+        int maxLevel;  // -1: the price table's length (96 cash keys)
+        int stored;
+        int read;
+        const char* logged;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {Type::Blade, 40, 5000, 40,
+         "Stored upgrade level Upgrade_Blade 5000 is outside 0..40; reading it as 40"},
+        {Type::Capacity, -1, 2147483647, 96,
+         "Stored upgrade level Upgrade_Capacity 2147483647 is outside 0..96; reading it as 96"},
+        {Type::Pet, -1, -2147483647 - 1, 0,
+         "Stored upgrade level Upgrade_Pet -2147483648 is outside 0..96; reading it as 0"},
+        {Type::Engine, 40, 40, 40, ""},
+        {Type::Engine, 40, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        log.Clear();
+        PlayerPrefs::SetInt("Upgrade_" + UpgradeManager::TypeName(c.type), c.stored);
+        auto upgrade = std::make_shared<UpgradeInformation>(c.type);
+        upgrade->maxLevel = c.maxLevel;
+        EXPECT_EQ(upgrade->CurrentLevel(), c.read);
+        EXPECT_EQ(upgrade->CurrentLevel(), c.read);
+        EXPECT_EQ(log.Count(engine::LogType::Error), *c.logged ? 1 : 0);
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+        EXPECT_GE(upgrade->ReturnCurrentCost(), 0.f);
+    }
+}
+
 TEST_F(UpgradeTest, PurchasesPayThroughTheWalletAndEveryLevelGoesToAnalytics) {
     wallet->SetCashValue(120.f, false);
     wallet->SetGemValue(12.f, false);

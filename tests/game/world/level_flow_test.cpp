@@ -39,6 +39,37 @@ TEST_F(LevelFlowTest, LegacyWorldSavesBecomeTheirIslandIndexAndTheWorldKeyGoes) 
     }
 }
 
+TEST_F(LevelFlowTest, StoredCountersOutsideZeroToAMillionAreClampedWithOneLoggedError) {
+    struct Case {
+        const char* key;
+        int stored;
+        int (*read)();
+        int expected;
+    };
+    const Case cases[] = {
+        {"Level", 2147483647, [] { return GameManager::GlobalLevel(); }, 1'000'000},
+        {"LevelOnCurrent", 2147483647, [] { return GameManager::LevelOnCurrent(); }, 1'000'000},
+        {"LevelOnCurrent", -7, [] { return GameManager::LevelOnCurrent(); }, 0},
+        {"LevelPlayedCounter", -2147483647 - 1, [] { return GameManager::LevelPlayedCounter(); }, 0},
+        {"LevelStarted", 1'000'001, [] { return GameManager::LevelStarted(); }, 1'000'000},
+        {"BonusLevelOn", 2147483647, [] { return GameManager::BonusLevelOn(); }, 1'000'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored);
+        PlayerPrefs::DeleteAll();
+        GameManager::ForgetCachedCounters();
+        PlayerPrefs::SetInt(c.key, c.stored);
+        log.Clear();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+        EXPECT_TRUE(log.Contains(std::string("Stored ") + c.key + " " + std::to_string(c.stored) +
+                                 " is outside 0..1000000; reading it as " + std::to_string(c.expected)));
+    }
+    // The label's level + 1 and the next island's index stay in range.
+    EXPECT_LT(GameManager::LevelOnCurrent(), 2147483647);
+}
+
 TEST_F(LevelFlowTest, AFreshInstallSeedsTheIslandInPlayAndTheMapFromTheFrontier) {
     EXPECT_EQ(GameManager::GlobalLevel(), 0);
     EXPECT_EQ(GameManager::LevelOnCurrent(), 0);
