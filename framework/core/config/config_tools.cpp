@@ -108,11 +108,44 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(bool forceReload) {
     return LoadConfigFromFile();
 }
 
-std::shared_ptr<Config> ConfigTools::LoadConfigFromFile() {
-    std::string_view resource = RelativeConfigPath;
+namespace {
+
+// The nodes without which the start never gets going: the facade that starts the services and the
+// consent the first screen waits for.
+constexpr std::string_view kStartNodes[] = {"servicesFacade", "consent"};
+
+std::optional<std::string> BuiltInText() {
+    std::string_view resource = ConfigTools::RelativeConfigPath;
     resource.remove_suffix(std::string_view(".json").size());
-    std::optional<std::string> text;
-    if (engine::Resources::Exists(resource)) text = engine::Resources::LoadText(resource);
+    if (!engine::Resources::Exists(resource)) return std::nullopt;
+    return engine::Resources::LoadText(resource);
+}
+
+}  // namespace
+
+std::string ConfigTools::StartProblem(const PropertyTree& config) {
+    for (std::string_view node : kStartNodes)
+        if (!config.ContainsPropertyTreeKey(node))
+            return "\"" + std::string(node) + "\" is missing or not an object";
+    return {};
+}
+
+std::string ConfigTools::BuiltInConfigProblem() {
+    std::optional<std::string> text = BuiltInText();
+    if (!text) return "the file is missing";
+    if (text->empty()) return "the file is empty";
+    std::shared_ptr<PropertyTree> tree;
+    try {
+        tree = Json::GetPropertyTreeFromJson(*text);
+    } catch (const std::exception& error) {
+        return std::string("it is not valid JSON: ") + error.what();
+    }
+    if (!IsPatchObject(tree)) return "it is not a JSON object";
+    return StartProblem(*tree);
+}
+
+std::shared_ptr<Config> ConfigTools::LoadConfigFromFile() {
+    std::optional<std::string> text = BuiltInText();
     if (!text || text->empty()) {
         Warning("Local config not found");
         configFileUnchanged = false;
@@ -128,27 +161,36 @@ std::shared_ptr<Config> ConfigTools::BuildFromText(const std::string& text) {
     std::shared_ptr<PropertyTree> tree;
     try {
         tree = Json::GetPropertyTreeFromJson(text);
-    } catch (const std::exception&) {
-        Error("Corrupted config file. Check config.json.");
-        throw;
+    } catch (const std::exception& error) {
+        // The program refuses to start on it (BuiltInConfigProblem); a caller here gets no values.
+        Error(std::string("Corrupted config file. Check config.json. ") + error.what());
+        return std::make_shared<Config>();
     }
     auto config = std::make_shared<Config>(*tree);
-    ApplyStoredPatch(*config);
+    if (!ApplyStoredPatch(*config)) return config;
+    // A patch that removes what the start needs would hold every later launch on the boot screen.
+    if (std::string problem = StartProblem(*config); !problem.empty() && StartProblem(*tree).empty()) {
+        Error("Stored config patch was discarded because the patched configuration cannot start (" + problem +
+              "); using the built-in configuration");
+        DiscardStoredPatch();
+        config = std::make_shared<Config>(*tree);
+    }
     return config;
 }
 
 void ConfigTools::DiscardStoredPatch() {
+    engine::PlayerPrefs::Batch discard;
     engine::PlayerPrefs::SetString(PatchedConfigHashKey, "");
     engine::PlayerPrefs::SetString(LastPatchIdKey, "");
     FileUtility::DeleteFile(LastPatchFilename, ConfigTargetDirectory);
     FileUtility::DeleteFile(LastCounterPatchFilename, ConfigTargetDirectory);
 }
 
-void ConfigTools::ApplyStoredPatch(Config& config) {
-    if (!PatchFileExists()) return;
+bool ConfigTools::ApplyStoredPatch(Config& config) {
+    if (!PatchFileExists()) return false;
     if (!PatchIsCurrent()) {
         DiscardStoredPatch();
-        return;
+        return false;
     }
     const std::string patchText = ReadPatchFile(LastPatchFilename);
     std::shared_ptr<PropertyTree> patch;
@@ -161,9 +203,10 @@ void ConfigTools::ApplyStoredPatch(Config& config) {
         // A torn or tampered file must not keep the game from starting: fall back to built-in values.
         Error(std::string("Stored config patch is corrupt and was discarded: ") + error.what());
         DiscardStoredPatch();
-        return;
+        return false;
     }
     config.Update(*patch);
+    return true;
 }
 
 bool ConfigTools::StorePatch(const PropertyTree& counterPatch, std::string_view patchText,
@@ -174,6 +217,7 @@ bool ConfigTools::StorePatch(const PropertyTree& counterPatch, std::string_view 
         Error("Could not save patch on the disk because of I/O Exception");
         return false;
     }
+    engine::PlayerPrefs::Batch keys;
     engine::PlayerPrefs::SetString(LastPatchIdKey, id);
     engine::PlayerPrefs::SetString(PatchedConfigHashKey, BuildHash());
     return true;

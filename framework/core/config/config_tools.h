@@ -30,6 +30,13 @@ public:
     static void ApplyPatch(std::string_view patchText, bool permanent);
     static std::string GetChecksum(std::string_view text);
 
+    // Why `config` cannot start the framework (a node the start needs is missing or not an object),
+    // empty when it can.
+    static std::string StartProblem(const PropertyTree& config);
+    // Why the built-in configuration cannot be used (missing, empty, unreadable, wrongly shaped),
+    // empty when it can. The program checks it before its first frame and stops when it cannot.
+    static std::string BuiltInConfigProblem();
+
     // Whether the built-in text matched the build digest at the last load.
     static bool IsConfigFileUnchanged();
     static bool IsHashValid() { return IsConfigFileUnchanged(); }
@@ -42,7 +49,8 @@ public:
 
 private:
     static std::shared_ptr<Config> BuildFromText(const std::string& text);
-    static void ApplyStoredPatch(Config& config);
+    // Whether a stored patch was merged into `config`.
+    static bool ApplyStoredPatch(Config& config);
     static void DiscardStoredPatch();
     static bool StorePatch(const PropertyTree& counterPatch, std::string_view patchText,
                            const std::string& id);

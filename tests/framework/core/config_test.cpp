@@ -386,11 +386,88 @@ TEST_F(ConfigStoreTest, MissingBuiltInConfigGivesEmptyStore) {
     EXPECT_TRUE(log.Contains("Local config not found"));
 }
 
-TEST_F(ConfigStoreTest, CorruptBuiltInConfigIsLoggedAndRaised) {
+TEST_F(ConfigStoreTest, CorruptBuiltInConfigIsLoggedAndGivesAnEmptyStore) {
     SetBuiltIn(R"({"testNode":{"speed":)");
     engine::LogCapture log;
-    EXPECT_ANY_THROW(ConfigTools::LoadConfig(true));
-    EXPECT_TRUE(log.Contains("Corrupted config file. Check config.json."));
+    std::shared_ptr<Config> config;
+    EXPECT_NO_THROW(config = ConfigTools::LoadConfig(true));
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->Empty());
+    EXPECT_TRUE(log.ContainsSubstring("Corrupted config file. Check config.json."));
+}
+
+TEST_F(ConfigStoreTest, ABuiltInConfigTheStartCannotUseIsNamedWithItsReason) {
+    struct Case {
+        std::string text;  // empty with `missing`: no file at all
+        bool missing;
+        std::string reason;  // empty: usable
+    };
+    const Case cases[] = {
+        {"", true, "the file is missing"},
+        {"", false, "the file is empty"},
+        {R"({"servicesFacade":{"initializeCoreAutomatically":tr)", false, "it is not valid JSON: "},
+        {"\x01\x02garbage", false, "it is not a JSON object"},
+        {std::string(300, '[') + std::string(300, ']'), false, "it is not valid JSON: "},
+        {"[1,2]", false, "it is not a JSON object"},
+        {"42", false, "it is not a JSON object"},
+        {R"({"consent":{}})", false, "\"servicesFacade\" is missing or not an object"},
+        {R"({"servicesFacade":{},"consent":null})", false, "\"consent\" is missing or not an object"},
+        {R"({"servicesFacade":{},"consent":{}})", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        if (c.missing)
+            fs::remove(root / "content" / "resources" / "Core" / "config.json");
+        else
+            SetBuiltIn(c.text);
+        const std::string problem = ConfigTools::BuiltInConfigProblem();
+        if (c.reason.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_TRUE(problem.starts_with(c.reason)) << problem;
+        }
+    }
+}
+
+TEST_F(ConfigStoreTest, AStoredPatchThatRemovesANodeTheStartNeedsIsDiscarded) {
+    SetBuiltIn(R"({"servicesFacade":{"initializeCoreAutomatically":true},"consent":{"a":1},"x":{"y":1}})");
+    struct Case {
+        const char* patch;
+        const char* logged;  // empty: kept
+    };
+    const Case cases[] = {
+        {R"({"servicesFacade":null})", "\"servicesFacade\" is missing or not an object"},
+        {R"({"consent":null,"x":{"y":2}})", "\"consent\" is missing or not an object"},
+        {R"({"x":{"y":2}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patch);
+        ConfigTools::ResetConfigCache();
+        ConfigTools::LoadConfig();
+        ConfigTools::ApplyPatch(c.patch, true);
+        ASSERT_TRUE(fs::exists(Persistent("lastPatch.json")));
+        engine::LogCapture log;
+        auto config = Restart();
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(std::string("Stored config patch was discarded because the patched "
+                                                 "configuration cannot start (") +
+                                     c.logged + "); using the built-in configuration"));
+            EXPECT_TRUE(config->ContainsPropertyTreeKey("servicesFacade"));
+            EXPECT_TRUE(config->ContainsPropertyTreeKey("consent"));
+            EXPECT_EQ(Leaf(config, "x/y"), "1");
+            EXPECT_FALSE(fs::exists(Persistent("lastPatch.json")));
+            EXPECT_FALSE(fs::exists(Persistent("lastCounterPatch.json")));
+            EXPECT_EQ(engine::PlayerPrefs::GetString(ConfigTools::PatchedConfigHashKey), "");
+            EXPECT_EQ(engine::PlayerPrefs::GetString(ConfigTools::LastPatchIdKey), "");
+        } else {
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+            EXPECT_EQ(Leaf(config, "x/y"), "2");
+        }
+        ConfigTools::ResetConfigCache();
+        fs::remove(Persistent("lastPatch.json"));
+        fs::remove(Persistent("lastCounterPatch.json"));
+        engine::PlayerPrefs::DeleteAll();
+    }
 }
 
 TEST(ThreeWayMergeTest, CounterPatchHasPatchKeysWithPrePatchValues) {
