@@ -6,6 +6,10 @@
 #include <sstream>
 
 namespace app {
+namespace {
+constexpr float kScreenWidth = 1080.f;
+constexpr float kScreenHeight = 1920.f;
+}  // namespace
 
 ReplayScript ParseReplay(const std::string& text) {
     ReplayScript script;
@@ -41,6 +45,14 @@ ReplayScript ParseReplay(const std::string& text) {
             !std::isfinite(e.x) || !std::isfinite(e.y)) {
             script.errors.push_back("line " + std::to_string(number) +
                                     ": time, finger or position out of range");
+            continue;
+        }
+        // Past the screen by more than its own size is no touch a phone reports; such values
+        // (3.4e38, say) would carry the mower off to infinity.
+        if (e.x < -kScreenWidth || e.x > 2 * kScreenWidth || e.y < -kScreenHeight ||
+            e.y > 2 * kScreenHeight) {
+            script.errors.push_back("line " + std::to_string(number) +
+                                    ": position outside the screen by more than the screen's size");
             continue;
         }
         script.events.push_back(e);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <system_error>
 
 namespace app {
 
@@ -114,6 +116,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
+std::string CheckOptionFiles(const Options& options) {
+    if (!options.inputFile.empty()) {
+        std::error_code ec;
+        const auto status = std::filesystem::status(options.inputFile, ec);
+        if (ec || !std::filesystem::exists(status))
+            return "--input " + options.inputFile.string() + ": no such file";
+        if (!std::filesystem::is_regular_file(status))
+            return "--input " + options.inputFile.string() + ": not a regular file";
+        std::ifstream in(options.inputFile);
+        if (!in) return "--input " + options.inputFile.string() + ": cannot be read";
+    }
+    return {};
+}
+
 std::optional<std::chrono::system_clock::time_point> ParseIsoTime(const std::string& text) {
     // YYYY-MM-DD[(T| )hh:mm[:ss[.fraction]]][Z|(+|-)hh[:]mm]
     size_t i = 0;
@@ -168,8 +184,11 @@ std::optional<std::chrono::system_clock::time_point> ParseIsoTime(const std::str
         offsetSeconds = sign * (oh * 3600 + om * 60);
     }
     if (i != text.size()) return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    // mktime and timegm would carry 2026-02-30 into March; a date that does not exist is refused.
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
     tm.tm_mday = day;

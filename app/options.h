@@ -32,6 +32,9 @@ struct ParseResult {
 };
 
 ParseResult ParseOptions(const std::vector<std::string>& args);
+// What is wrong with the files the options name (--input must be a readable file), empty when
+// nothing is; checked before the program starts, like the options themselves.
+std::string CheckOptionFiles(const Options& options);
 std::string Usage();
 
 // "2026-12-25T10:30:00", with optional fraction and "Z" or "+hh:mm"; without a zone, local time.

@@ -1,8 +1,16 @@
 #include "app/program.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +32,7 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "framework/advertisements/register_advertisements_types.h"
+#include "framework/core/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/register_core_types.h"
 #include "framework/metadata/register_metadata_types.h"
@@ -52,6 +61,21 @@
 #include "sdk/sdk_integration.h"
 
 namespace app {
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// Reported on the console and, once the log is open, in the log.
+void Fail(const std::string& text) {
+    std::fprintf(stderr, "mower: %s\n", text.c_str());
+    engine::Debug::LogError(text);
+}
+
+}  // namespace
 
 Program::Program(Options o) : options(std::move(o)) {}
 
@@ -60,16 +84,69 @@ Program::~Program() {
     runtime.reset();
     engine::PlayerPrefs::Close();
     engine::Debug::SetLogFile({});
+    if (lockFile >= 0) close(lockFile);
 }
 
-void Program::Setup() {
+// One program per data directory: two would each believe their own wallet. The lock is the
+// kernel's, so it goes with the process however it ends, and it leaves the store itself free for
+// `sqlite3` to read.
+int Program::LockDataDirectory() {
+    const std::filesystem::path file = options.dataDir / kLockFileName;
+    lockFile = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFile < 0) {
+        std::fprintf(stderr, "mower: cannot use the data directory %s (%s)\n", options.dataDir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK)
+            std::fprintf(stderr, "mower: another mower is running on %s\n", options.dataDir.c_str());
+        else
+            std::fprintf(stderr, "mower: cannot lock the data directory %s (%s)\n", options.dataDir.c_str(),
+                         std::strerror(error));
+        return 1;
+    }
+    return 0;
+}
+
+int Program::Setup() {
     std::error_code ec;
+    // Nothing of this run touches the directory (not even its log) before it holds the lock.
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "mower: cannot use the data directory %s (%s)\n", options.dataDir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
+    if (int code = LockDataDirectory()) return code;
     engine::Application::SetDataRoot(options.dataDir);
-    for (auto& dir : {engine::Application::PersistentDataPath(), engine::Application::DataPath(),
-                      engine::Application::TemporaryCachePath(), engine::Application::StreamingAssetsPath()})
+    for (auto& dir :
+         {engine::Application::PersistentDataPath(), engine::Application::DataPath(),
+          engine::Application::TemporaryCachePath(), engine::Application::StreamingAssetsPath()}) {
         std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "mower: cannot use the data directory %s (%s: %s)\n",
+                         options.dataDir.c_str(), dir.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
     engine::Debug::SetLogFile(options.dataDir / "engine.log");
-    if (!options.contentDir.empty()) engine::Application::SetContentPath(options.contentDir);
+    if (!options.contentDir.empty()) {
+        if (!std::filesystem::is_directory(options.contentDir, ec)) {
+            Fail("the content directory " + options.contentDir.string() + " does not exist");
+            return 1;
+        }
+        engine::Application::SetContentPath(options.contentDir);
+    }
+    // Without a usable built-in configuration the framework never starts and the game would sit on
+    // its boot screen for good.
+    if (std::string problem = Veldane::Config::ConfigTools::BuiltInConfigProblem(); !problem.empty()) {
+        const auto file = engine::Application::ContentPath() / "resources" /
+                          std::string(Veldane::Config::ConfigTools::RelativeConfigPath);
+        Fail("the built-in configuration " + file.string() + " cannot be used: " + problem);
+        return 1;
+    }
     engine::Random::InitState(
         options.seedGiven
             ? options.seed
@@ -99,6 +176,7 @@ void Program::Setup() {
         replay = LoadReplay(options.inputFile);
         for (auto& e : replay.errors) engine::Debug::LogError("Input replay: " + e);
     }
+    return 0;
 }
 
 void Program::ApplyDeviceSettings() {
@@ -188,7 +266,7 @@ void Program::FeedReplay() {
 }
 
 int Program::Run() {
-    Setup();
+    if (int code = Setup()) return code;
     // A window unless headless; headless runs draw off screen only for a screenshot.
     if (!options.headless || !options.screenshotFile.empty()) {
         engine::backend::DesktopOptions desktop;
@@ -219,6 +297,11 @@ int Program::Run() {
         if (backend) platform::PrivacyPopupOverlay::Install();
         Core::Create();
     });
+    // A window turns these into a quit of its own; a headless run ends the frame it is in first.
+    if (options.headless) {
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+    }
     engine::Application::RunLoadHooks(engine::LoadHook::AfterAssembliesLoaded);
     RegisterScenes(runtime->Scenes());
     engine::Application::RunLoadHooks(engine::LoadHook::BeforeSceneLoad);
@@ -247,6 +330,10 @@ int Program::Run() {
             engine::Application::RunLoadHooks(engine::LoadHook::AfterSceneLoad);
         }
         if (runtime->QuitRequested()) break;
+        if (stopSignal) {
+            engine::Debug::Log(std::string("Stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+            break;
+        }
     }
     engine::Debug::Log("Stopped after " + std::to_string(runtime->FrameCount()) + " frames");
     if (!options.screenshotFile.empty() && !(backend && backend->ScreenshotTaken())) {

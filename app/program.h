@@ -24,8 +24,13 @@ public:
     // Runs until --frames is reached or the game quits; returns the exit code.
     int Run();
 
+    // The file in the data directory a running program holds locked.
+    static constexpr const char* kLockFileName = "mower.lock";
+
 private:
-    void Setup();
+    // Everything before the first frame; a non-zero exit code when the program cannot run.
+    int Setup();
+    int LockDataDirectory();
     void ApplyDeviceSettings();
     void FeedReplay();
     void InstallPlatform();
@@ -37,6 +42,7 @@ private:
     // content/platform.json, an object (empty when missing or broken).
     nlohmann::json platformSettings = nlohmann::json::object();
     size_t nextReplayEvent = 0;
+    int lockFile = -1;
 };
 
 }  // namespace app

@@ -37,6 +37,25 @@ TEST(InputReplay, SkipsBadLinesWithTheirNumbers) {
     EXPECT_EQ(script.errors[5].rfind("line 7:", 0), 0u);
 }
 
+TEST(InputReplay, PositionsPastTheScreenByMoreThanItsSizeAreRefusedWithTheLineNumber) {
+    struct Case {
+        const char* line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"0.1 0 began -1080 -1920", true}, {"0.1 0 began 2160 3840", true},    {"0.1 0 began -1081 0", false},
+        {"0.1 0 began 2161 0", false},     {"0.1 0 began 0 -1921", false},     {"0.1 0 began 0 3841", false},
+        {"0.1 0 moved 3.4e38 100", false}, {"0.1 0 moved 100 -3.4e38", false}, {"0.1 0 moved inf 100", false},
+    };
+    for (const Case& c : cases) {
+        auto script = app::ParseReplay(std::string("# header\n") + c.line + "\n");
+        EXPECT_EQ(script.events.size(), c.kept ? 1u : 0u) << c.line;
+        if (c.kept) continue;
+        ASSERT_EQ(script.errors.size(), 1u) << c.line;
+        EXPECT_EQ(script.errors[0].rfind("line 2:", 0), 0u) << script.errors[0];
+    }
+}
+
 TEST(InputReplay, MissingFileIsAnError) {
     auto script = app::LoadReplay("/nonexistent/touches.txt");
     EXPECT_TRUE(script.events.empty());

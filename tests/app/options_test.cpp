@@ -46,6 +46,10 @@ TEST(Options, BadInputIsAnError) {
         {"--dt", "5"},
         {"--start-time", "yesterday"},
         {"--start-time", "2026-13-01"},
+        {"--start-time", "2026-02-30"},
+        {"--start-time", "2026-02-29T10:00:00Z"},
+        {"--start-time", "2026-04-31"},
+        {"--start-time", "1900-02-29"},
         {"--bogus"},
         {"--data-dir", ""},
         {"--screenshot", "a.png"},
@@ -66,6 +70,9 @@ TEST(Options, IsoTimes) {
     ASSERT_TRUE(frac);
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*frac - *t).count(), 500);
     EXPECT_TRUE(app::ParseIsoTime("2026-12-25"));
+    EXPECT_TRUE(app::ParseIsoTime("2028-02-29T10:00:00Z"));
+    EXPECT_TRUE(app::ParseIsoTime("2000-02-29"));
+    EXPECT_TRUE(app::ParseIsoTime("2026-01-31"));
     EXPECT_FALSE(app::ParseIsoTime("2026-12-25T25:00:00"));
     EXPECT_FALSE(app::ParseIsoTime(""));
 }

@@ -114,9 +114,13 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
     const size_t journalBefore = ReadJournal(journalFile).size();
     const std::string outFile = outputFile.string();
 
-    std::vector<std::string> args = {MOWER_PROGRAM,  "--headless",          "--frames", options.frames,
-                                     "--data-dir",   data.string(),         "--seed",   "7",
-                                     "--start-time", "2026-12-25T10:00:00Z"};
+    std::vector<std::string> args = {MOWER_PROGRAM, "--headless", "--frames", options.frames};
+    if (options.dataArguments.empty()) {
+        args.insert(args.end(), {"--data-dir", data.string()});
+    } else {
+        args.insert(args.end(), options.dataArguments.begin(), options.dataArguments.end());
+    }
+    args.insert(args.end(), {"--seed", "7", "--start-time", "2026-12-25T10:00:00Z"});
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -143,10 +147,12 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
             ADD_FAILURE() << "mower did not end within " << kRunLimit.count() << " s";
             break;
         }
-        const timespec pause{0, 10'000'000};
+        if (options.whileRunning) options.whileRunning(pid);
+        const timespec pause{0, options.whileRunning ? 1'000'000 : 10'000'000};
         nanosleep(&pause, nullptr);
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.output = ReadFile(outFile);
     const std::string logAfter = ReadFile(logFile);
     run.log = logAfter.substr(std::min(logBefore.size(), logAfter.size()));

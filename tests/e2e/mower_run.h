@@ -2,7 +2,10 @@
 // Runs the built `mower` program headless in a data directory and reads what the run left
 // behind there: its part of the log and of the analytics journal. Every run is deterministic: a
 // fixed seed, device clock and frame count.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -15,7 +18,8 @@ std::vector<nlohmann::json> ReadJournal(const std::filesystem::path& file);
 
 // What one run added to the data directory.
 struct Launched {
-    int exitCode = -1;
+    int exitCode = -1;                    // -1 when ended by a signal
+    int signal = 0;                       // the signal that ended it, if one did
     std::string output;                   // stdout and stderr
     std::string log;                      // this run's part of engine.log
     std::vector<nlohmann::json> journal;  // this run's lines of analytics.jsonl
@@ -33,8 +37,17 @@ struct Launched {
 };
 
 struct RunOptions {
+    RunOptions() = default;
+    RunOptions(std::string frames, std::vector<std::string> extraArguments = {})
+        : frames(std::move(frames)), extraArguments(std::move(extraArguments)) {}
+
     std::string frames = "600";
     std::vector<std::string> extraArguments;  // e.g. --content-dir, --input
+    // Called about every millisecond while the program runs, with its process id (to signal it,
+    // say); absent, the run is looked at every 10 ms.
+    std::function<void(pid_t)> whileRunning;
+    // In place of --data-dir `data` (which then only says where the log and journal are read).
+    std::vector<std::string> dataArguments;
 };
 
 // A test island docked at x 0: a ground of `groundSize` (x, z) centred at z `groundZ` and one

@@ -5,7 +5,9 @@
 // as it drives by: on the way up it carries nothing yet (the first roll drops further up), on the
 // way back it carries the rolls it picked up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -90,6 +92,69 @@ TEST_F(SellingRunTest, RollsDrivenIntoTheShredderAreSoldAndTheStoredCashRisesByT
     EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("Cash", -1.f), sold);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("HasMadeDeposit", 0), 1);
     engine::PlayerPrefs::Close();
+}
+
+// The cash sources minus the sinks of a journal's game-analytics records; `lastSource` gets the
+// last source's amount.
+float JournalCash(const std::vector<json>& journal, float& lastSource, int& sales) {
+    float total = 0.f;
+    for (const json& r : journal) {
+        if (r.value("source", "") != "gameanalytics" || r.value("type", "") != "resource") continue;
+        if (r.value("currency", "") != "Cash") continue;
+        const float amount = r.value("amount", 0.f);
+        if (r.value("flow", "") == "Source") {
+            total += amount;
+            lastSource = amount;
+            if (r.value("itemId", "") == "Sell") ++sales;
+        } else {
+            total -= amount;
+        }
+    }
+    return total;
+}
+
+TEST_F(SellingRunTest, AKillInTheMiddleOfASaleKeepsEveryCreditTheJournalShows) {
+    int fullSale = 0;
+    for (const json& resource : run->GameAnalytics("resource"))
+        fullSale += resource.value("itemId", "") == "Sell";
+    ASSERT_GE(fullSale, 2) << "the sale pays in one lump: no middle to kill it in";
+
+    engine::testing::TempDir killed;
+    const auto data = killed.path() / "data";
+    const auto journal = data / "analytics.jsonl";
+    bool sent = false;
+    mower::e2e::RunOptions options{kFrames,
+                                   {"--content-dir", (dir->path() / "content").string(), "--input",
+                                    (dir->path() / "drive.txt").string()}};
+    // Killed on the frame that writes the sale's first credit, when more are still to come.
+    options.whileRunning = [&](pid_t pid) {
+        if (sent) return;
+        for (const json& r : mower::e2e::ReadJournal(journal)) {
+            if (r.value("itemId", "") == "Sell") {
+                kill(pid, SIGKILL);
+                sent = true;
+                return;
+            }
+        }
+    };
+    const Launched run = mower::e2e::RunMower(data, killed.path() / "output.txt", options);
+    ASSERT_TRUE(sent) << run.log;
+    EXPECT_EQ(run.signal, SIGKILL);
+
+    const Launched relaunched = mower::e2e::RunMower(data, killed.path() / "again.txt", {"30", {}});
+    ASSERT_EQ(relaunched.exitCode, 0) << relaunched.output;
+    float lastSource = 0.f;
+    int sales = 0;
+    const float expected = JournalCash(mower::e2e::ReadJournal(journal), lastSource, sales);
+    ASSERT_GE(sales, 1);
+    EXPECT_LT(sales, fullSale) << "the kill came after the sale had ended";
+    engine::PlayerPrefs::Open(data / "persistent");
+    const float stored = engine::PlayerPrefs::GetFloat("Cash", -1.f);
+    engine::PlayerPrefs::Close();
+    // A kill between the last source's journal line and its write may lose that one credit only.
+    EXPECT_TRUE(std::abs(stored - expected) < 0.01f || std::abs(stored - (expected - lastSource)) < 0.01f)
+        << "stored " << stored << ", journal " << expected << " (last source " << lastSource << ")";
+    EXPECT_GT(stored, 0.f) << "the first credit of the sale was lost";
 }
 
 }  // namespace
