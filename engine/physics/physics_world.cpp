@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/debug.h"
@@ -40,6 +41,13 @@ public:
 
 float MaxComponent(const Vector3& v) {
     return std::max({v.x, v.y, v.z});
+}
+
+bool FinitePose(const btTransform& pose) {
+    const btVector3& o = pose.getOrigin();
+    const btQuaternion q = pose.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -644,6 +652,17 @@ void PhysicsWorld::State::PullPoses() {
         if (b.dynamic) {
             if (!body->isActive()) continue;
             const btTransform& pose = body->getWorldTransform();
+            if (!FinitePose(pose)) {
+                // The solver blew up (a huge impulse, say): the body stays at its last good pose.
+                Debug::LogError(
+                    "Rigidbody: the physics step left the body at a non-finite pose; kept it at " +
+                        std::string("its last good position, at rest"),
+                    b.rigidbody);
+                body->setWorldTransform(ToBt(b.writtenPosition, b.writtenRotation));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                continue;
+            }
             t.SetPosition(FromBt(pose.getOrigin()));
             t.SetRotation(FromBt(pose.getRotation()));
             // Read back, so the next push sees exactly this unless game code moves it.

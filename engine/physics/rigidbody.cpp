@@ -20,6 +20,20 @@ bool Finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Far past any scene, yet small enough that the solver's differences and bounding boxes stay
+// finite: a move to 3.4e38 is finite but its velocity is not.
+constexpr float kMaxCoordinate = 1e9f;
+
+bool Placeable(const Vector3& v) {
+    return Finite(v) && std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate &&
+           std::fabs(v.z) <= kMaxCoordinate;
+}
+
+bool UsableRotation(const Quaternion& q) {
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return std::isfinite(length) && length > 1e-6f;
+}
+
 bool Check(bool ok, const char* what, const Object* context) {
     if (!ok) Debug::LogError(std::string("Rigidbody: ") + what + "; the value is ignored", context);
     return ok;
@@ -140,20 +154,22 @@ void Teleport(Rigidbody& rb, BodyRecord* b, PhysicsWorld* world, const Vector3& 
 }  // namespace
 
 void Rigidbody::SetPosition(const Vector3& value) {
-    if (!Check(Finite(value), "position must be finite", this)) return;
+    if (!Check(Placeable(value), "a position must be finite and within 1e9 of the origin", this)) return;
     BodyRecord* b = RecordOf(world, slot);
     if (b) b->hasTargetPosition = false;
     Teleport(*this, b, world, value, transform().Rotation());
 }
 
 void Rigidbody::SetRotation(const Quaternion& value) {
+    if (!Check(UsableRotation(value), "a rotation must be a finite, non-zero quaternion", this)) return;
     BodyRecord* b = RecordOf(world, slot);
     if (b) b->hasTargetRotation = false;
     Teleport(*this, b, world, transform().Position(), glm::normalize(value));
 }
 
 void Rigidbody::MovePosition(const Vector3& target) {
-    if (!Check(Finite(target), "MovePosition needs a finite target", this)) return;
+    if (!Check(Placeable(target), "MovePosition needs a finite target within 1e9 of the origin", this))
+        return;
     BodyRecord* b = RecordOf(world, slot);
     if (b && isKinematic) {
         b->targetPosition = target;
@@ -164,6 +180,7 @@ void Rigidbody::MovePosition(const Vector3& target) {
 }
 
 void Rigidbody::MoveRotation(const Quaternion& target) {
+    if (!Check(UsableRotation(target), "MoveRotation needs a finite, non-zero quaternion", this)) return;
     BodyRecord* b = RecordOf(world, slot);
     if (b && isKinematic) {
         b->targetRotation = glm::normalize(target);

@@ -2,7 +2,9 @@
 // sleeping, and bodies gathering the colliders below them whatever the order they arrive in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "tests/engine/physics/physics_test_support.h"
@@ -149,6 +151,42 @@ TEST_F(RigidbodyTest, DynamicMovePositionAndTransformChangesTeleport) {
     Step();
     EXPECT_NEAR(rb->transform().Position().x, -4.98f, 1e-4f);
     EXPECT_NEAR(rb->Velocity().x, 1.f, 1e-4f);
+}
+
+TEST_F(RigidbodyTest, AMoveThatIsNotFiniteOrFarPastAnySceneIsRefusedKeepingTheLastGoodPosition) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float nan = std::nanf("");
+    const Vector3 bad[] = {
+        {nan, 0.f, 0.f}, {0.f, kInf, 0.f}, {0.f, 0.f, -kInf}, {3.4e38f, 0.f, 0.f}, {0.f, -2e9f, 0.f}};
+    for (bool kinematic : {true, false}) {
+        GameObject* go = Object(kinematic ? "kinematic" : "dynamic", Vec3::zero);
+        Rigidbody* rb = Body(go, kinematic);
+        rb->SetUseGravity(false);
+        Box(go, Vector3(1.f));
+        const float z = kinematic ? 0.f : 10.f;  // apart, so the two never touch
+        rb->MovePosition(Vector3(2.f, 0.f, z));
+        Step();
+        for (const Vector3& target : bad) {
+            SCOPED_TRACE(::testing::Message()
+                         << kinematic << " " << target.x << " " << target.y << " " << target.z);
+            log.Clear();
+            rb->MovePosition(target);
+            rb->SetPosition(target);
+            rb->MoveRotation(Quaternion(nan, 0.f, 0.f, 1.f));
+            rb->SetRotation(Quaternion(0.f, 0.f, 0.f, 0.f));
+            Step();
+            EXPECT_EQ(log.Count(LogType::Error), 4);
+            EXPECT_TRUE(log.ContainsSubstring("MovePosition needs a finite target within 1e9 of the origin"));
+            EXPECT_EQ(go->transform().Position(), Vector3(2.f, 0.f, z));
+            EXPECT_TRUE(std::isfinite(rb->Velocity().x));
+            EXPECT_NEAR(Quat::Angle(go->transform().Rotation(), Quat::identity), 0.f, 1e-3f);
+        }
+        // A good move still works afterwards.
+        rb->MovePosition(Vector3(3.f, 0.f, z));
+        Step();
+        EXPECT_NEAR(go->transform().Position().x, 3.f, 1e-4f);
+        rb->SetVelocity(Vec3::zero);
+    }
 }
 
 TEST_F(RigidbodyTest, RestingBodiesFallAsleepAndWakeWhenPushed) {
