@@ -22,6 +22,7 @@
 #include "engine/backend/desktop_backend.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/localization.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
@@ -37,6 +38,7 @@
 #include "framework/core/register_core_types.h"
 #include "framework/metadata/register_metadata_types.h"
 #include "framework/metadata/system_locale_provider.h"
+#include "framework/native/streaming_assets_reader.h"
 #include "framework/privacy/register_privacy_types.h"
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/application.h"
@@ -192,9 +194,11 @@ void Program::ApplyDeviceSettings() {
     auto file = engine::Application::ContentPath() / "platform.json";
     std::ifstream in(file);
     if (!in) return;
-    auto json = nlohmann::json::parse(in, nullptr, false);
+    std::string error = "not an object";
+    auto json = engine::JsonReader::Parse(in, &error);
     if (json.is_discarded() || !json.is_object()) {
-        engine::Debug::LogError("platform.json is not a JSON object; using the default device settings");
+        engine::Debug::LogError(file.string() + " is not a JSON object (" + error +
+                                "); using the default device settings");
         return;
     }
     platformSettings = json;
@@ -289,6 +293,8 @@ int Program::Run() {
     Veldane::RegisterPrivacyTypes();
     Quorvel::HyperCasual::RegisterSdkTypes();
     InstallPlatform();
+    // Files inside the package are read through the phone's bridge, as the framework expects.
+    Veldane::Utility::InstallStreamingAssetsReader();
     Veldane::Orvin::Application::InstallLoadHook();
     Veldane::Metadata::SystemLocaleProvider::InstallLoadHook();
     engine::Application::AddLoadHook(engine::LoadHook::AfterSceneLoad, [this] {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
 #include "platform/java/java_bridge.h"
 #include "sdk/android_utils.h"
 
@@ -118,7 +119,7 @@ void FirebaseRemoteConfig::CopyFromPlugin(bool forced) {
 
 void FirebaseRemoteConfig::ReplaceFromJson(const std::string& text) {
     if (!text.empty()) {
-        auto json = nlohmann::json::parse(text, nullptr, false);
+        auto json = engine::JsonReader::Parse(text);
         if (json.is_discarded() || !json.is_object()) {
             engine::Debug::LogError(
                 "FirebaseRemoteConfig: the remote configuration reply is not a JSON object");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 
 namespace Quorvel::HyperCasual {
 
@@ -60,8 +61,9 @@ std::optional<PropertyList::Dictionary> PropertyList::ReadDictionary(std::string
         if (auto text = TextOf(value))
             out[name] = std::move(*text);
         else
-            engine::Debug::LogWarning("Property list " + std::string(origin) + ": value of \"" + name +
-                                      "\" (" + value.name() + ") has no text form and is left out");
+            engine::Debug::LogWarning("Property list " + std::string(origin) + ": value of " +
+                                      engine::LogText::Quote(name) + " (" + value.name() +
+                                      ") has no text form and is left out");
     }
     return out;
 }

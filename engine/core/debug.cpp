@@ -1,5 +1,6 @@
 #include "engine/core/debug.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,6 +13,8 @@ namespace {
 struct Console {
     std::mutex mutex;
     std::ofstream file;
+    std::filesystem::path path;
+    std::uintmax_t size = 0;  // of the file as written so far
     bool echo = true;
     int nextId = 1;
     std::map<int, Debug::Listener> listeners;
@@ -31,6 +34,19 @@ const char* Prefix(LogType type) {
         default:
             return "[info] ";
     }
+}
+
+// The file moves to "<name>.1" (replacing an older one) and a fresh one starts, so a long run
+// or a flood of messages keeps at most two files' worth on the device.
+void Rotate(Console& console) {
+    console.file.close();
+    std::error_code ec;
+    std::filesystem::path old = console.path;
+    old += ".1";
+    std::filesystem::rename(console.path, old, ec);
+    console.file.open(console.path, ec ? std::ios::app : std::ios::trunc);
+    console.size = ec ? std::filesystem::file_size(console.path, ec) : 0;
+    if (ec) console.size = 0;
 }
 
 }  // namespace
@@ -53,8 +69,10 @@ void Debug::Write(LogType type, std::string_view text, const Object* context) {
     if (!message.contextName.empty()) line += " (" + message.contextName + ")";
     if (console.echo) std::fprintf(stderr, "%s\n", line.c_str());
     if (console.file.is_open()) {
+        if (console.size > 0 && console.size + line.size() + 1 > kMaxLogFileBytes) Rotate(console);
         console.file << line << '\n';
         console.file.flush();
+        console.size += line.size() + 1;
     }
     for (auto& [id, listener] : console.listeners) listener(message);
 }
@@ -63,10 +81,15 @@ void Debug::SetLogFile(const std::filesystem::path& file) {
     Console& console = GetConsole();
     std::lock_guard lock(console.mutex);
     if (console.file.is_open()) console.file.close();
+    console.path = file;
+    console.size = 0;
     if (file.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     console.file.open(file, std::ios::app);
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec) console.size = size;
+    if (console.file.is_open() && console.size >= kMaxLogFileBytes) Rotate(console);
     if (!console.file.is_open() && console.echo)
         std::fprintf(stderr, "[error] Cannot open the log file %s\n", file.string().c_str());
 }

@@ -2,6 +2,7 @@
 // The engine console: information, warnings and errors, each with an optional context object.
 // Messages go to standard error and to "engine.log" in the data directory once one is set;
 // tests listen through `Debug::Listen` to assert on exact lines.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,8 @@ public:
     static void LogError(std::string_view text, const Object* context = nullptr);
     static void Write(LogType type, std::string_view text, const Object* context = nullptr);
 
+    // At this size the log file is renamed to "<file>.1", replacing an older one, and starts afresh.
+    static constexpr std::uintmax_t kMaxLogFileBytes = 10 * 1024 * 1024;
     // Appends every later message to `file` (created with its directories); empty path stops it.
     static void SetLogFile(const std::filesystem::path& file);
     // Whether messages are echoed to standard error (on by default).

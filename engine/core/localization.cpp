@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/main_thread_queue.h"
 
 namespace engine {
@@ -42,7 +43,7 @@ void LoadTables() {
         if (entry.path().extension() != ".json") continue;
         std::string table = entry.path().stem().string();
         std::ifstream in(entry.path());
-        auto json = nlohmann::json::parse(in, nullptr, false);
+        auto json = JsonReader::Parse(in);
         if (json.is_discarded() || !json.is_object()) {
             Debug::LogError("Localization table " + table + " is not a JSON object; skipped");
             continue;

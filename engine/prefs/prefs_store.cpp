@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 
 namespace engine {
 namespace {
@@ -50,12 +51,7 @@ constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 
 // Keys come from outside when they are read back; keep log lines bounded.
 std::string Quoted(std::string_view key) {
-    constexpr std::size_t kMax = 80;
-    std::string out = "\"";
-    out += key.substr(0, kMax);
-    if (key.size() > kMax) out += "...";
-    out += "\"";
-    return out;
+    return LogText::Quote(key);
 }
 
 // An empty string_view may carry a null pointer, which SQLite would bind as NULL rather than "".

@@ -4,6 +4,7 @@
 #include "framework/advertisements/advertisements_service.h"
 #include "framework/advertisements/android_advertising_identifier_status_provider.h"
 #include "framework/core/core_service.h"
+#include "framework/utilities/service_attributes.h"
 #include "framework/utilities/type_registry.h"
 
 namespace Veldane {
@@ -30,7 +31,8 @@ void RegisterAdvertisementsTypes() {
         .Base<AdvertisingIdentifierStatusProvider>();
     TypeRegistry::Register<IAdvertisementsService>("Veldane.Advertisements.IAdvertisementsService")
         .Interface()
-        .Implements<ICoreService>();
+        .Implements<ICoreService>()
+        .Attribute(ServiceIdentifyingTypeAttribute{});
     TypeRegistry::Register<AdvertisementsService>("Veldane.Advertisements.AdvertisementsService")
         .Base<CoreService>()
         .Implements<IAdvertisementsService>();

@@ -80,9 +80,12 @@ void RegisterServiceInterfaces() {
 }
 
 void RegisterBuiltInServices() {
+    // The host object comes after the logger configurator, so what it logs is filtered as configured.
     TypeRegistry::Register<Orvin::StrovelHostService>("Veldane.Orvin.StrovelHostService")
         .Base<CoreService>()
-        .Implements<Orvin::IStrovelHostService>();
+        .Implements<Orvin::IStrovelHostService>()
+        .Attribute(InitializeAfterServicesAttribute(
+            std::vector<std::string>{"Veldane.FilteredLoggerConfigurator.ILoggerConfiguratorService"}));
     TypeRegistry::Register<FilteredLoggerConfigurator::LoggerConfiguratorService>(
         "Veldane.FilteredLoggerConfigurator.LoggerConfiguratorService")
         .Base<AsyncCoreService>()

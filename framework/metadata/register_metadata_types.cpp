@@ -3,6 +3,7 @@
 #include "framework/core/core_service.h"
 #include "framework/metadata/application_metadata_config_node.h"
 #include "framework/metadata/application_metadata_service.h"
+#include "framework/utilities/service_attributes.h"
 #include "framework/utilities/type_registry.h"
 
 namespace Veldane {
@@ -26,7 +27,8 @@ void RegisterMetadataTypes() {
         .Field("appStoreId", &Node::appStoreId);
     TypeRegistry::Register<IApplicationMetadataService>("Veldane.Metadata.IApplicationMetadataService")
         .Interface()
-        .Implements<ICoreService>();
+        .Implements<ICoreService>()
+        .Attribute(ServiceIdentifyingTypeAttribute{});
     TypeRegistry::Register<ApplicationMetadataService>("Veldane.Metadata.ApplicationMetadataService")
         .Base<CoreService>()
         .Implements<IApplicationMetadataService>();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/debug.h"
+#include "engine/prefs/player_prefs.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/utilities/reflection_utility.h"
@@ -112,6 +113,8 @@ ConsentStatus ConsentService::GetConsentStatus(ConsentType consentType) {
 
 void ConsentService::SetConsentStatus(ConsentType consentType, ConsentStatus consentStatus) {
     if (!consentStatusController) return;
+    // One answer for several types is stored whole or not at all.
+    engine::PlayerPrefs::Batch answer;
     for (ConsentType single : consentTypeValues)
         if (HasAny(consentType, single)) consentStatusController->SetConsentStatus(single, consentStatus);
 }
@@ -262,6 +265,7 @@ engine::Task<ConsentViewResult> ConsentService::OpenConsentManagement() {
 
 void ConsentService::ApplyConsentStatusChange(const std::map<ConsentType, ConsentStatus>& snapshot,
                                               const std::vector<ConsentState>& states) {
+    engine::PlayerPrefs::Batch answers;
     bool changed = false;
     for (const auto& state : states) {
         auto before = snapshot.find(state.ConsentType());

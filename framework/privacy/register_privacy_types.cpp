@@ -72,7 +72,8 @@ void RegisterPrivacyTypes() {
 
     TypeRegistry::Register<IConsentService>("Veldane.Privacy.IConsentService")
         .Interface()
-        .Implements<ICoreService>();
+        .Implements<ICoreService>()
+        .Attribute(ServiceIdentifyingTypeAttribute{});
     TypeRegistry::Register<ConsentService>("Veldane.Privacy.ConsentService")
         .Base<CoreService>()
         .Implements<IConsentService>()

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/runtime.h"
 #include "engine/core/singleton.h"
@@ -95,8 +96,9 @@ std::optional<int> RemoteInteger(const char* key) {
     if (text.empty()) return std::nullopt;
     std::optional<int> value = ParseInteger(text);
     if (!value)
-        engine::Debug::LogError(std::string("ADManager: the remote value of \"") + key + "\" ('" + text +
-                                "') is not a whole number; the compiled value stays");
+        engine::Debug::LogError(std::string("ADManager: the remote value of \"") + key + "\" (" +
+                                engine::LogText::Quote(text) +
+                                ") is not a whole number; the compiled value stays");
     return value;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/data_assets.h"
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/resources.h"
 #include "game/progression/upgrade_information.h"
 
@@ -133,7 +134,7 @@ void Apply(const json& entry, UpgradeInformation& asset) {
 
 // The whole document, checked once per reading: unknown type names are reported here.
 std::optional<json> ParseDocument(std::string_view text) {
-    json document = json::parse(text, nullptr, false);
+    json document = engine::JsonReader::Parse(text);
     if (document.is_discarded() || !document.is_object()) {
         engine::Debug::LogError(
             std::string(kUpgradesResource) +

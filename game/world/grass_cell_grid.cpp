@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/bounds.h"
+#include "engine/core/debug.h"
 #include "engine/render/geometry_utility.h"
 
 void GrassCellGrid::Pad(std::vector<engine::Vector3>& positions) {
@@ -38,14 +40,32 @@ void GrassCellGrid::Build(std::span<const engine::Vector3> positions, float cell
     };
     cellCountX = count(maxX - minX, cellSizeX);
     cellCountZ = count(maxZ - minZ, cellSizeZ);
+    // Each axis is capped, but blades spread over huge distances (a damaged island at 1e38) would
+    // still ask for billions of cells: the product is capped too, the cells growing to fit.
+    if (static_cast<std::int64_t>(cellCountX) * cellCountZ > kMaxCells) {
+        const double shrink =
+            std::sqrt(static_cast<double>(kMaxCells) / (static_cast<double>(cellCountX) * cellCountZ));
+        const int x = std::max(1, static_cast<int>(cellCountX * shrink));
+        const int z = std::max(1, std::min(static_cast<int>(cellCountZ * shrink), kMaxCells / x));
+        engine::Debug::LogWarning("Grass blades span " + std::to_string(cellCountX) + " x " +
+                                  std::to_string(cellCountZ) + " cells; the grid is capped at " +
+                                  std::to_string(x) + " x " + std::to_string(z));
+        cellCountX = x;
+        cellCountZ = z;
+    }
     cellPosWSsList.assign(static_cast<size_t>(cellCountX) * cellCountZ, {});
+    auto cellOf = [](float value, float lo, float hi, int cells) {
+        const float t = engine::Mathf::InverseLerp(lo, hi, value);
+        if (std::isfinite(t))
+            return std::min(cells - 1, engine::Mathf::FloorToInt(t * static_cast<float>(cells)));
+        // Over a span near the float range the float arithmetic overflows: in double instead.
+        const double span = static_cast<double>(hi) - lo;
+        const double d = span > 0.0 ? (static_cast<double>(value) - lo) / span : 0.0;
+        return std::clamp(static_cast<int>(std::floor(std::clamp(d, 0.0, 1.0) * cells)), 0, cells - 1);
+    };
     for (const engine::Vector3& p : positions) {
-        const int column =
-            std::min(cellCountX - 1,
-                     engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minX, maxX, p.x) * cellCountX));
-        const int row =
-            std::min(cellCountZ - 1,
-                     engine::Mathf::FloorToInt(engine::Mathf::InverseLerp(minZ, maxZ, p.z) * cellCountZ));
+        const int column = cellOf(p.x, minX, maxX, cellCountX);
+        const int row = cellOf(p.z, minZ, maxZ, cellCountZ);
         cellPosWSsList[static_cast<size_t>(column + row * cellCountX)].push_back(p);
     }
     sorted.reserve(positions.size());

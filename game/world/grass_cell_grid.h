@@ -19,6 +19,8 @@ class GrassCellGrid {
 public:
     static constexpr int kThreadGroupSize = 64;
     static constexpr float kPaddingY = -1000.f;
+    // Columns times rows at most: a grid spread wider gets bigger cells.
+    static constexpr int kMaxCells = 65536;
 
     // One culling dispatch: `count` blades from `start` of the sorted array, in `groups` groups.
     struct Run {

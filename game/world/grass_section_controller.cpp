@@ -8,6 +8,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
@@ -32,7 +33,7 @@ std::string GrassSectionController::SavableChops::ToJson() const {
 
 std::optional<GrassSectionController::SavableChops> GrassSectionController::SavableChops::FromJson(
     std::string_view text) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json root = engine::JsonReader::Parse(text);
     const auto refuse = [] {
         engine::Debug::LogError("SavedChops is not a record of uncut blocks ({\"allIndices\":[...]})");
         return std::nullopt;

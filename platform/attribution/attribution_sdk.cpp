@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/core/json_reader.h"
 #include "engine/core/runtime.h"
 #include "platform/simulation/plugin_settings.h"
 #include "platform/simulation/scheduled_answer.h"
@@ -100,7 +101,7 @@ void AttributionSdk::UpdateServerUninstallToken(const std::string& token) {
 
 std::optional<std::map<std::string, std::string>> AttributionSdk::CallbackStringToDictionary(
     std::string_view text) {
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = engine::JsonReader::Parse(text);
     if (json.is_discarded()) throw std::invalid_argument("the callback text is not JSON");
     if (json.is_null()) return std::nullopt;
     if (!json.is_object()) throw std::invalid_argument("the callback text is not a JSON object");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
 
 namespace platform::haptics {
 
@@ -70,7 +71,7 @@ bool Haptics::Load(const HapticClip& clip) {
         } else {
             const auto parsed = clip.data.size() > HapticClip::kMaxBytes
                                     ? nlohmann::json(nullptr)
-                                    : nlohmann::json::parse(clip.data, nullptr, false);
+                                    : engine::JsonReader::Parse(clip.data);
             if (parsed.is_discarded() || !parsed.is_object()) {
                 outcome = {
                     false, engine::LogType::Error,

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
+#include "engine/core/log_text.h"
 #include "platform/simulation/plugin_settings.h"
 
 namespace platform::remoteconfig {
@@ -30,7 +32,7 @@ RemoteConfigSettings RemoteConfigSettings::FromJson(const nlohmann::json& sectio
 
 RemoteValues ParseRemoteValues(const std::string& text, const std::string& origin) {
     RemoteValues values;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    auto json = engine::JsonReader::Parse(text);
     if (json.is_discarded() || !json.is_object()) {
         engine::Debug::LogError("Remote configuration values in " + origin +
                                 " are not a JSON object; serving no values");
@@ -43,8 +45,8 @@ RemoteValues ParseRemoteValues(const std::string& text, const std::string& origi
         else if (v.is_number() || v.is_boolean())
             values.emplace_back(it.key(), v.dump());
         else
-            engine::Debug::LogError("Remote configuration value \"" + it.key() + "\" in " + origin +
-                                    " must be a text, a number or a boolean; left out");
+            engine::Debug::LogError("Remote configuration value " + engine::LogText::Quote(it.key()) +
+                                    " in " + origin + " must be a text, a number or a boolean; left out");
     }
     return values;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <exception>
+#include <string>
 #include <system_error>
 #include <typeinfo>
 
@@ -37,6 +38,8 @@ ConfigNode* AsConfigNode(void* object, const Reflection::TypeInfo& type) {
 void UpdateObject(const Reflection::ObjectRef& object, const PropertyTree& tree);
 
 // In place where the value allows it, so nested objects held elsewhere see the patch too.
+constexpr size_t kMaxListGrowth = 1024;
+
 void UpdateValue(const Reflection::ValueRef& target, const std::shared_ptr<PropertyTree>& tree) {
     using Reflection::ValueKind;
     using Serialization::Json::JsonDeserializer;
@@ -67,6 +70,13 @@ void UpdateValue(const Reflection::ValueRef& target, const std::shared_ptr<Prope
                 if (error != std::errc() || at != end || key.empty()) {
                     Error(fixed ? "Can't parse target sequential object to Array!"
                                 : "Can't parse target sequential object to IList!");
+                    return {};
+                }
+                // A patch grows a list by a few elements; an index from a typo or a hostile patch
+                // (4000000000) would allocate that many.
+                if (index >= target.Size() && index - target.Size() >= kMaxListGrowth) {
+                    Error("Config patch index " + key + " is far past the end of a list of " +
+                          std::to_string(target.Size()) + " elements; it is not applied");
                     return {};
                 }
                 if (index >= target.Size()) {

@@ -310,6 +310,33 @@ TEST_F(ConfigStoreTest, NestedValuesAreUpdatedInPlace) {
     EXPECT_EQ(node->pair, (std::array<int, 2>{1, 2}));
 }
 
+TEST_F(ConfigStoreTest, APatchIndexFarPastAListsEndIsRefusedNotAllocated) {
+    SetBuiltIn(R"({"testNode":{"list":[1,2,3]}})");
+    auto config = ConfigTools::LoadConfig(true);
+    auto node = config->GetConfigNode<TestNode>();
+    ASSERT_TRUE(node);
+    struct Case {
+        const char* index;
+        bool applied;
+    };
+    for (const Case& c : {Case{"4000000000", false}, Case{"18446744073709551615", false}, Case{"1027", false},
+                          Case{"1026", true}}) {
+        SCOPED_TRACE(c.index);
+        engine::LogCapture log;
+        const std::size_t before = node->list.size();
+        config->Update(*Veldane::Json::GetPropertyTreeFromJson(std::string(R"({"testNode":{"list":{")") +
+                                                               c.index + R"(":9}}})"));
+        if (c.applied) {
+            EXPECT_EQ(node->list.size(), 1027u);
+            EXPECT_EQ(node->list.back(), 9);
+        } else {
+            EXPECT_EQ(node->list.size(), before);
+            EXPECT_TRUE(log.Contains(std::string("Config patch index ") + c.index +
+                                     " is far past the end of a list of 3 elements; it is not applied"));
+        }
+    }
+}
+
 TEST_F(ConfigStoreTest, InstanceTypeInPatchResolvesOnlyToAssignableRegisteredTypes) {
     SetBuiltIn(R"({"testNode":{"inner":{"value":1}}})");
     auto config = ConfigTools::LoadConfig(true);

@@ -10,6 +10,8 @@
 #include "engine/prefs/player_prefs.h"
 #include "framework/core/core_initializer.h"
 #include "framework/privacy/data/consent_status_data.h"
+#include "framework/utilities/reflection_utility.h"
+#include "framework/utilities/service_attributes.h"
 #include "framework/utilities/type_registry.h"
 #include "tests/framework/metadata/core_environment.h"
 
@@ -300,6 +302,25 @@ TEST_F(ConsentServiceTest, WithoutItsNodeTheServiceAnswersUnknownAndAsksNothing)
     EXPECT_EQ(advertisements->Queries(), 0);
 }
 
+TEST_F(ConsentServiceTest, ABadStoredStatusIsLoggedOnceHoweverOftenItIsRead) {
+    engine::PlayerPrefs::SetInt("consent_status_Analytics", 77);
+    auto service = StartService(ConsentNode(View("PrivacyPolicy, Analytics", kScripted),
+                                            "Veldane.Privacy.Data.PlayerPrefsConsentStatusData"));
+    ASSERT_NE(service, nullptr);
+    for (int i = 0; i < 89; ++i)
+        EXPECT_EQ(service->GetConsentStatus(ConsentType::Analytics), ConsentStatus::Unknown);
+    int reports = 0;
+    for (const auto& message : log.Messages())
+        reports += message.text.find(
+                       "The stored consent status '77' under 'consent_status_Analytics' is not a "
+                       "status. Reading it as Unknown.") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    // Answered for several types at once: stored in one batch, every type of it.
+    service->SetConsentStatus(ConsentType::PrivacyPolicy | ConsentType::Analytics, ConsentStatus::Granted);
+    EXPECT_EQ(service->GetConsentStatus(ConsentType::Analytics), ConsentStatus::Granted);
+    EXPECT_EQ(service->GetConsentStatus(ConsentType::PrivacyPolicy), ConsentStatus::Granted);
+}
+
 TEST_F(ConsentServiceTest, TheServiceStartsAfterTheMetadataService) {
     StartService(ConsentNode(View("PrivacyPolicy", kScripted)));
     const auto order = Core::Initializer().StartOrder();
@@ -308,6 +329,28 @@ TEST_F(ConsentServiceTest, TheServiceStartsAfterTheMetadataService) {
     };
     EXPECT_LT(position("Veldane.Metadata.ApplicationMetadataService"),
               position("Veldane.Privacy.ConsentService"));
+}
+
+TEST_F(ConsentServiceTest,
+       UnkeyedServiceInterfacesAreMarkedSoAnOrderNamingThemHoldsAndTheHostFollowsTheLogger) {
+    // "Initialize after" an interface matches only an interface that identifies its service.
+    for (const char* name :
+         {"Veldane.Metadata.IApplicationMetadataService", "Veldane.Advertisements.IAdvertisementsService",
+          "Veldane.Privacy.IConsentService"}) {
+        const Reflection::TypeInfo* type = Utility::ReflectionUtility::GetType(name);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_TRUE(type->HasAttribute<ServiceIdentifyingTypeAttribute>()) << name;
+    }
+    StartService(ConsentNode(View("PrivacyPolicy", kScripted)));
+    const auto order = Core::Initializer().StartOrder();
+    auto position = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    const auto logger = position("Veldane.FilteredLoggerConfigurator.LoggerConfiguratorService");
+    ASSERT_LT(logger, static_cast<std::ptrdiff_t>(order.size()));
+    EXPECT_LT(logger, position("Veldane.Orvin.StrovelHostService"));
+    // The consent service is found by its interface.
+    EXPECT_NE(Core::GetService<IConsentService>(), nullptr);
 }
 
 }  // namespace

@@ -117,6 +117,38 @@ TEST_F(GrassRendererTest, AThousandBladesPadToWholeGroupsAndFillAFourByThreeGrid
     EXPECT_EQ(total, 1024);
 }
 
+TEST_F(GrassRendererTest, BladesSpreadFarApartGetAGridOfAtMostTheCappedNumberOfCells) {
+    struct Case {
+        const char* name;
+        float spanX, spanZ, cellSize;
+        int countX, countZ;  // 0: only the cap is checked
+    };
+    const Case cases[] = {
+        {"1e38 apart", 1e38f, 1e38f, 10.f, 0, 0},
+        {"a million square in unit cells", 1e6f, 1e6f, 1.f, 256, 256},
+        {"a long line", 1e6f, 1.f, 1.f, 46340, 1},
+        {"a small field is untouched", 200.f, 150.f, 50.f, 8, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector3> blades = {{-c.spanX, 0.f, -c.spanZ},
+                                       {c.spanX, 0.f, c.spanZ},
+                                       {0.f, 0.f, 0.f},
+                                       {c.spanX / 3.f, 0.f, -c.spanZ / 7.f}};
+        GrassCellGrid::Pad(blades);
+        GrassCellGrid grid;
+        grid.Build(blades, c.cellSize, c.cellSize);
+        EXPECT_LE(static_cast<long long>(grid.cellCountX) * grid.cellCountZ, GrassCellGrid::kMaxCells);
+        EXPECT_GE(grid.cellCountX, 1);
+        EXPECT_GE(grid.cellCountZ, 1);
+        if (c.countX) {
+            EXPECT_EQ(grid.cellCountX, c.countX);
+            EXPECT_EQ(grid.cellCountZ, c.countZ);
+        }
+        EXPECT_EQ(grid.sorted.size(), blades.size()) << "every blade is in some cell";
+    }
+}
+
 struct View {
     const char* name;
     Vector3 position;
