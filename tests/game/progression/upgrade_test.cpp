@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/application.h"
 #include "engine/core/data_assets.h"
 #include "engine/core/random.h"
 #include "engine/prefs/player_prefs.h"
@@ -17,6 +18,7 @@
 #include "game/world/grass_section_controller.h"
 #include "game/world/island_catalog.h"
 #include "tests/game/progression/wallet_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace progression::testing {
 namespace {
@@ -454,6 +456,22 @@ TEST_F(UpgradeAssetsTest, TheShippedAssetsAreAllTwelveSharedUnderTheirNames) {
         EXPECT_FALSE(all[static_cast<size_t>(cash)]->isGems);
     for (Type gem : {Type::DroneSpeed, Type::FarmAnimal, Type::Pet})
         EXPECT_TRUE(all[static_cast<size_t>(gem)]->isGems);
+    engine::DataAssets::Clear();
+}
+
+TEST_F(UpgradeAssetsTest, ABrokenUpgradesFileIsReadAndReportedOnceForAllTwelve) {
+    engine::testing::TempDir content;
+    content.Write("resources/upgrades.json", R"({"Blade": {"isGems": tr)");
+    const auto previous = engine::Application::ContentPath();
+    engine::Application::SetContentPath(content.path());
+    game::RegisterUpgradeAssets();
+    const auto all = game::AllUpgradeAssets();
+    engine::Application::SetContentPath(previous);
+    ASSERT_EQ(all.size(), 12u);
+    for (const auto& asset : all) EXPECT_EQ(asset->maxLevel, -1);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_TRUE(
+        log.Contains("upgrades is not a JSON object of upgrades by type; every upgrade keeps its defaults"));
     engine::DataAssets::Clear();
 }
 
