@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 #include "engine/core/resources.h"
 
 namespace engine {
@@ -115,8 +116,8 @@ void ReadTransition(const Json& j, AnimatorStateTransition& t, const std::string
         AnimatorConditionMode mode;
         if (parameter.empty() || !ParseMode(modeText, mode)) {
             if (!modeText.empty())
-                Debug::LogError("Animator controller " + where + ": unknown condition mode '" + modeText +
-                                "'");
+                Debug::LogError("Animator controller " + where + ": unknown condition mode '" +
+                                LogText::Cut(modeText) + "'");
             continue;
         }
         t.When(std::move(parameter), mode, ReadFloat(c, "threshold", 0.f, where));

@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 #include "engine/core/resources.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ AudioClipPtr AudioClips::Get(std::string_view name) {
     if (auto it = library.clips.find(name); it != library.clips.end()) return it->second;
     AudioClipPtr clip;
     if (!Resources::IsContentName(name)) {
-        Debug::LogError("AudioClips: '" + std::string(name) + "' is not a sound name");
+        Debug::LogError("AudioClips: '" + LogText::Cut(name) + "' is not a sound name");
     } else {
         const auto path = Application::ContentPath() / "sounds" / (std::string(name) + ".wav");
         std::error_code ec;

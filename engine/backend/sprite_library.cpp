@@ -8,6 +8,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 #include "engine/core/resources.h"
 
 namespace engine::backend {
@@ -34,7 +35,7 @@ std::shared_ptr<Texture> SpriteLibrary::Find(std::string_view name) {
     if (auto it = sprites.find(name); it != sprites.end()) return it->second;
     std::shared_ptr<Texture> texture;
     if (!Resources::IsContentName(name)) {
-        Debug::LogError("Sprites: '" + std::string(name) + "' is not a sprite name");
+        Debug::LogError("Sprites: '" + LogText::Cut(name) + "' is not a sprite name");
     } else {
         auto path = Application::ContentPath() / "sprites" / (std::string(name) + ".png");
         std::error_code ec;

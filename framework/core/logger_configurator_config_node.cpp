@@ -2,6 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 #include "framework/logging/console_output.h"
 #include "framework/logging/logger_output_registry.h"
 #include "framework/logging/orvin_output.h"
@@ -46,7 +47,7 @@ std::string LoggerConfiguratorConfigNode::OutputProviderType() const {
     if (auto current = Reflection::TypeRegistry::CurrentName(name);
         current && FilteredLogger::LoggerOutputRegistry::IsRegistered(*current))
         return *current;
-    engine::Debug::LogError("Logger output type '" + name + "' is unknown. Using '" +
+    engine::Debug::LogError("Logger output type '" + engine::LogText::Cut(name) + "' is unknown. Using '" +
                             std::string(FilteredLogger::Output::ConsoleOutput::kTypeName) + "' instead.");
     return std::string(FilteredLogger::Output::ConsoleOutput::kTypeName);
 }

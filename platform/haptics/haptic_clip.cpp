@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/log_text.h"
 
 namespace platform::haptics {
 
@@ -21,7 +22,7 @@ bool IsPlainName(std::string_view name) {
 
 std::optional<HapticClip> HapticClip::FromContent(std::string_view name) {
     if (!IsPlainName(name)) {
-        engine::Debug::LogError("Haptics: '" + std::string(name) + "' is not a haptic clip name");
+        engine::Debug::LogError("Haptics: '" + engine::LogText::Cut(name) + "' is not a haptic clip name");
         return std::nullopt;
     }
     const auto path = engine::Application::ContentPath() / "haptics" / (std::string(name) + ".haptic");
