@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "tests/engine/prefs/prefs_test_support.h"
 
 namespace engine {
@@ -99,6 +100,19 @@ TEST_F(PlayerPrefsTest, ABatchScopeCommitsItsWritesTogetherWhenTheOutermostEnds)
     EXPECT_EQ(PlayerPrefs::GetInt("Level"), 3);
     EXPECT_EQ(PlayerPrefs::GetInt("Star"), 1);
     EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST_F(PlayerPrefsTest, ABatchKeptOpenAcrossAFrameIsLoggedAsAnError) {
+    PlayerPrefs::Open(dir.path());
+    Runtime runtime;
+    LogCapture log;
+    {
+        PlayerPrefs::Batch batch;
+        PlayerPrefs::SetInt("k", 1);
+        runtime.Step(0.02f);  // as a routine suspended inside its scope would
+    }
+    EXPECT_TRUE(log.ContainsSubstring("a batch must not span a co_await"));
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
 }
 
 }  // namespace
