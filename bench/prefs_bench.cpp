@@ -1,4 +1,4 @@
-// The cost of one write-through set: a committed SQLite transaction per call.
+// The cost of one write-through set: a committed SQLite transaction per call; and of a batch.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -42,6 +42,35 @@ void BM_SetString(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetString)->Arg(16)->Arg(1024);
+
+// Keys that belong together: one at a time (a commit each) against one batch (one commit).
+void BM_FourSetsOneByOne(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store(dir.path);
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        store.SetInt("Level", i);
+        store.SetInt("LevelPlayedCounter", i);
+        store.SetInt("Star_3", 1);
+        store.SetFloat("Cash", static_cast<float>(i++));
+    }
+}
+BENCHMARK(BM_FourSetsOneByOne);
+
+void BM_FourSetsInABatch(benchmark::State& state) {
+    BenchDir dir;
+    engine::PrefsStore store(dir.path);
+    std::int32_t i = 0;
+    for (auto _ : state) {
+        store.BeginBatch();
+        store.SetInt("Level", i);
+        store.SetInt("LevelPlayedCounter", i);
+        store.SetInt("Star_3", 1);
+        store.SetFloat("Cash", static_cast<float>(i++));
+        store.EndBatch();
+    }
+}
+BENCHMARK(BM_FourSetsInABatch);
 
 // Reads come from memory; shown for contrast with the writes.
 void BM_GetInt(benchmark::State& state) {
