@@ -1,18 +1,114 @@
-// The framework's JSON reader and writer against nlohmann-json on the same generated documents
-// (about 1 MiB and 10 MiB of configuration-like JSON: nested objects and arrays, escaped texts,
-// numbers of every form). Each iteration runs both on the same text and times them apart; the
-// counters give both throughputs in MiB/s and their ratio (ours / nlohmann, above 1 is faster).
+// The framework's JSON reader and writer against nlohmann-json and RapidJSON on the same generated
+// documents: nested records with escaped texts and numbers of every form (1 MiB and 18 MiB), a
+// numeric-heavy one and a string-heavy one (4 MiB each).
+//
+// Each iteration runs every library on the same text and times them apart; the counters give each
+// throughput in MiB/s and our ratio to each (above 1 is faster). `Parse` leaves the free of the
+// result out of the timer, `ParseFree` counts it, `Write` times writing the parsed document back.
+// `Memory` reports the peak heap growth of one parse in MB, taken from a malloc wrapper (not in
+// sanitizer builds, whose allocator owns malloc).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 
+#include <malloc.h>
 #include <nlohmann/json.hpp>
+
+#if __has_include(<rapidjson/document.h>)
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#define MOWER_HAVE_RAPIDJSON 1
+#endif
 
 #include "framework/json/json_parser.h"
 #include "framework/json/json_writer.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MOWER_COUNT_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOWER_COUNT_HEAP 0
+#endif
+#endif
+#ifndef MOWER_COUNT_HEAP
+#define MOWER_COUNT_HEAP 1
+#endif
+
+#if MOWER_COUNT_HEAP
+// Every allocation of the program, RapidJSON's own pool included, goes through these; they count
+// live bytes only while a measurement is on, so the timed runs pay one untaken branch.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+void Counted(void* p) {
+    if (!p) return;
+    const long long now = liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                          static_cast<long long>(malloc_usable_size(p));
+    long long peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+}
+void Uncounted(void* p) {
+    if (p) liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    void* p = __libc_malloc(size);
+    if (counting.load(std::memory_order_relaxed)) Counted(p);
+    return p;
+}
+void* calloc(size_t n, size_t size) {
+    void* p = __libc_calloc(n, size);
+    if (counting.load(std::memory_order_relaxed)) Counted(p);
+    return p;
+}
+void* realloc(void* old, size_t size) {
+    if (!counting.load(std::memory_order_relaxed)) return __libc_realloc(old, size);
+    const long long before = old ? static_cast<long long>(malloc_usable_size(old)) : 0;
+    void* p = __libc_realloc(old, size);
+    if (p || size == 0) liveBytes.fetch_sub(before);  // moved, or freed by a zero size
+    Counted(p);
+    return p;
+}
+void free(void* p) {
+    if (counting.load(std::memory_order_relaxed)) Uncounted(p);
+    __libc_free(p);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    void* p = __libc_memalign(alignment, size);
+    if (counting.load(std::memory_order_relaxed)) Counted(p);
+    return p;
+}
+void* memalign(size_t alignment, size_t size) {
+    return aligned_alloc(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    void* p = aligned_alloc(alignment, size);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+}
+#endif
 
 namespace {
 
@@ -26,7 +122,7 @@ class Generator {
 public:
     explicit Generator(uint32_t seed) : random(seed) {}
 
-    std::string Document(size_t targetBytes) {
+    std::string Records(size_t targetBytes) {
         std::string out = "{\"items\":[";
         for (size_t i = 0; out.size() < targetBytes; ++i) {
             if (i) out += ',';
@@ -36,16 +132,50 @@ public:
         return out;
     }
 
+    // Rows of samples, as a recorded curve or a tuning table holds them.
+    std::string Numbers(size_t targetBytes) {
+        std::string out = "{\"samples\":[";
+        for (size_t i = 0; out.size() < targetBytes; ++i) {
+            if (i) out += ',';
+            out += '[';
+            for (int j = 0; j < 16; ++j) {
+                if (j) out += ',';
+                Number(out);
+            }
+            out += ']';
+        }
+        out += "]}";
+        return out;
+    }
+
+    // Localized texts: long strings with escapes and non-ASCII text under short keys.
+    std::string Strings(size_t targetBytes) {
+        std::string out = "{\"strings\":{";
+        for (size_t i = 0; out.size() < targetBytes; ++i) {
+            if (i) out += ',';
+            out += "\"key_" + std::to_string(i) + "\":\"";
+            const int n = 8 + Pick(24);
+            for (int p = 0; p < n; ++p) out += TextPiece();
+            out += '"';
+        }
+        out += "}}";
+        return out;
+    }
+
 private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
-    void Text(std::string& out) {
+    const char* TextPiece() {
         static const char* const kPieces[] = {"grass",        "roll",           " ",       "mower",  "\\n",
                                               "\\\"",         "\xC3\xA9",       "\\u00e9", "island", "\\/",
                                               "\xE4\xB8\xAD", "\\ud83d\\ude00", "_",       "42"};
+        return kPieces[Pick(14)];
+    }
+
+    void Text(std::string& out) {
         out += '"';
         const int n = 1 + Pick(6);
-        for (int i = 0; i < n; ++i) out += kPieces[Pick(14)];
+        for (int i = 0; i < n; ++i) out += TextPiece();
         out += '"';
     }
 
@@ -55,7 +185,10 @@ private:
                 out += std::to_string(Pick(1000));
                 break;
             case 1:
-                out += "-" + std::to_string(Pick(100000)) + "." + std::to_string(Pick(1000));
+                out += '-';
+                out += std::to_string(Pick(100000));
+                out += '.';
+                out += std::to_string(Pick(1000));
                 break;
             case 2:
                 out += std::to_string(Pick(10)) + ".5e" + std::to_string(Pick(20) - 10);
@@ -101,49 +234,111 @@ private:
     std::mt19937 random;
 };
 
-const std::string& DocumentOfMiB(int mib) {
-    static const std::string one = Generator(1).Document(1u << 20);
-    static const std::string ten = Generator(10).Document(10u << 20);
-    return mib == 1 ? one : ten;
+enum DocumentKind { kRecords1, kRecords18, kNumbers, kStrings };
+
+const std::string& DocumentOf(int kind) {
+    static const std::string records1 = Generator(1).Records(1u << 20);
+    static const std::string records18 = Generator(18).Records(18u << 20);
+    static const std::string numbers = Generator(2).Numbers(4u << 20);
+    static const std::string strings = Generator(3).Strings(4u << 20);
+    switch (kind) {
+        case kRecords1:
+            return records1;
+        case kRecords18:
+            return records18;
+        case kNumbers:
+            return numbers;
+        default:
+            return strings;
+    }
 }
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void Report(benchmark::State& state, double bytes, double ours, double theirs) {
-    const double oursRate = bytes / ours / kMiB;
-    const double theirRate = bytes / theirs / kMiB;
+struct Totals {
+    double ours = 0, nlohmann = 0, rapidjson = 0, bytes = 0;
+};
+
+void Report(benchmark::State& state, const Totals& t) {
+    const double oursRate = t.bytes / t.ours / kMiB;
+    const double nlohmannRate = t.bytes / t.nlohmann / kMiB;
     state.counters["ours_MiB/s"] = oursRate;
-    state.counters["nlohmann_MiB/s"] = theirRate;
-    state.counters["ratio"] = oursRate / theirRate;
-    state.SetBytesProcessed(static_cast<int64_t>(bytes) * 2);
+    state.counters["nlohmann_MiB/s"] = nlohmannRate;
+    state.counters["vs_nlohmann"] = oursRate / nlohmannRate;
+#ifdef MOWER_HAVE_RAPIDJSON
+    const double rapidRate = t.bytes / t.rapidjson / kMiB;
+    state.counters["rapidjson_MiB/s"] = rapidRate;
+    state.counters["vs_rapidjson"] = oursRate / rapidRate;
+#endif
+}
+
+#ifdef MOWER_HAVE_RAPIDJSON
+std::optional<rapidjson::Document> RapidParse(const std::string& text) {
+    std::optional<rapidjson::Document> document(std::in_place);
+    document->Parse(text.data(), text.size());
+    return document;
+}
+#endif
+
+// One parse of each library per iteration; with `timeFree` the result's destruction is timed too.
+void RunParse(benchmark::State& state, bool timeFree) {
+    const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
+    Totals t;
+    for (auto _ : state) {
+        double iteration = 0;
+        {
+            auto start = Clock::now();
+            std::optional<JsonParser::Document> document(JsonParser::Parse(text));
+            benchmark::DoNotOptimize(document->tree.get());
+            if (timeFree) document.reset();
+            const double s = Seconds(Clock::now() - start);
+            t.ours += s;
+            iteration += s;
+        }
+        {
+            auto start = Clock::now();
+            std::optional<nlohmann::json> json(nlohmann::json::parse(text));
+            benchmark::DoNotOptimize(json->size());
+            if (timeFree) json.reset();
+            const double s = Seconds(Clock::now() - start);
+            t.nlohmann += s;
+            iteration += s;
+        }
+#ifdef MOWER_HAVE_RAPIDJSON
+        {
+            auto start = Clock::now();
+            auto document = RapidParse(text);
+            benchmark::DoNotOptimize(document->HasParseError());
+            if (timeFree) document.reset();
+            const double s = Seconds(Clock::now() - start);
+            t.rapidjson += s;
+            iteration += s;
+        }
+#endif
+        t.bytes += static_cast<double>(text.size());
+        state.SetIterationTime(iteration);
+    }
+    Report(state, t);
 }
 
 void BM_Parse(benchmark::State& state) {
-    const std::string& text = DocumentOfMiB(static_cast<int>(state.range(0)));
-    double ours = 0, theirs = 0, bytes = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        auto document = JsonParser::Parse(text);
-        auto middle = Clock::now();
-        auto json = nlohmann::json::parse(text);
-        auto end = Clock::now();
-        benchmark::DoNotOptimize(document.tree.get());
-        benchmark::DoNotOptimize(json.size());
-        ours += Seconds(middle - start);
-        theirs += Seconds(end - middle);
-        bytes += static_cast<double>(text.size());
-        state.SetIterationTime(Seconds(end - start));
-    }
-    Report(state, bytes, ours, theirs);
+    RunParse(state, false);
+}
+
+void BM_ParseFree(benchmark::State& state) {
+    RunParse(state, true);
 }
 
 void BM_Write(benchmark::State& state) {
-    const std::string& text = DocumentOfMiB(static_cast<int>(state.range(0)));
+    const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
     const auto document = JsonParser::Parse(text);
     const auto json = nlohmann::json::parse(text);
-    double ours = 0, theirs = 0, bytes = 0;
+#ifdef MOWER_HAVE_RAPIDJSON
+    const auto rapid = RapidParse(text);
+#endif
+    Totals t;
     for (auto _ : state) {
         auto start = Clock::now();
         std::string mine = JsonWriter::Write(*document.tree);
@@ -152,16 +347,68 @@ void BM_Write(benchmark::State& state) {
         auto end = Clock::now();
         benchmark::DoNotOptimize(mine.data());
         benchmark::DoNotOptimize(other.data());
-        ours += Seconds(middle - start);
-        theirs += Seconds(end - middle);
-        bytes += static_cast<double>(text.size());
-        state.SetIterationTime(Seconds(end - start));
+        t.ours += Seconds(middle - start);
+        t.nlohmann += Seconds(end - middle);
+        double iteration = Seconds(end - start);
+#ifdef MOWER_HAVE_RAPIDJSON
+        auto rapidStart = Clock::now();
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        rapid->Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetString());
+        const double s = Seconds(Clock::now() - rapidStart);
+        t.rapidjson += s;
+        iteration += s;
+#endif
+        t.bytes += static_cast<double>(text.size());
+        state.SetIterationTime(iteration);
     }
-    Report(state, bytes, ours, theirs);
+    Report(state, t);
 }
 
-BENCHMARK(BM_Parse)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+#if MOWER_COUNT_HEAP
+// Peak heap growth, in MB, while `parse` runs and its result is alive.
+template <typename Parse>
+double PeakMB(Parse parse) {
+    liveBytes = 0;
+    peakBytes = 0;
+    counting = true;
+    {
+        auto result = parse();
+        benchmark::DoNotOptimize(&result);
+    }
+    counting = false;
+    return static_cast<double>(peakBytes.load()) / 1e6;
+}
+#endif
+
+void BM_Memory(benchmark::State& state) {
+    const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+#if MOWER_COUNT_HEAP
+        const double ours = PeakMB([&] { return JsonParser::Parse(text); });
+        const double theirs = PeakMB([&] { return nlohmann::json::parse(text); });
+        state.counters["ours_peak_MB"] = ours;
+        state.counters["nlohmann_peak_MB"] = theirs;
+        state.counters["peak_vs_nlohmann"] = ours / theirs;
+#ifdef MOWER_HAVE_RAPIDJSON
+        const double rapid = PeakMB([&] { return RapidParse(text); });
+        state.counters["rapidjson_peak_MB"] = rapid;
+#endif
+        state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+#endif
+    }
+}
+
+void Documents(benchmark::internal::Benchmark* b) {
+    b->ArgName("doc");  // 0, 1: records of 1 and 18 MiB; 2: numbers; 3: strings
+    for (int kind : {kRecords1, kRecords18, kNumbers, kStrings}) b->Arg(kind);
+}
+
+BENCHMARK(BM_Parse)->Apply(Documents)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFree)->Apply(Documents)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write)->Apply(Documents)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Apply(Documents)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

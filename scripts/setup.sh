@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libglm-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libicu-dev libpugixml-dev
   nlohmann-json3-dev libstb-dev fonts-dejavu-core unicode-data
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   libcpp-httplib-dev libfribidi-dev xvfb xauth libgl1-mesa-dri libegl-dev libegl-mesa0 libgles-dev
 )
 
