@@ -4,10 +4,12 @@
 // handler removed since. `Subscription` removes its handler when it goes out of scope.
 // `LockedEvent` is the same for events raised or subscribed from several threads.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,11 @@ private:
 
 namespace detail {
 
+struct NoMutex {
+    void lock() {}
+    void unlock() {}
+};
+
 template <typename Mutex, typename... Args>
 class EventBase {
     struct Slot {
@@ -54,73 +61,64 @@ class EventBase {
         std::vector<std::shared_ptr<Slot>> slots;
         uint64_t nextId = 1;
     };
+    using StatePtr = std::shared_ptr<State>;
+    static constexpr bool kLocked = !std::is_same_v<Mutex, NoMutex>;
 
 public:
     using Handler = std::function<void(Args...)>;
     using Id = uint64_t;
 
-    EventBase() : state(std::make_shared<State>()) {}
+    EventBase() = default;
     EventBase(const EventBase&) = delete;
     EventBase& operator=(const EventBase&) = delete;
+    ~EventBase() { delete Box(); }
 
     // Returns an id for `Remove`.
     Id Add(Handler handler) {
-        std::lock_guard lock(state->mutex);
-        auto slot = std::make_shared<Slot>(Slot{state->nextId++, std::move(handler)});
-        state->slots.push_back(slot);
+        StatePtr s = Ensure();
+        std::lock_guard lock(s->mutex);
+        auto slot = std::make_shared<Slot>(Slot{s->nextId++, std::move(handler)});
+        s->slots.push_back(slot);
         return slot->id;
     }
 
     void Remove(Id id) {
-        std::lock_guard lock(state->mutex);
-        auto& slots = state->slots;
-        for (auto it = slots.begin(); it != slots.end(); ++it) {
-            if ((*it)->id == id) {
-                (*it)->removed = true;
-                slots.erase(it);
-                return;
-            }
-        }
+        if (StatePtr s = Current()) RemoveFrom(*s, id);
     }
 
     // Subscribes and returns a guard that unsubscribes. The guard may outlive the event.
     [[nodiscard]] Subscription Subscribe(Handler handler) {
         Id id = Add(std::move(handler));
-        std::weak_ptr<State> weak = state;
+        std::weak_ptr<State> weak = Current();
         return Subscription([weak, id] {
-            if (auto s = weak.lock()) {
-                std::lock_guard lock(s->mutex);
-                auto& slots = s->slots;
-                for (auto it = slots.begin(); it != slots.end(); ++it) {
-                    if ((*it)->id == id) {
-                        (*it)->removed = true;
-                        slots.erase(it);
-                        return;
-                    }
-                }
-            }
+            if (auto s = weak.lock()) RemoveFrom(*s, id);
         });
     }
 
     void Clear() {
-        std::lock_guard lock(state->mutex);
-        for (auto& s : state->slots) s->removed = true;
-        state->slots.clear();
+        StatePtr s = Current();
+        if (!s) return;
+        std::lock_guard lock(s->mutex);
+        for (auto& slot : s->slots) slot->removed = true;
+        s->slots.clear();
     }
 
     size_t Count() const {
-        std::lock_guard lock(state->mutex);
-        return state->slots.size();
+        StatePtr s = Current();
+        if (!s) return 0;
+        std::lock_guard lock(s->mutex);
+        return s->slots.size();
     }
     bool Empty() const { return Count() == 0; }
 
     void Invoke(Args... args) const {
+        StatePtr keepAlive = Current();  // a handler may destroy the event's owner
+        if (!keepAlive) return;
         std::vector<std::shared_ptr<Slot>> snapshot;
         {
-            std::lock_guard lock(state->mutex);
-            snapshot = state->slots;
+            std::lock_guard lock(keepAlive->mutex);
+            snapshot = keepAlive->slots;
         }
-        auto keepAlive = state;  // a handler may destroy the event's owner
         for (auto& slot : snapshot) {
             bool removed;
             {
@@ -133,12 +131,49 @@ public:
     void operator()(Args... args) const { Invoke(args...); }
 
 private:
-    std::shared_ptr<State> state;
-};
+    static void RemoveFrom(State& s, Id id) {
+        std::lock_guard lock(s.mutex);
+        auto& slots = s.slots;
+        for (auto it = slots.begin(); it != slots.end(); ++it) {
+            if ((*it)->id == id) {
+                (*it)->removed = true;
+                slots.erase(it);
+                return;
+            }
+        }
+    }
 
-struct NoMutex {
-    void lock() {}
-    void unlock() {}
+    StatePtr* Box() const {
+        if constexpr (kLocked) {
+            return box.load(std::memory_order_acquire);
+        } else {
+            return box;
+        }
+    }
+
+    StatePtr Current() const {
+        StatePtr* b = Box();
+        return b ? *b : nullptr;
+    }
+
+    // Most events are never subscribed to, so their state is made on the first subscription; until
+    // then an event is one null pointer. The box holding the state never changes once published,
+    // so a locked event needs only the atomic pointer: two threads may race to publish, one wins.
+    StatePtr Ensure() {
+        if (StatePtr* b = Box()) return *b;
+        auto fresh = std::make_unique<StatePtr>(std::make_shared<State>());
+        if constexpr (kLocked) {
+            StatePtr* expected = nullptr;
+            if (!box.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+                return *expected;
+            return *fresh.release();
+        } else {
+            box = fresh.release();
+            return *box;
+        }
+    }
+
+    std::conditional_t<kLocked, std::atomic<StatePtr*>, StatePtr*> box = nullptr;
 };
 
 }  // namespace detail
