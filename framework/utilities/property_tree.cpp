@@ -1,6 +1,9 @@
 #include "framework/utilities/property_tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "framework/logging/log.h"
@@ -28,6 +31,79 @@ void WarnUnresolved(std::string_view path) {
 
 }  // namespace
 
+// Open addressing over the entries' own keys: a slot holds 0 (empty) or 1 + (position << 1 | tree),
+// so no key is copied. Removals rebuild it; they shift the vectors anyway.
+class PropertyTree::KeyIndex {
+public:
+    explicit KeyIndex(const PropertyTree& tree) { Rebuild(tree, tree.Count()); }
+
+    std::optional<Slot> Find(const PropertyTree& tree, std::string_view key) const {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            const uint32_t code = slots[i];
+            if (code == 0) return std::nullopt;
+            const Slot slot = Decode(code);
+            if (KeyOf(tree, slot) == key) return slot;
+        }
+    }
+
+    void Add(const PropertyTree& tree, Slot slot) {
+        if ((used + 1) * 2 > slots.size()) {
+            Rebuild(tree, used + 1);
+            return;  // the rebuild saw the new entry
+        }
+        Place(KeyOf(tree, slot), Encode(slot));
+    }
+
+private:
+    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static uint32_t Encode(Slot slot) { return static_cast<uint32_t>((slot.index << 1 | slot.tree) + 1); }
+    static Slot Decode(uint32_t code) { return {((code - 1) & 1) != 0, (code - 1) >> 1}; }
+    static std::string_view KeyOf(const PropertyTree& tree, Slot slot) {
+        return slot.tree ? tree.propertyTrees[slot.index].key : tree.properties[slot.index].key;
+    }
+
+    void Place(std::string_view key, uint32_t code) {
+        const size_t mask = slots.size() - 1;
+        size_t i = Hash(key) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = code;
+        ++used;
+    }
+
+    void Rebuild(const PropertyTree& tree, size_t count) {
+        size_t size = 16;
+        while (size < count * 2) size *= 2;
+        slots.assign(size, 0);
+        used = 0;
+        for (size_t i = 0; i < tree.properties.size(); ++i) Place(tree.properties[i].key, Encode({false, i}));
+        for (size_t i = 0; i < tree.propertyTrees.size(); ++i)
+            Place(tree.propertyTrees[i].key, Encode({true, i}));
+    }
+
+    std::vector<uint32_t> slots;
+    size_t used = 0;
+};
+
+namespace {
+
+// The index an array member's key names: canonical decimal only ("0", "17", never "017").
+std::optional<size_t> PositionOf(std::string_view key) {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+    size_t value = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+PropertyTree::PropertyTree() = default;
+
+PropertyTree::PropertyTree(bool sequentialLayout) : sequentialLayout(sequentialLayout) {}
+
 PropertyTree::PropertyTree(const PropertyTree& other) {
     CopyFrom(other);
 }
@@ -40,75 +116,128 @@ PropertyTree& PropertyTree::operator=(const PropertyTree& other) {
     return *this;
 }
 
-PropertyTree::PropertyTree(PropertyTree&& other) noexcept
-    : properties(std::move(other.properties)),
-      propertyTrees(std::move(other.propertyTrees)),
-      propertyIndex(std::move(other.propertyIndex)),
-      treeIndex(std::move(other.treeIndex)),
-      sequentialLayout(other.sequentialLayout) {
-    other.propertyListeners.clear();
-    other.treeListeners.clear();
-    other.properties.clear();
-    other.propertyTrees.clear();
-    other.propertyIndex.clear();
-    other.treeIndex.clear();
-    Resubscribe();
+PropertyTree::PropertyTree(PropertyTree&& other) noexcept : sequentialLayout(other.sequentialLayout) {
+    TakeMembers(other);
 }
 
 PropertyTree& PropertyTree::operator=(PropertyTree&& other) noexcept {
     if (this == &other) return *this;
-    propertyListeners.clear();
-    treeListeners.clear();
-    other.propertyListeners.clear();
-    other.treeListeners.clear();
-    properties = std::move(other.properties);
-    propertyTrees = std::move(other.propertyTrees);
-    propertyIndex = std::move(other.propertyIndex);
-    treeIndex = std::move(other.treeIndex);
+    DetachMembers();
+    properties.clear();
+    propertyTrees.clear();
     sequentialLayout = other.sequentialLayout;
-    other.properties.clear();
-    other.propertyTrees.clear();
-    other.propertyIndex.clear();
-    other.treeIndex.clear();
-    Resubscribe();
+    TakeMembers(other);
     RaiseChanged();
     return *this;
 }
 
+PropertyTree::~PropertyTree() {
+    if (destroyed) *destroyed = true;
+    DetachMembers();
+}
+
+void PropertyTree::DetachMembers() {
+    for (auto& p : properties)
+        if (p.value) p.value->Sinks().Detach(this);
+    for (auto& t : propertyTrees)
+        if (t.value) t.value->parents.Detach(this);
+}
+
+void PropertyTree::TakeMembers(PropertyTree& other) {
+    properties = std::move(other.properties);
+    propertyTrees = std::move(other.propertyTrees);
+    other.properties.clear();
+    other.propertyTrees.clear();
+    other.index.reset();
+    for (auto& p : properties) p.value->Sinks().Replace(&other, this);
+    for (auto& t : propertyTrees) t.value->parents.Replace(&other, this);
+    index.reset();
+    RefreshIndex();
+}
+
 void PropertyTree::CopyFrom(const PropertyTree& other) {
     sequentialLayout = other.sequentialLayout;
+    properties.reserve(other.properties.size());
+    propertyTrees.reserve(other.propertyTrees.size());
     for (const auto& p : other.properties) InsertProperty(p.key, p.value->Clone());
     for (const auto& t : other.propertyTrees) InsertTree(t.key, t.value->Clone());
 }
 
-void PropertyTree::Resubscribe() {
-    propertyListeners.clear();
-    treeListeners.clear();
-    for (auto& p : properties)
-        propertyListeners.push_back(
-            p.value->SmartPropertyValueChanged.Subscribe([this](PropertyLeaf&) { RaiseChanged(); }));
-    for (auto& t : propertyTrees)
-        treeListeners.push_back(t.value->ObjectChanged.Subscribe([this] { RaiseChanged(); }));
+void PropertyTree::SetSequentialLayout(bool value) {
+    sequentialLayout = value;
+    RefreshIndex();
+}
+
+void PropertyTree::RefreshIndex() {
+    if (!index && !sequentialLayout && Count() > kIndexFrom) index = std::make_unique<KeyIndex>(*this);
+}
+
+void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees) {
+    if (!Empty()) {
+        for (auto& p : leaves) AddProperty(std::move(p.key), std::move(p.value));
+        for (auto& t : subtrees) AddPropertyTree(std::move(t.key), std::move(t.value));
+        return;
+    }
+    properties = std::move(leaves);
+    propertyTrees = std::move(subtrees);
+    for (auto& p : properties) p.value->Sinks().Attach(this);
+    for (auto& t : propertyTrees) t.value->parents.Attach(this);
+    RefreshIndex();
 }
 
 void PropertyTree::RaiseChanged() {
-    if (!disableEvents) ObjectChanged.Invoke();
+    if (disableEvents) return;
+    bool gone = false;
+    bool* outer = std::exchange(destroyed, &gone);
+    ObjectChanged.Invoke();
+    for (size_t i = 0; !gone && i < parents.Size(); ++i) parents[i]->MemberChanged();
+    if (gone) {
+        if (outer) *outer = true;  // a raise further out on this tree stops too
+        return;
+    }
+    destroyed = outer;
+}
+
+std::optional<PropertyTree::Slot> PropertyTree::Find(std::string_view key) const {
+    if (index) return index->Find(*this, key);
+    if (sequentialLayout) {
+        // Arrays read from JSON keep each kind's members at their own position when unmixed.
+        if (auto at = PositionOf(key)) {
+            if (*at < properties.size() && properties[*at].key == key) return Slot{false, *at};
+            if (*at < propertyTrees.size() && propertyTrees[*at].key == key) return Slot{true, *at};
+        }
+    }
+    for (size_t i = 0; i < properties.size(); ++i)
+        if (properties[i].key == key) return Slot{false, i};
+    for (size_t i = 0; i < propertyTrees.size(); ++i)
+        if (propertyTrees[i].key == key) return Slot{true, i};
+    return std::nullopt;
+}
+
+bool PropertyTree::HasLeaf(std::string_view key) const {
+    auto slot = Find(key);
+    return slot && !slot->tree;
+}
+
+bool PropertyTree::HasTree(std::string_view key) const {
+    auto slot = Find(key);
+    return slot && slot->tree;
 }
 
 std::shared_ptr<PropertyLeaf> PropertyTree::LiteralProperty(std::string_view key) const {
-    auto it = propertyIndex.find(key);
-    return it == propertyIndex.end() ? nullptr : properties[it->second].value;
+    auto slot = Find(key);
+    return slot && !slot->tree ? properties[slot->index].value : nullptr;
 }
 
 std::shared_ptr<PropertyTree> PropertyTree::LiteralTree(std::string_view key) const {
-    auto it = treeIndex.find(key);
-    return it == treeIndex.end() ? nullptr : propertyTrees[it->second].value;
+    auto slot = Find(key);
+    return slot && slot->tree ? propertyTrees[slot->index].value : nullptr;
 }
 
 const PropertyTree* PropertyTree::FindPropertyOwner(std::string_view key, std::string_view& leafKey) const {
     const PropertyTree* level = this;
     while (true) {
-        if (level->propertyIndex.contains(key)) {
+        if (level->HasLeaf(key)) {
             leafKey = key;
             return level;
         }
@@ -136,7 +265,7 @@ std::shared_ptr<PropertyLeaf> PropertyTree::GetProperty(std::string_view key, bo
     while (true) {
         if (auto found = level->LiteralProperty(key)) return found;
         size_t slash = key.find('/');
-        if (slash == std::string_view::npos || level->treeIndex.contains(key))
+        if (slash == std::string_view::npos || level->HasTree(key))
             return level->AddProperty(std::string(key), "");
         std::string_view first = key.substr(0, slash);
         std::shared_ptr<PropertyTree> next = level->LiteralTree(first);
@@ -164,7 +293,7 @@ std::shared_ptr<PropertyTree> PropertyTree::GetPropertyTree(std::string_view key
 }
 
 bool PropertyTree::ContainsKey(std::string_view key) const {
-    return propertyIndex.contains(key) || treeIndex.contains(key);
+    return Find(key).has_value();
 }
 
 bool PropertyTree::ContainsPropertyKey(std::string_view key) const {
@@ -176,32 +305,37 @@ bool PropertyTree::ContainsPropertyTreeKey(std::string_view key) const {
 }
 
 void PropertyTree::InsertProperty(std::string key, std::shared_ptr<PropertyLeaf> leaf) {
-    propertyListeners.push_back(
-        leaf->SmartPropertyValueChanged.Subscribe([this](PropertyLeaf&) { RaiseChanged(); }));
-    propertyIndex.emplace(key, properties.size());
+    leaf->Sinks().Attach(this);
     properties.push_back({std::move(key), std::move(leaf)});
+    if (index) {
+        index->Add(*this, {false, properties.size() - 1});
+    } else {
+        RefreshIndex();
+    }
 }
 
 void PropertyTree::InsertTree(std::string key, std::shared_ptr<PropertyTree> tree) {
-    treeListeners.push_back(tree->ObjectChanged.Subscribe([this] { RaiseChanged(); }));
-    treeIndex.emplace(key, propertyTrees.size());
+    tree->parents.Attach(this);
     propertyTrees.push_back({std::move(key), std::move(tree)});
+    if (index) {
+        index->Add(*this, {true, propertyTrees.size() - 1});
+    } else {
+        RefreshIndex();
+    }
 }
 
-void PropertyTree::EraseProperty(size_t index) {
-    propertyIndex.erase(properties[index].key);
-    properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(index));
-    propertyListeners.erase(propertyListeners.begin() + static_cast<std::ptrdiff_t>(index));
-    for (auto& [key, i] : propertyIndex)
-        if (i > index) --i;
+void PropertyTree::EraseProperty(size_t at) {
+    properties[at].value->Sinks().Detach(this);
+    properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(at));
+    index.reset();
+    RefreshIndex();
 }
 
-void PropertyTree::EraseTree(size_t index) {
-    treeIndex.erase(propertyTrees[index].key);
-    propertyTrees.erase(propertyTrees.begin() + static_cast<std::ptrdiff_t>(index));
-    treeListeners.erase(treeListeners.begin() + static_cast<std::ptrdiff_t>(index));
-    for (auto& [key, i] : treeIndex)
-        if (i > index) --i;
+void PropertyTree::EraseTree(size_t at) {
+    propertyTrees[at].value->parents.Detach(this);
+    propertyTrees.erase(propertyTrees.begin() + static_cast<std::ptrdiff_t>(at));
+    index.reset();
+    RefreshIndex();
 }
 
 std::shared_ptr<PropertyLeaf> PropertyTree::AddProperty(std::string key, std::string value) {
@@ -214,12 +348,8 @@ std::shared_ptr<PropertyLeaf> PropertyTree::AddProperty(std::string key,
         Exceptions::Throw(ArgumentNullException("property"));
         return nullptr;
     }
-    if (propertyIndex.contains(key)) {
-        Exceptions::Throw(ArgumentException(PropertyExists(key), "key"));
-        return nullptr;
-    }
-    if (treeIndex.contains(key)) {
-        Exceptions::Throw(ArgumentException(TreeExists(key), "key"));
+    if (auto slot = Find(key)) {
+        Exceptions::Throw(ArgumentException(slot->tree ? TreeExists(key) : PropertyExists(key), "key"));
         return nullptr;
     }
     InsertProperty(std::move(key), property);
@@ -236,9 +366,9 @@ std::shared_ptr<PropertyLeaf> PropertyTree::AddOrUpdateProperty(std::string key,
 }
 
 bool PropertyTree::RemoveProperty(std::string_view key) {
-    auto it = propertyIndex.find(key);
-    if (it == propertyIndex.end()) return false;
-    EraseProperty(it->second);
+    auto slot = Find(key);
+    if (!slot || slot->tree) return false;
+    EraseProperty(slot->index);
     RaiseChanged();
     return true;
 }
@@ -247,10 +377,22 @@ std::shared_ptr<PropertyTree> PropertyTree::AddPropertyTree(std::string key) {
     return AddPropertyTree(std::move(key), std::make_shared<PropertyTree>());
 }
 
+// Whether `target` is this tree or holds it somewhere above: a walk up the parents, which is as
+// long as the tree is deep, instead of a walk down the whole subtree being added.
 bool PropertyTree::Reaches(const PropertyTree* target) const {
-    if (this == target) return true;
-    return std::any_of(propertyTrees.begin(), propertyTrees.end(),
-                       [target](const TreeEntry& t) { return t.value->Reaches(target); });
+    std::vector<const PropertyTree*> pending{this};
+    std::vector<const PropertyTree*> seen;
+    while (!pending.empty()) {
+        const PropertyTree* tree = pending.back();
+        pending.pop_back();
+        if (tree == target) return true;
+        if (std::find(seen.begin(), seen.end(), tree) != seen.end()) continue;
+        seen.push_back(tree);
+        // Only trees attach to a tree's parents.
+        for (size_t i = 0; i < tree->parents.Size(); ++i)
+            pending.push_back(static_cast<const PropertyTree*>(tree->parents[i]));
+    }
+    return false;
 }
 
 std::shared_ptr<PropertyTree> PropertyTree::AddPropertyTree(std::string key,
@@ -259,16 +401,12 @@ std::shared_ptr<PropertyTree> PropertyTree::AddPropertyTree(std::string key,
         Exceptions::Throw(ArgumentNullException("propertyTree"));
         return nullptr;
     }
-    if (treeIndex.contains(key)) {
-        Exceptions::Throw(ArgumentException(TreeExists(key), "key"));
-        return nullptr;
-    }
-    if (propertyIndex.contains(key)) {
-        Exceptions::Throw(ArgumentException(PropertyExists(key), "key"));
+    if (auto slot = Find(key)) {
+        Exceptions::Throw(ArgumentException(slot->tree ? TreeExists(key) : PropertyExists(key), "key"));
         return nullptr;
     }
     // A tree inside itself would make every walk endless.
-    if (tree->Reaches(this)) {
+    if (Reaches(tree.get())) {
         Exceptions::Throw(ArgumentException(
             "A property tree cannot be added under itself (key '" + key + "').", "propertyTree"));
         return nullptr;
@@ -279,9 +417,9 @@ std::shared_ptr<PropertyTree> PropertyTree::AddPropertyTree(std::string key,
 }
 
 bool PropertyTree::RemovePropertyTree(std::string_view key) {
-    auto it = treeIndex.find(key);
-    if (it == treeIndex.end()) return false;
-    EraseTree(it->second);
+    auto slot = Find(key);
+    if (!slot || !slot->tree) return false;
+    EraseTree(slot->index);
     RaiseChanged();
     return true;
 }
@@ -312,15 +450,15 @@ void PropertyTree::MergeFrom(const PropertyTree& other, MergeState& state) {
             mine->MergeFrom(*subtree, state);
             continue;
         }
-        if (auto it = propertyIndex.find(key); it != propertyIndex.end()) EraseProperty(it->second);
+        if (auto slot = Find(key); slot && !slot->tree) EraseProperty(slot->index);
         InsertTree(key, subtree->Clone());
         changed = true;
     }
 
     for (const auto& [key, leaf] : otherProperties) {
-        if (auto it = treeIndex.find(key); it != treeIndex.end()) {
+        if (auto slot = Find(key); slot && slot->tree) {
             if (leaf->Value() == "null") {
-                EraseTree(it->second);
+                EraseTree(slot->index);
                 InsertProperty(key, leaf->Clone());
                 changed = true;
             } else {

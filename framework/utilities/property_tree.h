@@ -13,24 +13,30 @@
 // `Update` merges another tree in with events held back, then announces every changed leaf with
 // its old value.
 //
+// A tree tells the trees that hold it of its changes through `ChangeSinks`, after its own
+// `ObjectChanged`, in the order they attached; leaves do the same. Keys are found by a scan in
+// small trees and by a hash index over the entries' own keys in objects past `kIndexFrom`
+// members; a sequential tree first tries the member at the key's position.
+//
 // Errors (a duplicate key, a missing argument, the removed container members) go through
 // `Exceptions::Throw`: they raise when diagnostics say so, otherwise they are logged and the call
 // does nothing.
 #include <cstddef>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/event.h"
+#include "framework/utilities/change_sinks.h"
 #include "framework/utilities/smart_property.h"
 
 namespace Veldane {
 
 using PropertyLeaf = SmartProperty<std::string>;
 
-class PropertyTree {
+class PropertyTree : private ChangeSink {
 public:
     struct PropertyEntry {
         std::string key;
@@ -41,19 +47,19 @@ public:
         std::shared_ptr<PropertyTree> value;
     };
 
-    PropertyTree() = default;
-    explicit PropertyTree(bool sequentialLayout) : sequentialLayout(sequentialLayout) {}
+    PropertyTree();
+    explicit PropertyTree(bool sequentialLayout);
     PropertyTree(const PropertyTree& other);
     PropertyTree& operator=(const PropertyTree& other);
     PropertyTree(PropertyTree&& other) noexcept;
     PropertyTree& operator=(PropertyTree&& other) noexcept;
-    ~PropertyTree() = default;
+    virtual ~PropertyTree();
 
     std::shared_ptr<PropertyTree> Clone() const { return std::make_shared<PropertyTree>(*this); }
 
     // True for a tree read from a JSON array; its keys are "0", "1", ... in order.
     bool HasSequentialLayout() const { return sequentialLayout; }
-    void SetSequentialLayout(bool value) { sequentialLayout = value; }
+    void SetSequentialLayout(bool value);
 
     // Lookups. A path whose first segment is missing logs a warning; a missing single key is silent.
     std::shared_ptr<PropertyLeaf> GetProperty(std::string_view key) const;
@@ -79,6 +85,11 @@ public:
     // replaces it only when its value is "null". `other` is copied, never shared.
     void Update(const PropertyTree& other);
 
+    // Fills an empty tree in one step, for a reader that built the members itself: no events, no
+    // checks. The caller guarantees distinct keys across both lists and subtrees that are new
+    // (none of them can reach this tree). A tree that is not empty takes them one by one, checked.
+    void AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees);
+
     const std::vector<PropertyEntry>& Properties() const { return properties; }
     const std::vector<TreeEntry>& PropertyTrees() const { return propertyTrees; }
     size_t Count() const { return properties.size() + propertyTrees.size(); }
@@ -94,6 +105,9 @@ public:
     bool ContainsContainerKey(std::string_view key) const;
     bool RemoveContainer(std::string_view key);
 
+    // Objects with more members than this keep a hash index.
+    static constexpr size_t kIndexFrom = 8;
+
     static constexpr std::string_view kContainerRemovedMessage =
         "This operation is no longer supported, due to Container being removed";
 
@@ -108,7 +122,16 @@ private:
         std::vector<PropertyTree*> changed;                // trees whose membership changed
         std::vector<std::shared_ptr<PropertyTree>> keepAlive;  // the subtrees above, while events are out
     };
+    // Where a key lives at this level.
+    struct Slot {
+        bool tree;
+        size_t index;
+    };
+    class KeyIndex;
 
+    std::optional<Slot> Find(std::string_view key) const;
+    bool HasLeaf(std::string_view key) const;
+    bool HasTree(std::string_view key) const;
     const PropertyTree* FindPropertyOwner(std::string_view key, std::string_view& leafKey) const;
     std::shared_ptr<PropertyLeaf> LiteralProperty(std::string_view key) const;
     std::shared_ptr<PropertyTree> LiteralTree(std::string_view key) const;
@@ -118,18 +141,20 @@ private:
     void InsertTree(std::string key, std::shared_ptr<PropertyTree> tree);
     void EraseProperty(size_t index);
     void EraseTree(size_t index);
-    void Resubscribe();
+    void DetachMembers();
+    void TakeMembers(PropertyTree& other);
+    void RefreshIndex();
     void CopyFrom(const PropertyTree& other);
     void MergeFrom(const PropertyTree& other, MergeState& state);
     void RaiseChanged();
+    void MemberChanged() override { RaiseChanged(); }
 
     std::vector<PropertyEntry> properties;
     std::vector<TreeEntry> propertyTrees;
-    std::map<std::string, size_t, std::less<>> propertyIndex;
-    std::map<std::string, size_t, std::less<>> treeIndex;
-    // Parallel to `properties` and `propertyTrees`: our listeners on each member.
-    std::vector<engine::Subscription> propertyListeners;
-    std::vector<engine::Subscription> treeListeners;
+    std::unique_ptr<KeyIndex> index;
+    ChangeSinks parents;
+    // Set while this tree raises its events: a handler may destroy it, and the raise must stop.
+    bool* destroyed = nullptr;
     bool sequentialLayout = false;
     bool disableEvents = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // An observable value holder. Setting a different value stores it and then raises, in order,
-// `ValueChanged` (new), `ValueChangedFrom` (old, new) and `SmartPropertyValueChanged` (the
-// property); setting an equal value does nothing. `Update` stores silently so a caller can change
-// many values first and announce them afterwards with `SendUpdateEvent`.
+// `ValueChanged` (new), `ValueChangedFrom` (old, new), then tells the trees that hold it, then
+// `SmartPropertyValueChanged` (the property); setting an equal value does nothing. `Update` stores silently
+// so a caller can change many values first and announce them afterwards with `SendUpdateEvent`.
 //
 // Leaves of a `PropertyTree` are `SmartProperty<std::string>`. A leaf that came from a typed source
 // (the JSON reader) may carry a kind tag; this layer keeps and copies it without reading it.
@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/core/event.h"
+#include "framework/utilities/change_sinks.h"
 
 namespace Veldane {
 
@@ -46,6 +47,7 @@ public:
         const T current = storedValue;
         ValueChanged.Invoke(current);
         ValueChangedFrom.Invoke(old, current);
+        sinks.Notify();
         SmartPropertyValueChanged.Invoke(*this);
     }
 
@@ -57,6 +59,9 @@ public:
         return std::make_shared<SmartProperty>(storedValue, kindTag);
     }
 
+    // The trees holding this value; they attach and detach themselves.
+    ChangeSinks& Sinks() { return sinks; }
+
     engine::Event<const T&> ValueChanged;
     engine::Event<const T&, const T&> ValueChangedFrom;
     engine::Event<SmartProperty&> SmartPropertyValueChanged;
@@ -64,6 +69,7 @@ public:
 private:
     T storedValue{};
     std::optional<uint8_t> kindTag;
+    ChangeSinks sinks;
 };
 
 }  // namespace Veldane

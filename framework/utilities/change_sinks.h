@@ -1,0 +1,94 @@
+#pragma once
+// The containers a value belongs to, told of its changes without a subscription per edge: a tree
+// with ten thousand leaves would otherwise hold ten thousand subscriptions, each with its own
+// allocations. A value usually has one container, kept inline; more go to a list on the heap.
+// The same container may appear twice (one leaf under two keys) and is then told twice.
+//
+// Containers attach and detach themselves; the value never owns them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Veldane {
+
+class ChangeSink {
+public:
+    virtual void MemberChanged() = 0;
+
+protected:
+    ~ChangeSink() = default;
+};
+
+class ChangeSinks {
+public:
+    ChangeSinks() = default;
+    ChangeSinks(const ChangeSinks&) = delete;
+    ChangeSinks& operator=(const ChangeSinks&) = delete;
+    ~ChangeSinks() { delete List(); }
+
+    size_t Size() const {
+        if (auto* list = List()) return list->size();
+        return bits ? 1 : 0;
+    }
+    ChangeSink* operator[](size_t i) const {
+        if (auto* list = List()) return (*list)[i];
+        return Single();
+    }
+
+    void Attach(ChangeSink* sink) {
+        if (!bits) {
+            bits = reinterpret_cast<uintptr_t>(sink);
+            return;
+        }
+        if (!List()) {
+            auto* list = new std::vector<ChangeSink*>{Single()};
+            bits = reinterpret_cast<uintptr_t>(list) | kListBit;
+        }
+        List()->push_back(sink);
+    }
+
+    // Removes the first occurrence; the order of the others stays.
+    void Detach(ChangeSink* sink) {
+        auto* list = List();
+        if (!list) {
+            if (Single() == sink) bits = 0;
+            return;
+        }
+        auto it = std::find(list->begin(), list->end(), sink);
+        if (it == list->end()) return;
+        list->erase(it);
+        if (list->size() <= 1) {
+            ChangeSink* only = list->empty() ? nullptr : list->front();
+            delete list;
+            bits = reinterpret_cast<uintptr_t>(only);
+        }
+    }
+
+    // Every occurrence, in place (a container that moved).
+    void Replace(ChangeSink* from, ChangeSink* to) {
+        if (auto* list = List()) {
+            std::replace(list->begin(), list->end(), from, to);
+        } else if (Single() == from) {
+            bits = reinterpret_cast<uintptr_t>(to);
+        }
+    }
+
+    // In attach order. A container that detaches while being told shifts the ones after it, so
+    // the walk reads the list afresh at each step.
+    void Notify() const {
+        for (size_t i = 0; i < Size(); ++i) (*this)[i]->MemberChanged();
+    }
+
+private:
+    // One pointer: the only container, or (low bit set) a list of them.
+    static constexpr uintptr_t kListBit = 1;
+    std::vector<ChangeSink*>* List() const {
+        return bits & kListBit ? reinterpret_cast<std::vector<ChangeSink*>*>(bits & ~kListBit) : nullptr;
+    }
+    ChangeSink* Single() const { return reinterpret_cast<ChangeSink*>(bits); }
+
+    uintptr_t bits = 0;
+};
+
+}  // namespace Veldane
