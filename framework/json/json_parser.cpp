@@ -1,6 +1,13 @@
 #include "framework/json/json_parser.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -115,6 +122,184 @@ int HexUnit(std::string_view text, size_t at) {
     return unit;
 }
 
+// The end of the run from `at` of bytes a quoted text copies as they are: printable ASCII other
+// than '"' and '\'. Eight bytes at a time where it can.
+size_t PlainRun(std::string_view text, size_t at) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const size_t n = text.size();
+    while (at + 8 <= n) {
+        uint64_t v;
+        std::memcpy(&v, text.data() + at, 8);
+        const uint64_t quote = v ^ (kOnes * '"');
+        const uint64_t slash = v ^ (kOnes * '\\');
+        const uint64_t below = (v - kOnes * 0x20) & ~v;  // some byte below 0x20
+        const uint64_t isQuote = (quote - kOnes) & ~quote;
+        const uint64_t isSlash = (slash - kOnes) & ~slash;
+        const uint64_t special = (below | isQuote | isSlash | v) & kHigh;
+        if (special) break;
+        at += 8;
+    }
+    while (at < n) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++at;
+    }
+    return at;
+}
+
+// Leaves of one parse are made in blocks that grow from a few to a few hundred leaves: one
+// allocation for many leaves, each leaf sharing its block's ownership. A leaf kept after its tree
+// is gone keeps only its block alive.
+class LeafArena {
+public:
+    std::shared_ptr<PropertyLeaf> Make(std::string value, JsonObjectType type) {
+        if (!block || block->count == block->capacity)
+            block = std::make_shared<Block>(block ? std::min<size_t>(block->capacity * 2, 256) : 4);
+        JsonProperty* leaf = new (block->At(block->count)) JsonProperty(std::move(value), type);
+        ++block->count;
+        return std::shared_ptr<PropertyLeaf>(block, leaf);
+    }
+
+private:
+    struct Block {
+        explicit Block(size_t capacity)
+            : capacity(capacity), storage(std::make_unique<Storage[]>(capacity)) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block() {
+            for (size_t i = count; i > 0; --i)
+                std::launder(reinterpret_cast<JsonProperty*>(At(i - 1)))->~JsonProperty();
+        }
+        void* At(size_t i) { return &storage[i]; }
+
+        struct Storage {
+            alignas(JsonProperty) unsigned char bytes[sizeof(JsonProperty)];
+        };
+        size_t count = 0;
+        size_t capacity;
+        std::unique_ptr<Storage[]> storage;
+    };
+    std::shared_ptr<Block> block;
+};
+
+// The members of one object or array while it is read; one per depth, reused, so a tree's own
+// lists are allocated once at their final size. A repeated key marks the earlier entry dead (no
+// value) instead of moving the others; past a few members the keys are found by a hash table.
+class Members {
+public:
+    std::vector<PropertyTree::PropertyEntry> leaves;
+    std::vector<PropertyTree::TreeEntry> trees;
+
+    // Marks a live member with this key dead.
+    void DropRepeat(std::string_view key) {
+        if (table.empty()) {
+            if (leaves.size() + trees.size() < kTableFrom) {
+                for (auto& leaf : leaves)
+                    if (leaf.value && leaf.key == key) return Kill(leaf.value);
+                for (auto& tree : trees)
+                    if (tree.value && tree.key == key) return Kill(tree.value);
+                return;
+            }
+            BuildTable();
+        }
+        const size_t mask = table.size() - 1;
+        for (size_t i = Hash(key) & mask; table[i] != 0; i = (i + 1) & mask) {
+            if (table[i] == kTombstone) continue;
+            const uint32_t code = table[i] - 1;
+            if (KeyOf(code) != key) continue;
+            if (code & 1) {
+                Kill(trees[code >> 1].value);
+            } else {
+                Kill(leaves[code >> 1].value);
+            }
+            table[i] = kTombstone;  // the new member is placed afresh by `Added`
+            return;
+        }
+    }
+
+    // After a push to `leaves` or `trees`.
+    void Added(bool tree) {
+        if (table.empty()) return;
+        const size_t position = (tree ? trees.size() : leaves.size()) - 1;
+        Place(static_cast<uint32_t>(position << 1 | (tree ? 1 : 0)));
+    }
+
+    template <typename Entry>
+    std::vector<Entry> Take(std::vector<Entry>& from) const {
+        std::vector<Entry> out;
+        if (!repeated) {
+            out.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        } else {
+            size_t live = 0;
+            for (const auto& entry : from) live += entry.value ? 1 : 0;
+            out.reserve(live);
+            for (auto& entry : from)
+                if (entry.value) out.push_back(std::move(entry));
+        }
+        from.clear();
+        return out;
+    }
+
+    void Reset() {
+        leaves.clear();
+        trees.clear();
+        table.clear();
+        used = 0;
+        repeated = false;
+    }
+
+private:
+    static constexpr size_t kTableFrom = 16;
+    static constexpr uint32_t kTombstone = 0xFFFFFFFF;
+
+    template <typename Pointer>
+    void Kill(Pointer& value) {
+        value.reset();
+        repeated = true;
+    }
+
+    static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::string_view KeyOf(uint32_t code) const {
+        return code & 1 ? std::string_view(trees[code >> 1].key) : std::string_view(leaves[code >> 1].key);
+    }
+
+    void Place(uint32_t code) {
+        if ((used + 1) * 2 > table.size()) {
+            BuildTable();  // sees the new member too
+            return;
+        }
+        const size_t mask = table.size() - 1;
+        size_t i = Hash(KeyOf(code)) & mask;
+        while (table[i] != 0 && table[i] != kTombstone) i = (i + 1) & mask;
+        table[i] = code + 1;
+        ++used;
+    }
+
+    // Live members only; tombstones go.
+    void BuildTable() {
+        size_t size = 64;
+        while (size < (leaves.size() + trees.size()) * 2 + 2) size *= 2;
+        table.assign(size, 0);
+        used = 0;
+        const size_t mask = size - 1;
+        auto put = [&](std::string_view key, uint32_t code) {
+            size_t i = Hash(key) & mask;
+            while (table[i] != 0) i = (i + 1) & mask;
+            table[i] = code + 1;
+            ++used;
+        };
+        for (size_t i = 0; i < leaves.size(); ++i)
+            if (leaves[i].value) put(leaves[i].key, static_cast<uint32_t>(i << 1));
+        for (size_t i = 0; i < trees.size(); ++i)
+            if (trees[i].value) put(trees[i].key, static_cast<uint32_t>(i << 1 | 1));
+    }
+
+    std::vector<uint32_t> table;  // 0 empty, kTombstone removed, else 1 + (position << 1 | tree)
+    size_t used = 0;              // slots not empty, tombstones included
+    bool repeated = false;
+};
+
 class Reader {
 public:
     Reader(std::string_view text, bool validating) : text(text), validating(validating) {}
@@ -173,15 +358,29 @@ private:
         return text[pos] == '{' ? ReadObject(depth) : ReadArray(depth);
     }
 
+    Members& LevelAt(int depth) {
+        while (levels.size() <= static_cast<size_t>(depth)) levels.emplace_back();
+        return levels[static_cast<size_t>(depth)];
+    }
+
+    // The members gathered at `level` become a new tree, each list allocated once.
+    std::shared_ptr<PropertyTree> Finish(Members& level, bool sequential) {
+        auto tree = std::make_shared<PropertyTree>(sequential);
+        tree->AdoptMembers(level.Take(level.leaves), level.Take(level.trees));
+        level.Reset();
+        return tree;
+    }
+
     std::shared_ptr<PropertyTree> ReadObject(int depth) {
-        auto tree = std::make_shared<PropertyTree>();
         ++pos;  // '{'
         SkipSpace();
         if (pos >= text.size()) EndedEarly();
         if (text[pos] == '}') {
             ++pos;
-            return tree;
+            return std::make_shared<PropertyTree>();
         }
+        Members& level = LevelAt(depth);
+        level.Reset();
         while (true) {
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
@@ -191,12 +390,12 @@ private:
             if (pos >= text.size()) EndedEarly();
             if (text[pos] != ':') Fail(kNotAllowed, pos);
             ++pos;
-            ReadMember(*tree, std::move(key), depth, true);
+            ReadMember(level, std::move(key), depth, true);
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             const char c = text[pos++];
             if (c == ',') continue;
-            if (c == '}') return tree;
+            if (c == '}') return Finish(level, false);
             --pos;
             if (c == ':') Fail(kNoKeyBeforeColon, pos);
             Fail(kNotAllowed, pos);
@@ -204,47 +403,50 @@ private:
     }
 
     std::shared_ptr<PropertyTree> ReadArray(int depth) {
-        auto tree = std::make_shared<PropertyTree>(true);
         ++pos;  // '['
         SkipSpace();
         if (pos >= text.size()) EndedEarly();
         if (text[pos] == ']') {
             ++pos;
-            return tree;
+            return std::make_shared<PropertyTree>(true);
         }
+        Members& level = LevelAt(depth);
+        level.Reset();
         size_t index = 0;
         while (true) {
-            ReadMember(*tree, std::to_string(index++), depth, false);
+            ReadMember(level, std::to_string(index++), depth, false);
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             const char c = text[pos++];
             if (c == ',') continue;
-            if (c == ']') return tree;
+            if (c == ']') return Finish(level, true);
             --pos;
             if (c == ':') Fail(kNoKeyBeforeColon, pos);
             Fail(kNotAllowed, pos);
         }
     }
 
-    // One member's value, added to `tree` only once it is complete, so no tree announces changes
-    // while it is being read.
-    void ReadMember(PropertyTree& tree, std::string key, int depth, bool mayRepeat) {
+    // One member's value. Trees are made only once complete, so none announces changes while it
+    // is being read; a repeated key keeps its last value, at the last position.
+    void ReadMember(Members& level, std::string key, int depth, bool mayRepeat) {
         SkipSpace();
         if (pos >= text.size()) EndedEarly();
         const char c = text[pos];
-        if (mayRepeat && tree.ContainsKey(key)) {
-            if (!tree.RemoveProperty(key)) tree.RemovePropertyTree(key);
-        }
+        if (mayRepeat) level.DropRepeat(key);
         if (c == '{' || c == '[') {
-            tree.AddPropertyTree(std::move(key), ReadContainer(depth + 1));
+            auto subtree = ReadContainer(depth + 1);
+            level.trees.push_back({std::move(key), std::move(subtree)});
+            level.Added(true);
         } else {
-            tree.AddProperty(std::move(key), ReadScalar());
+            auto leaf = ReadScalar();
+            level.leaves.push_back({std::move(key), std::move(leaf)});
+            level.Added(false);
         }
     }
 
     std::shared_ptr<PropertyLeaf> ReadScalar() {
         const char c = text[pos];
-        if (c == '"') return std::make_shared<JsonProperty>(ReadQuoted(), JsonObjectType::String);
+        if (c == '"') return leaves.Make(ReadQuoted(), JsonObjectType::String);
         if (EndsUnquoted(c)) FailAtValueStart();
         return ReadUnquoted();
     }
@@ -255,27 +457,38 @@ private:
         if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
         const std::string_view token = text.substr(start, pos - start);
         if (token == "true" || token == "false")
-            return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Boolean);
-        if (token == "null") return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Null);
-        if (JsonParser::IsJsonNumber(token))
-            return std::make_shared<JsonProperty>(std::string(token), JsonObjectType::Number);
+            return leaves.Make(std::string(token), JsonObjectType::Boolean);
+        if (token == "null") return leaves.Make(std::string(token), JsonObjectType::Null);
+        if (JsonParser::IsJsonNumber(token)) return leaves.Make(std::string(token), JsonObjectType::Number);
         std::string kept = Sanitized(token);
         sawUnquoted = true;
         if (!validating) Log::ErrorFormat(kUnquotedToken, kept);
-        return std::make_shared<JsonProperty>(std::move(kept), JsonObjectType::String);
+        return leaves.Make(std::move(kept), JsonObjectType::String);
     }
 
     // A quoted text; `pos` is at the opening quote and ends past the closing one.
     std::string ReadQuoted() {
-        std::string out;
         ++pos;
+        // Most texts hold no escape: they are copied once, straight from the input.
+        const size_t begin = pos;
+        size_t at = PlainRun(text, pos);
+        while (at < text.size()) {
+            const auto c = static_cast<unsigned char>(text[at]);
+            if (c == '"') {
+                pos = at + 1;
+                return std::string(text.substr(begin, at - begin));
+            }
+            if (c < 0x80) break;
+            size_t next = at;
+            char32_t cp;
+            if (!Utf8::Decode(text, next, cp)) break;
+            at = PlainRun(text, next);
+        }
+        std::string out(text.substr(begin, at - begin));
+        pos = at;
         while (true) {
             const size_t run = pos;
-            while (pos < text.size()) {
-                const auto c = static_cast<unsigned char>(text[pos]);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++pos;
-            }
+            pos = PlainRun(text, pos);
             out.append(text.substr(run, pos - run));
             if (pos >= text.size()) EndedEarly();
             const auto c = static_cast<unsigned char>(text[pos]);
@@ -376,6 +589,8 @@ private:
     size_t pos = 0;
     bool validating;
     bool sawUnquoted = false;
+    std::deque<Members> levels;  // references stay valid as deeper levels are added
+    LeafArena leaves;
 };
 
 }  // namespace
