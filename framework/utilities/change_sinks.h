@@ -74,10 +74,15 @@ public:
         }
     }
 
-    // In attach order. A container that detaches while being told shifts the ones after it, so
-    // the walk reads the list afresh at each step.
+    // In attach order. The list may change while a container is told (it detaches, or its
+    // handler removes the value elsewhere): the walk reads it afresh at each step, and stays put
+    // when the container just told is no longer at its place.
     void Notify() const {
-        for (size_t i = 0; i < Size(); ++i) (*this)[i]->MemberChanged();
+        for (size_t i = 0; i < Size();) {
+            ChangeSink* sink = (*this)[i];
+            sink->MemberChanged();
+            if (i < Size() && (*this)[i] == sink) ++i;
+        }
     }
 
 private:

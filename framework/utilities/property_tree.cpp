@@ -8,6 +8,7 @@
 
 #include "framework/logging/log.h"
 #include "framework/utilities/exceptions.h"
+#include "framework/utilities/work_counter.h"
 
 namespace Veldane {
 
@@ -40,6 +41,7 @@ public:
     std::optional<Slot> Find(const PropertyTree& tree, std::string_view key) const {
         const size_t mask = slots.size() - 1;
         for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+            WorkCounter::Add(1);
             const uint32_t code = slots[i];
             if (code == 0) return std::nullopt;
             const Slot slot = Decode(code);
@@ -76,6 +78,7 @@ private:
         while (size < count * 2) size *= 2;
         slots.assign(size, 0);
         used = 0;
+        WorkCounter::Add(tree.Count());
         for (size_t i = 0; i < tree.properties.size(); ++i) Place(tree.properties[i].key, Encode({false, i}));
         for (size_t i = 0; i < tree.propertyTrees.size(); ++i)
             Place(tree.propertyTrees[i].key, Encode({true, i}));
@@ -180,6 +183,7 @@ void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector
     }
     properties = std::move(leaves);
     propertyTrees = std::move(subtrees);
+    WorkCounter::Add(Count());
     for (auto& p : properties) p.value->Sinks().Attach(this);
     for (auto& t : propertyTrees) t.value->parents.Attach(this);
     RefreshIndex();
@@ -190,7 +194,11 @@ void PropertyTree::RaiseChanged() {
     bool gone = false;
     bool* outer = std::exchange(destroyed, &gone);
     ObjectChanged.Invoke();
-    for (size_t i = 0; !gone && i < parents.Size(); ++i) parents[i]->MemberChanged();
+    for (size_t i = 0; !gone && i < parents.Size();) {
+        ChangeSink* parent = parents[i];
+        parent->MemberChanged();
+        if (!gone && i < parents.Size() && parents[i] == parent) ++i;  // stays put when it detached
+    }
     if (gone) {
         if (outer) *outer = true;  // a raise further out on this tree stops too
         return;
@@ -207,6 +215,7 @@ std::optional<PropertyTree::Slot> PropertyTree::Find(std::string_view key) const
             if (*at < propertyTrees.size() && propertyTrees[*at].key == key) return Slot{true, *at};
         }
     }
+    WorkCounter::Add(Count());
     for (size_t i = 0; i < properties.size(); ++i)
         if (properties[i].key == key) return Slot{false, i};
     for (size_t i = 0; i < propertyTrees.size(); ++i)
@@ -326,6 +335,7 @@ void PropertyTree::InsertTree(std::string key, std::shared_ptr<PropertyTree> tre
 
 void PropertyTree::EraseProperty(size_t at) {
     properties[at].value->Sinks().Detach(this);
+    WorkCounter::Add(properties.size() - at);
     properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(at));
     index.reset();
     RefreshIndex();
@@ -333,6 +343,7 @@ void PropertyTree::EraseProperty(size_t at) {
 
 void PropertyTree::EraseTree(size_t at) {
     propertyTrees[at].value->parents.Detach(this);
+    WorkCounter::Add(propertyTrees.size() - at);
     propertyTrees.erase(propertyTrees.begin() + static_cast<std::ptrdiff_t>(at));
     index.reset();
     RefreshIndex();
@@ -385,6 +396,7 @@ bool PropertyTree::Reaches(const PropertyTree* target) const {
     while (!pending.empty()) {
         const PropertyTree* tree = pending.back();
         pending.pop_back();
+        WorkCounter::Add(1);
         if (tree == target) return true;
         if (std::find(seen.begin(), seen.end(), tree) != seen.end()) continue;
         seen.push_back(tree);

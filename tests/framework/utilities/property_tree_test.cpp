@@ -6,6 +6,7 @@
 
 #include "framework/utilities/property_tree.h"
 #include "framework/utilities/smart_property.h"
+#include "framework/utilities/work_counter.h"
 #include "tests/framework/utilities/utilities_test_support.h"
 
 namespace Veldane {
@@ -193,6 +194,116 @@ TEST_F(PropertyTreeTest, TheRemovedContainerMembersAreNotSupported) {
     EXPECT_THROW(tree.GetContainer("a"), NotSupportedException);
     EXPECT_THROW(tree.ContainsContainerKey("a"), NotSupportedException);
     EXPECT_THROW(tree.RemoveContainer("a"), NotSupportedException);
+}
+
+TEST_F(PropertyTreeTest, ALeafInTwoTreesTellsBothAfterItsOwnEventsInTheOrderTheyAttached) {
+    auto leaf = std::make_shared<PropertyLeaf>("1");
+    PropertyTree second;
+    PropertyTree first;
+    first.AddProperty("a", leaf);
+    second.AddProperty("b", leaf);
+    std::vector<std::string> seen;
+    auto s1 = leaf->ValueChanged.Subscribe([&](const std::string&) { seen.push_back("changed"); });
+    auto s2 = leaf->ValueChangedFrom.Subscribe(
+        [&](const std::string&, const std::string&) { seen.push_back("from"); });
+    auto s3 = leaf->SmartPropertyValueChanged.Subscribe([&](PropertyLeaf&) { seen.push_back("property"); });
+    auto s4 = first.ObjectChanged.Subscribe([&] { seen.push_back("first"); });
+    auto s5 = second.ObjectChanged.Subscribe([&] { seen.push_back("second"); });
+    auto s6 = tree.ObjectChanged.Subscribe([&] { seen.push_back("root"); });
+    tree.AddPropertyTree("holder")->AddProperty("c", leaf);
+    seen.clear();
+
+    leaf->SetValue("2");
+    EXPECT_THAT(seen, ElementsAre("changed", "from", "first", "second", "root", "property"));
+
+    // Once removed, a tree hears nothing more of the leaf.
+    seen.clear();
+    first.RemoveProperty("a");
+    seen.clear();
+    leaf->SetValue("3");
+    EXPECT_THAT(seen, ElementsAre("changed", "from", "second", "root", "property"));
+}
+
+TEST_F(PropertyTreeTest, ATreeDestroyedByItsOwnHandlerStopsAndTheOtherHoldersStillHear) {
+    auto leaf = std::make_shared<PropertyLeaf>("1");
+    auto doomed = std::make_shared<PropertyTree>();
+    auto outer = std::make_shared<PropertyTree>();
+    auto inner = outer->AddPropertyTree("inner");
+    doomed->AddProperty("a", leaf);
+    inner->AddProperty("a", leaf);
+    int outerChanged = 0;
+    auto s1 = doomed->ObjectChanged.Subscribe([&] { doomed.reset(); });
+    auto s2 = outer->ObjectChanged.Subscribe([&] { ++outerChanged; });
+
+    leaf->SetValue("2");  // under the sanitizer, any use of the destroyed tree fails here
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(outerChanged, 1);
+
+    // A subtree whose parent drops it from a handler.
+    auto sub = outer->GetPropertyTree("inner");
+    auto s3 = outer->ObjectChanged.Subscribe([&] { outer->RemovePropertyTree("inner"); });
+    leaf->SetValue("3");
+    EXPECT_FALSE(outer->ContainsKey("inner"));
+    EXPECT_EQ(outerChanged, 3);  // the change, then the removal
+}
+
+TEST_F(PropertyTreeTest, MovesAndCopiesKeepTheLinksOfTheirOwnMembers) {
+    PropertyTree moved(std::move(tree));
+    int changed = 0;
+    auto s = moved.ObjectChanged.Subscribe([&] { ++changed; });
+    moved.GetProperty("b/y/z")->SetValue("4");
+    EXPECT_EQ(changed, 1);
+
+    PropertyTree copy = moved;
+    copy.GetProperty("b/y/z")->SetValue("5");
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(moved.GetProperty("b/y/z")->Value(), "4");
+
+    moved = std::move(copy);
+    EXPECT_EQ(changed, 2);  // the assignment itself
+    moved.GetProperty("b/y/z")->SetValue("6");
+    EXPECT_EQ(changed, 3);
+}
+
+// Lookups in a large object go through its index, and removals keep it right; the work of adding
+// and finding every key stays linear.
+TEST_F(PropertyTreeTest, LargeObjectsFindEveryKeyInLinearWork) {
+    auto fill = [](size_t n) {
+        PropertyTree big;
+        const size_t before = WorkCounter::Steps();
+        for (size_t i = 0; i < n; ++i) big.AddProperty("key" + std::to_string(i), std::to_string(i));
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(big.GetProperty("key" + std::to_string(i))->Value(), std::to_string(i));
+        return std::make_pair(WorkCounter::Steps() - before, std::move(big));
+    };
+    auto [full, big] = fill(20000);
+    const size_t half = fill(10000).first;
+    const double ratio = static_cast<double>(full) / static_cast<double>(half);
+    EXPECT_GT(ratio, 1.6);
+    EXPECT_LT(ratio, 2.5);
+
+    EXPECT_TRUE(big.RemoveProperty("key5"));
+    EXPECT_EQ(big.GetProperty("key5"), nullptr);
+    EXPECT_EQ(big.GetProperty("key19999")->Value(), "19999");
+    big.AddPropertyTree("key5")->AddProperty("x", "1");
+    EXPECT_EQ(big.GetProperty("key5/x")->Value(), "1");
+    EXPECT_EQ(big.Properties().back().key, "key19999");
+}
+
+TEST_F(PropertyTreeTest, ArraysFindMembersByPositionAndByScanWhenMixed) {
+    PropertyTree array(true);
+    for (int i = 0; i < 20; ++i) {
+        if (i % 3 == 0) {
+            array.AddPropertyTree(std::to_string(i))->AddProperty("v", std::to_string(i));
+        } else {
+            array.AddProperty(std::to_string(i), std::to_string(i));
+        }
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(array.ContainsKey(std::to_string(i))) << i;
+    EXPECT_EQ(array.GetProperty("19")->Value(), "19");
+    EXPECT_EQ(array.GetProperty("18/v")->Value(), "18");
+    EXPECT_FALSE(array.ContainsKey("20"));
+    EXPECT_FALSE(array.ContainsKey("01"));
 }
 
 class PropertyTreeMergeTest : public PropertyTreeTest {
