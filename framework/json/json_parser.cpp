@@ -1,6 +1,8 @@
 #include "framework/json/json_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -16,6 +18,7 @@
 #include "framework/json/json_property.h"
 #include "framework/logging/log.h"
 #include "framework/utilities/utf8.h"
+#include "framework/utilities/work_counter.h"
 
 namespace Veldane::Serialization::Json {
 
@@ -84,23 +87,14 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+constexpr std::array<bool, 256> kEndsUnquoted = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view(" \t\n\r,:[]{}\"")) table[c] = true;
+    return table;
+}();
+
 bool EndsUnquoted(char c) {
-    switch (c) {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case ',':
-        case ':':
-        case '[':
-        case ']':
-        case '{':
-        case '}':
-        case '"':
-            return true;
-        default:
-            return false;
-    }
+    return kEndsUnquoted[static_cast<unsigned char>(c)];
 }
 
 int HexDigit(char c) {
@@ -122,13 +116,39 @@ int HexUnit(std::string_view text, size_t at) {
     return unit;
 }
 
+// The end of the JSON number that starts at `at` (the longest match of the grammar), or npos when
+// none starts there.
+size_t NumberEnd(std::string_view s, size_t i) {
+    const size_t n = s.size();
+    auto digit = [&](size_t at) { return at < n && s[at] >= '0' && s[at] <= '9'; };
+    if (i < n && s[i] == '-') ++i;
+    if (!digit(i)) return std::string_view::npos;
+    if (s[i] == '0') {
+        ++i;
+    } else {
+        while (digit(i)) ++i;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        if (!digit(i)) return std::string_view::npos;
+        while (digit(i)) ++i;
+    }
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digit(i)) return std::string_view::npos;
+        while (digit(i)) ++i;
+    }
+    return i;
+}
+
 // The end of the run from `at` of bytes a quoted text copies as they are: printable ASCII other
-// than '"' and '\'. Eight bytes at a time where it can.
+// than '"' and '\'. Eight bytes at a time where it can (little-endian, as every target is).
 size_t PlainRun(std::string_view text, size_t at) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     const size_t n = text.size();
-    while (at + 8 <= n) {
+    while (std::endian::native == std::endian::little && at + 8 <= n) {
         uint64_t v;
         std::memcpy(&v, text.data() + at, 8);
         const uint64_t quote = v ^ (kOnes * '"');
@@ -137,7 +157,8 @@ size_t PlainRun(std::string_view text, size_t at) {
         const uint64_t isQuote = (quote - kOnes) & ~quote;
         const uint64_t isSlash = (slash - kOnes) & ~slash;
         const uint64_t special = (below | isQuote | isSlash | v) & kHigh;
-        if (special) break;
+        // Each test is exact up to its first hit, so the lowest flagged byte is the first special one.
+        if (special) return at + static_cast<size_t>(std::countr_zero(special)) / 8;
         at += 8;
     }
     while (at < n) {
@@ -164,7 +185,7 @@ public:
 private:
     struct Block {
         explicit Block(size_t capacity)
-            : capacity(capacity), storage(std::make_unique<Storage[]>(capacity)) {}
+            : capacity(capacity), storage(std::make_unique_for_overwrite<Storage[]>(capacity)) {}
         Block(const Block&) = delete;
         Block& operator=(const Block&) = delete;
         ~Block() {
@@ -195,6 +216,12 @@ public:
     void DropRepeat(std::string_view key) {
         if (table.empty()) {
             if (leaves.size() + trees.size() < kTableFrom) {
+                // A key whose length and ends no earlier key shares cannot repeat one.
+                const uint64_t bit = uint64_t{1} << (KeyBits(key) & 63);
+                const bool maybe = (seen & bit) != 0;
+                seen |= bit;
+                if (!maybe) return;
+                WorkCounter::Add(leaves.size() + trees.size());
                 for (auto& leaf : leaves)
                     if (leaf.value && leaf.key == key) return Kill(leaf.value);
                 for (auto& tree : trees)
@@ -205,6 +232,7 @@ public:
         }
         const size_t mask = table.size() - 1;
         for (size_t i = Hash(key) & mask; table[i] != 0; i = (i + 1) & mask) {
+            WorkCounter::Add(1);
             if (table[i] == kTombstone) continue;
             const uint32_t code = table[i] - 1;
             if (KeyOf(code) != key) continue;
@@ -228,6 +256,7 @@ public:
     template <typename Entry>
     std::vector<Entry> Take(std::vector<Entry>& from) const {
         std::vector<Entry> out;
+        WorkCounter::Add(from.size());
         if (!repeated) {
             out.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
         } else {
@@ -246,6 +275,7 @@ public:
         trees.clear();
         table.clear();
         used = 0;
+        seen = 0;
         repeated = false;
     }
 
@@ -260,6 +290,11 @@ private:
     }
 
     static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static size_t KeyBits(std::string_view key) {
+        if (key.empty()) return 0;
+        return key.size() * 7 + static_cast<unsigned char>(key.front()) * 3 +
+               static_cast<unsigned char>(key.back());
+    }
     std::string_view KeyOf(uint32_t code) const {
         return code & 1 ? std::string_view(trees[code >> 1].key) : std::string_view(leaves[code >> 1].key);
     }
@@ -271,7 +306,10 @@ private:
         }
         const size_t mask = table.size() - 1;
         size_t i = Hash(KeyOf(code)) & mask;
-        while (table[i] != 0 && table[i] != kTombstone) i = (i + 1) & mask;
+        while (table[i] != 0 && table[i] != kTombstone) {
+            WorkCounter::Add(1);
+            i = (i + 1) & mask;
+        }
         table[i] = code + 1;
         ++used;
     }
@@ -282,10 +320,14 @@ private:
         while (size < (leaves.size() + trees.size()) * 2 + 2) size *= 2;
         table.assign(size, 0);
         used = 0;
+        WorkCounter::Add(leaves.size() + trees.size());
         const size_t mask = size - 1;
         auto put = [&](std::string_view key, uint32_t code) {
             size_t i = Hash(key) & mask;
-            while (table[i] != 0) i = (i + 1) & mask;
+            while (table[i] != 0) {
+                WorkCounter::Add(1);
+                i = (i + 1) & mask;
+            }
             table[i] = code + 1;
             ++used;
         };
@@ -297,6 +339,7 @@ private:
 
     std::vector<uint32_t> table;  // 0 empty, kTombstone removed, else 1 + (position << 1 | tree)
     size_t used = 0;              // slots not empty, tombstones included
+    uint64_t seen = 0;            // `KeyBits` of the keys so far, while there is no table
     bool repeated = false;
 };
 
@@ -358,6 +401,10 @@ private:
         return text[pos] == '{' ? ReadObject(depth) : ReadArray(depth);
     }
 
+    std::shared_ptr<PropertyTree> NewTree(bool sequential) {
+        return std::make_shared<PropertyTree>(sequential);
+    }
+
     Members& LevelAt(int depth) {
         while (levels.size() <= static_cast<size_t>(depth)) levels.emplace_back();
         return levels[static_cast<size_t>(depth)];
@@ -365,7 +412,7 @@ private:
 
     // The members gathered at `level` become a new tree, each list allocated once.
     std::shared_ptr<PropertyTree> Finish(Members& level, bool sequential) {
-        auto tree = std::make_shared<PropertyTree>(sequential);
+        auto tree = NewTree(sequential);
         tree->AdoptMembers(level.Take(level.leaves), level.Take(level.trees));
         level.Reset();
         return tree;
@@ -377,7 +424,7 @@ private:
         if (pos >= text.size()) EndedEarly();
         if (text[pos] == '}') {
             ++pos;
-            return std::make_shared<PropertyTree>();
+            return NewTree(false);
         }
         Members& level = LevelAt(depth);
         level.Reset();
@@ -408,13 +455,14 @@ private:
         if (pos >= text.size()) EndedEarly();
         if (text[pos] == ']') {
             ++pos;
-            return std::make_shared<PropertyTree>(true);
+            return NewTree(true);
         }
         Members& level = LevelAt(depth);
         level.Reset();
         size_t index = 0;
         while (true) {
-            ReadMember(level, std::to_string(index++), depth, false);
+            std::string key = std::to_string(index++);
+            ReadMember(level, std::move(key), depth, false);
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             const char c = text[pos++];
@@ -428,10 +476,11 @@ private:
 
     // One member's value. Trees are made only once complete, so none announces changes while it
     // is being read; a repeated key keeps its last value, at the last position.
-    void ReadMember(Members& level, std::string key, int depth, bool mayRepeat) {
+    void ReadMember(Members& level, std::string&& key, int depth, bool mayRepeat) {
         SkipSpace();
         if (pos >= text.size()) EndedEarly();
         const char c = text[pos];
+        WorkCounter::Add(1);
         if (mayRepeat) level.DropRepeat(key);
         if (c == '{' || c == '[') {
             auto subtree = ReadContainer(depth + 1);
@@ -453,13 +502,20 @@ private:
 
     std::shared_ptr<PropertyLeaf> ReadUnquoted() {
         const size_t start = pos;
+        // Numbers, the most common unquoted token, are checked as they are scanned.
+        const size_t numberEnd = NumberEnd(text, pos);
+        if (numberEnd != std::string_view::npos &&
+            (numberEnd == text.size() || EndsUnquoted(text[numberEnd]))) {
+            pos = numberEnd;
+            if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
+            return leaves.Make(std::string(text.substr(start, pos - start)), JsonObjectType::Number);
+        }
         while (pos < text.size() && !EndsUnquoted(text[pos])) ++pos;
         if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
         const std::string_view token = text.substr(start, pos - start);
         if (token == "true" || token == "false")
             return leaves.Make(std::string(token), JsonObjectType::Boolean);
         if (token == "null") return leaves.Make(std::string(token), JsonObjectType::Null);
-        if (JsonParser::IsJsonNumber(token)) return leaves.Make(std::string(token), JsonObjectType::Number);
         std::string kept = Sanitized(token);
         sawUnquoted = true;
         if (!validating) Log::ErrorFormat(kUnquotedToken, kept);
@@ -596,28 +652,7 @@ private:
 }  // namespace
 
 bool JsonParser::IsJsonNumber(std::string_view s) {
-    size_t i = 0;
-    const size_t n = s.size();
-    auto digit = [&](size_t at) { return at < n && s[at] >= '0' && s[at] <= '9'; };
-    if (i < n && s[i] == '-') ++i;
-    if (!digit(i)) return false;
-    if (s[i] == '0') {
-        ++i;
-    } else {
-        while (digit(i)) ++i;
-    }
-    if (i < n && s[i] == '.') {
-        ++i;
-        if (!digit(i)) return false;
-        while (digit(i)) ++i;
-    }
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-        if (!digit(i)) return false;
-        while (digit(i)) ++i;
-    }
-    return i == n;
+    return NumberEnd(s, 0) == s.size();
 }
 
 std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view text, size_t start,

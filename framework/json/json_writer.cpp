@@ -1,5 +1,10 @@
 #include "framework/json/json_writer.h"
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 #include "framework/json/json_object_type.h"
 #include "framework/json/json_parser.h"
 #include "framework/json/json_property.h"
@@ -17,6 +22,29 @@ bool NeedsUnicodeEscape(char32_t cp) {
            (cp >= 0xFFF0 && cp <= 0xFFFF);
 }
 
+// The end of the run from `at` of bytes written as they are, eight at a time: printable ASCII
+// other than '"' and '\\' (0x7F is escaped). The byte loop of the caller finishes the tail.
+size_t PlainRun(std::string_view s, size_t at) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (at + 8 <= s.size()) {
+            uint64_t v;
+            std::memcpy(&v, s.data() + at, 8);
+            const uint64_t quote = v ^ (kOnes * '"');
+            const uint64_t slash = v ^ (kOnes * '\\');
+            const uint64_t del = v ^ (kOnes * 0x7F);
+            const uint64_t special = (((v - kOnes * 0x20) & ~v) | ((quote - kOnes) & ~quote) |
+                                      ((slash - kOnes) & ~slash) | ((del - kOnes) & ~del) | v) &
+                                     kHigh;
+            // Each test is exact up to its first hit, so the lowest flagged byte is the first one.
+            if (special) return at + static_cast<size_t>(std::countr_zero(special)) / 8;
+            at += 8;
+        }
+    }
+    return at;
+}
+
 void AppendUnicodeEscape(std::string& out, char32_t unit) {
     static constexpr char kHex[] = "0123456789abcdef";
     char buffer[6] = {'\\',
@@ -27,6 +55,11 @@ void AppendUnicodeEscape(std::string& out, char32_t unit) {
                       kHex[unit & 0xF]};
     out.append(buffer, sizeof buffer);
 }
+
+// An array as the reader builds it: each list in index order and together exactly "0".."n-1".
+// Both lists are walked as stored, with no sorting; false (output partly written) for any other
+// layout, which the caller then writes the general way.
+bool WriteInIndexOrder(const PropertyTree& tree, std::string& out);
 
 void Indent(std::string& out, int level) {
     out += '\n';
@@ -40,6 +73,7 @@ void JsonWriter::AppendEscaped(std::string& out, std::string_view s) {
     const size_t n = s.size();
     while (i < n) {
         const size_t run = i;
+        i = PlainRun(s, i);
         while (i < n) {
             const auto c = static_cast<unsigned char>(s[i]);
             if (c < 0x20 || c == '"' || c == '\\' || c >= 0x7F) break;
@@ -151,6 +185,32 @@ void JsonWriter::WriteLeaf(const PropertyLeaf& leaf, std::string& out) {
     AppendQuoted(out, text);
 }
 
+namespace {
+
+bool WriteInIndexOrder(const PropertyTree& tree, std::string& out) {
+    const auto& leaves = tree.Properties();
+    const auto& subtrees = tree.PropertyTrees();
+    const size_t count = leaves.size() + subtrees.size();
+    size_t leaf = 0;
+    size_t subtree = 0;
+    char digits[24];
+    for (size_t i = 0; i < count; ++i) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        const std::string_view key(digits, static_cast<size_t>(end - digits));
+        if (i) out += ',';
+        if (leaf < leaves.size() && leaves[leaf].key == key) {
+            JsonWriter::WriteLeaf(*leaves[leaf++].value, out);
+        } else if (subtree < subtrees.size() && subtrees[subtree].key == key) {
+            JsonWriter::Write(*subtrees[subtree++].value, out);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void JsonWriter::Write(const PropertyTree& tree, std::string& out) {
     bool first = true;
     if (!tree.HasSequentialLayout()) {
@@ -174,6 +234,12 @@ void JsonWriter::Write(const PropertyTree& tree, std::string& out) {
         return;
     }
     out += '[';
+    const size_t start = out.size();
+    if (WriteInIndexOrder(tree, out)) {
+        out += ']';
+        return;
+    }
+    out.resize(start);
     for (const TreeMember& member : MembersInOrder(tree, true)) {
         if (!first) out += ',';
         first = false;

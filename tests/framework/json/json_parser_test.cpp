@@ -2,6 +2,7 @@
 // error messages, escapes and surrogates, and text that ends early, goes on after the value or
 // nests too deep.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "framework/json/invalid_json_format_exception.h"
 #include "framework/json/json.h"
 #include "framework/json/json_parser.h"
+#include "framework/json/json_writer.h"
+#include "framework/utilities/work_counter.h"
 #include "tests/framework/json/json_test_support.h"
 
 namespace Veldane::Serialization::Json {
@@ -280,6 +283,96 @@ TEST_F(JsonParserTest, ValidatesStrictJsonWithoutLogging) {
     EXPECT_FALSE(JsonParser::IsValidJson("{"));
     EXPECT_EQ(Errors(), 0);
 }
+
+// Inputs a server reply can hold that once took time quadratic in their size. The work of a parse
+// (members placed, compared, moved, walked) is counted, never timed: for a document of twice the
+// size it must stay near twice as much.
+struct ScalingCase {
+    const char* name;
+    std::function<std::string(size_t)> document;
+    size_t size;
+    std::function<void(const PropertyTree&, size_t)> check;
+};
+
+class JsonParserScalingTest : public Veldane::testing::JsonTest,
+                              public ::testing::WithParamInterface<ScalingCase> {
+protected:
+    static size_t StepsToParse(const std::string& text, std::shared_ptr<PropertyTree>* tree = nullptr) {
+        const size_t before = WorkCounter::Steps();
+        auto document = JsonParser::Parse(text);
+        const size_t steps = WorkCounter::Steps() - before;
+        if (tree) *tree = document.tree;
+        return steps;
+    }
+};
+
+std::string Repeated(size_t n, const std::function<std::string(size_t)>& member) {
+    std::string out = "{";
+    for (size_t i = 0; i < n; ++i) {
+        if (i) out += ',';
+        out += member(i);
+    }
+    return out + "}";
+}
+
+const ScalingCase kScalingCases[] = {
+    {"OneKeyRepeated",
+     [](size_t n) { return Repeated(n, [](size_t i) { return "\"k\":" + std::to_string(i); }); }, 20000,
+     [](const PropertyTree& tree, size_t n) {
+         EXPECT_EQ(tree.Count(), 1u);
+         EXPECT_EQ(tree.GetProperty("k")->Value(), std::to_string(n - 1));
+     }},
+    // Half the keys come back, alternately as a subtree: each ends at the last position, in the
+    // kind it had last.
+    {"ManyKeysRepeatedChangingKind",
+     [](size_t n) {
+         return Repeated(n, [n](size_t i) {
+             const size_t key = i < n / 2 ? i : i - n / 2;
+             const std::string name = "\"key" + std::to_string(key) + "\":";
+             return i < n / 2 ? name + std::to_string(i) : name + (key % 2 ? "{\"x\":1}" : "\"s\"");
+         });
+     },
+     20000,
+     [](const PropertyTree& tree, size_t n) {
+         EXPECT_EQ(tree.Count(), n / 2);
+         EXPECT_EQ(tree.Properties().size(), n / 4);
+         EXPECT_EQ(tree.Properties().back().key, "key" + std::to_string(n / 2 - 2));
+         EXPECT_EQ(tree.GetProperty("key0")->Value(), "s");
+         EXPECT_EQ(tree.GetProperty("key1/x")->Value(), "1");
+         const std::string written = JsonWriter::Write(tree);
+         EXPECT_EQ(written.substr(0, 17), "{\"key0\":\"s\",\"key2");
+     }},
+    {"EmptyObjectsUnderDeepArrays",
+     [](size_t n) {
+         std::string out(254, '[');
+         for (size_t i = 0; i < n; ++i) out += i ? ",{}" : "{}";
+         return out + std::string(254, ']');
+     },
+     200000,
+     [](const PropertyTree& tree, size_t n) {
+         const PropertyTree* level = &tree;
+         for (int depth = 1; depth < 254; ++depth) level = level->GetPropertyTree("0").get();
+         ASSERT_NE(level, nullptr);
+         EXPECT_EQ(level->Count(), n);
+         EXPECT_TRUE(level->GetPropertyTree(std::to_string(n - 1))->Empty());
+     }},
+};
+
+TEST_P(JsonParserScalingTest, WorkGrowsLinearlyWithTheDocument) {
+    const ScalingCase& c = GetParam();
+    std::shared_ptr<PropertyTree> tree;
+    const size_t full = StepsToParse(c.document(c.size), &tree);
+    const size_t half = StepsToParse(c.document(c.size / 2));
+    ASSERT_TRUE(tree);
+    c.check(*tree, c.size);
+    const double ratio = static_cast<double>(full) / static_cast<double>(half);
+    EXPECT_GT(ratio, 1.6) << full << " against " << half;
+    EXPECT_LT(ratio, 2.5) << full << " against " << half;
+    EXPECT_EQ(Errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, JsonParserScalingTest, ::testing::ValuesIn(kScalingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Veldane::Serialization::Json
