@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/core/debug.h"
 #include "engine/core/event.h"
@@ -175,6 +176,42 @@ TEST(EventTest, LockedEventRaisedAndSubscribedFromSeveralThreads) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(sum.load(), kThreads * kRaises);
     EXPECT_EQ(event.Count(), 1u);
+}
+
+TEST(EventTest, ANeverSubscribedEventAnswersAsEmpty) {
+    Event<int> event;
+    event.Invoke(1);
+    event.Remove(7);
+    event.Clear();
+    EXPECT_EQ(event.Count(), 0u);
+    EXPECT_TRUE(event.Empty());
+    int seen = 0;
+    auto sub = event.Subscribe([&](int n) { seen += n; });
+    event.Invoke(2);
+    EXPECT_EQ(seen, 2);
+}
+
+// The state of a locked event is made by its first subscription; threads that subscribe at once
+// to a fresh event must all land in the one state that wins.
+TEST(EventTest, AFreshLockedEventKeepsEveryFirstSubscriptionMadeAtOnce) {
+    constexpr int kThreads = 6, kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        LockedEvent<> event;
+        std::atomic<int> ready{0};
+        std::atomic<int> calls{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                event.Subscribe([&] { ++calls; }).Release();
+            });
+        for (auto& t : threads) t.join();
+        event.Invoke();
+        ASSERT_EQ(calls.load(), kThreads) << "round " << round;
+        ASSERT_EQ(event.Count(), static_cast<size_t>(kThreads));
+    }
 }
 
 TEST(MainThreadQueueTest, RunsInTheOrderAdded) {
