@@ -484,11 +484,11 @@ private:
         if (mayRepeat) level.DropRepeat(key);
         if (c == '{' || c == '[') {
             auto subtree = ReadContainer(depth + 1);
-            level.trees.push_back({std::move(key), std::move(subtree)});
+            level.trees.emplace_back(std::move(key), std::move(subtree));
             level.Added(true);
         } else {
             auto leaf = ReadScalar();
-            level.leaves.push_back({std::move(key), std::move(leaf)});
+            level.leaves.emplace_back(std::move(key), std::move(leaf));
             level.Added(false);
         }
     }
