@@ -383,7 +383,7 @@ double PeakMB(Parse parse) {
 #endif
 
 void BM_Memory(benchmark::State& state) {
-    const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
+    [[maybe_unused]] const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
 #if MOWER_COUNT_HEAP
         const double ours = PeakMB([&] { return JsonParser::Parse(text); });

@@ -13,7 +13,11 @@
 //
 // Text is UTF-8; a leading byte-order mark is skipped. Malformed UTF-8 and unpaired surrogates
 // from \u escapes become U+FFFD, so every leaf holds valid UTF-8. Positions in messages are byte
-// offsets. A repeated key keeps its last value, as other JSON readers do.
+// offsets. A repeated key keeps its last value, as other JSON readers do, at its last position.
+//
+// A parse allocates per document rather than per node: the leaves of one parse are made in shared
+// blocks (a leaf kept after its tree is gone keeps its block of up to 256 leaves alive), and each
+// tree's member lists are allocated once, at their final size.
 #include <cstddef>
 #include <memory>
 #include <string_view>
