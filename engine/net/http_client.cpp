@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/core/debug.h"
+#include "engine/net/exchanges_in_flight.h"
 #include "engine/net/url_check.h"
 
 namespace engine {
@@ -27,6 +28,8 @@ struct HttpClient::Job {
     std::atomic<bool> cancelled{false};
     // The worker's multi handle while the transfer runs, so Cancel can wake it; under State::mutex.
     CURLM* multi = nullptr;
+    // Held from the hand-over to a worker until the answer is queued for delivery.
+    net::ExchangesInFlight::Token inFlight;
 };
 
 // Shared with the work posted to the queue, so that work never reaches into a destroyed client.
@@ -124,21 +127,41 @@ struct Sink {
     std::string tooLarge;  // set when a callback stopped the transfer for size
     const std::function<void(std::size_t, std::size_t)>* progress = nullptr;
     CURL* easy = nullptr;
+    const std::function<bool(std::string_view)>* data = nullptr;
+    bool truncateAtLimit = false;
+    bool truncated = false;
+    bool refusedByData = false;
+    std::size_t received = 0;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     size_t length = size * count;
     std::string& body = sink->response->body;
-    if (length > sink->maxBody - std::min(sink->maxBody, body.size())) {
-        sink->tooLarge = "the reply body is larger than " + std::to_string(sink->maxBody) + " bytes";
+    const size_t room = sink->maxBody - std::min(sink->maxBody, sink->received);
+    if (length > room) {
+        if (sink->truncateAtLimit) {
+            if (!sink->data || !*sink->data) body.append(data, room);
+            sink->received += room;
+            sink->truncated = true;
+        } else {
+            sink->tooLarge = "the reply body is larger than " + std::to_string(sink->maxBody) + " bytes";
+        }
         return length == 0 ? 1 : 0;
     }
-    body.append(data, length);
+    if (sink->data && *sink->data) {
+        if (!(*sink->data)(std::string_view(data, length))) {
+            sink->refusedByData = true;
+            return length == 0 ? 1 : 0;
+        }
+    } else {
+        body.append(data, length);
+    }
+    sink->received += length;
     if (sink->progress && *sink->progress) {
         curl_off_t announced = -1;
         curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        (*sink->progress)(body.size(), announced > 0 ? static_cast<std::size_t>(announced) : 0);
+        (*sink->progress)(sink->received, announced > 0 ? static_cast<std::size_t>(announced) : 0);
     }
     return length;
 }
@@ -203,9 +226,11 @@ std::string Configure(CURL* easy, const HttpRequest& request, Sink& sink, Header
     check(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReadHeader));
     check(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink));
     check(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""));
-    check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                           static_cast<curl_off_t>(std::min<std::size_t>(
-                               request.maxResponseBytes, std::numeric_limits<curl_off_t>::max()))));
+    // A cut reply must still report its status, so the announced length is not refused up front.
+    if (!request.truncateAtLimit)
+        check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                               static_cast<curl_off_t>(std::min<std::size_t>(
+                                   request.maxResponseBytes, std::numeric_limits<curl_off_t>::max()))));
     if (!ok) return "this libcurl lacks a required option";
 
     const std::string& method = request.method;
@@ -247,7 +272,13 @@ std::string Configure(CURL* easy, const HttpRequest& request, Sink& sink, Header
 HttpResponse Exchange(CURL* easy, CURLM* multi, const HttpRequest& request,
                       const std::atomic<bool>& cancelled) {
     HttpResponse response;
-    Sink sink{&response, request.maxResponseBytes, {}, &request.onBodyProgress, easy};
+    Sink sink;
+    sink.response = &response;
+    sink.maxBody = request.maxResponseBytes;
+    sink.progress = &request.onBodyProgress;
+    sink.easy = easy;
+    sink.data = &request.onBodyData;
+    sink.truncateAtLimit = request.truncateAtLimit;
     HeaderList headerList;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_reset(easy);
@@ -285,6 +316,15 @@ HttpResponse Exchange(CURL* easy, CURLM* multi, const HttpRequest& request,
         std::string detail =
             errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
         if (result == CURLE_OPERATION_TIMEDOUT) return HttpResponse::Failed(HttpFailure::Timeout, detail);
+        if (result == CURLE_WRITE_ERROR && sink.truncated) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            response.status = status;
+            response.truncated = true;
+            return response;
+        }
+        if (result == CURLE_WRITE_ERROR && sink.refusedByData)
+            return HttpResponse::Failed(HttpFailure::Network, "the reply body could not be stored");
         if (result == CURLE_WRITE_ERROR && !sink.tooLarge.empty())
             return HttpResponse::Failed(HttpFailure::TooLarge, sink.tooLarge);
         if (result == CURLE_FILESIZE_EXCEEDED)
@@ -345,6 +385,7 @@ HttpClient::RequestId HttpClient::Send(HttpRequest request, Callback done) {
             job->response = HttpResponse::Failed(HttpFailure::Refused, refusal);
             post = true;
         } else {
+            job->inFlight = net::ExchangesInFlight::Begin();
             state->waiting.push_back(job);
         }
     }
@@ -414,7 +455,10 @@ void HttpClient::RunWorker(const std::shared_ptr<State>& state) {
 }
 
 void HttpClient::Post(const std::shared_ptr<State>& state, std::shared_ptr<Job> job) {
+    // Released only once the answer is queued, so a frame loop waiting on the count sees it.
+    net::ExchangesInFlight::Token held = std::move(job->inFlight);
     state->queue->Add([state, job = std::move(job)] { Deliver(state, job); });
+    held.Release();
 }
 
 void HttpClient::Deliver(const std::shared_ptr<State>& state, const std::shared_ptr<Job>& job) {

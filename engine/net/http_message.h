@@ -30,6 +30,14 @@ struct HttpRequest {
     // bytes so far and the announced length (0 when the server gave none). It must not block and
     // must not touch scene objects.
     std::function<void(std::size_t received, std::size_t total)> onBodyProgress;
+    // When set, each piece of the reply body goes here as it arrives, on the worker thread, and
+    // the response's body stays empty, so a large download never sits whole in memory. Returning
+    // false stops the exchange (a Network failure). maxResponseBytes still bounds the total.
+    std::function<bool(std::string_view piece)> onBodyData;
+    // A reply body past maxResponseBytes normally fails the exchange (TooLarge). With this set the
+    // transfer still stops at the limit, but the answer keeps its status, its headers and the body
+    // read so far, and is marked `truncated`: for callers that only need the status.
+    bool truncateAtLimit = false;
 
     static constexpr int kMaxRedirects = 10;
     static constexpr std::size_t kDefaultMaxResponseBytes = 32u << 20;
@@ -51,6 +59,8 @@ struct HttpResponse {
     // The last answer's headers (after redirects, only the final one's), in arrival order.
     HttpHeaders headers;
     std::string body;
+    // The body was cut at maxResponseBytes (only with truncateAtLimit).
+    bool truncated = false;
     HttpFailure failure = HttpFailure::None;
     // Empty unless failure is set.
     std::string error;

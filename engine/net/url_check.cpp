@@ -62,7 +62,11 @@ std::string UrlRefusal(std::string_view url, std::initializer_list<std::string_v
 }
 
 std::string QuoteForLog(std::string_view text) {
-    std::string out = "'";
+    return "'" + EscapeForLog(text) + "'";
+}
+
+std::string EscapeForLog(std::string_view text) {
+    std::string out;
     for (std::size_t i = 0; i < text.size() && i < kMaxLoggedLength; ++i) {
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7f) {
@@ -74,7 +78,6 @@ std::string QuoteForLog(std::string_view text) {
         }
     }
     if (text.size() > kMaxLoggedLength) out += "...";
-    out += "'";
     return out;
 }
 

@@ -23,5 +23,7 @@ std::string UrlRefusal(std::string_view url, std::initializer_list<std::string_v
 
 // `text` made safe to print: quoted, control bytes escaped, cut to a readable length.
 std::string QuoteForLog(std::string_view text);
+// The same without the quotes, for texts placed inside a message's own quotes.
+std::string EscapeForLog(std::string_view text);
 
 }  // namespace engine::net

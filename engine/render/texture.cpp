@@ -23,6 +23,11 @@ Texture::Texture(int width, int height, const char* what)
       texWidth(CheckedSize(width, what, "width")),
       texHeight(CheckedSize(height, what, "height")) {}
 
+void Texture::SetSize(int width, int height, const char* what) {
+    texWidth = CheckedSize(width, what, "width");
+    texHeight = CheckedSize(height, what, "height");
+}
+
 int Texture::Wrap(int c, int size) const {
     if (wrapMode == TextureWrapMode::Clamp) return std::clamp(c, 0, size - 1);
     int m = c % size;
@@ -42,6 +47,12 @@ Color Texture::GetPixelBilinear(float u, float v) const {
 
 Texture2D::Texture2D(int width, int height)
     : Texture(width, height, "Texture2D"), pixels(static_cast<size_t>(this->width()) * this->height()) {}
+
+void Texture2D::Reinitialize(int width, int height) {
+    SetSize(width, height, "Texture2D");
+    pixels.assign(static_cast<size_t>(this->width()) * this->height(), Color32{});
+    Touch();
+}
 
 Color32 Texture2D::GetPixel32(int x, int y) const {
     return pixels[static_cast<size_t>(Wrap(y, height())) * width() + Wrap(x, width())];

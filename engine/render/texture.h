@@ -32,6 +32,8 @@ public:
 
 protected:
     Texture(int width, int height, const char* what);
+    // For a texture that takes the size of what is decoded into it.
+    void SetSize(int width, int height, const char* what);
     // Maps a coordinate into [0, size) by wrapMode; size must be positive.
     int Wrap(int coordinate, int size) const;
 
@@ -56,6 +58,8 @@ public:
 
     // The CPU copy is ready: the backend uploads it with the next frame.
     void Apply() { Touch(); }
+    // A new size with every texel cleared (the size is checked as at construction).
+    void Reinitialize(int width, int height);
 
 private:
     std::vector<Color32> pixels;

@@ -3,10 +3,7 @@
 // They are declared here because `Core` keeps a typed slot for each; a module that implements one
 // derives from it and registers its class with `.Implements<...>()`.
 #include "framework/core/core_service.h"
-
-namespace Veldane::Assets {
-class IAssetsService : public virtual ICoreService {};
-}  // namespace Veldane::Assets
+#include "framework/core/i_assets_service.h"
 
 namespace Veldane::Localization {
 class ILocalizationService : public virtual ICoreService {};

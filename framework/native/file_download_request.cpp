@@ -11,7 +11,9 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/net/exchanges_in_flight.h"
 #include "engine/net/http_client.h"
+#include "engine/net/url_check.h"
 #include "framework/threading/thread_utility.h"
 
 namespace Veldane::Web {
@@ -57,6 +59,7 @@ struct FileDownloadRequest::State {
     bool completed = false;
     std::string error;
     int status = 0;
+    engine::HttpHeaders headers;
 
     bool dispatchToMain = false;
     std::function<void(float)> progressTo;
@@ -81,6 +84,14 @@ struct FileDownloadRequest::State {
         }
         Raise(failed);
         Raise(executed);
+        DropHandlers();
+    }
+
+    // The handlers often hold their owner; once raised they are not needed, and keeping them would
+    // tie the owner to this state for as long as anything holds it.
+    void DropHandlers() {
+        progressTo = nullptr;
+        progressChanged = succeeded = failed = executed = nullptr;
     }
 
     void Succeed() {
@@ -94,33 +105,30 @@ struct FileDownloadRequest::State {
         }
         Raise(succeeded);
         Raise(executed);
+        DropHandlers();
     }
 
     static void Run(const std::shared_ptr<State>& self, std::chrono::milliseconds interval,
                     std::chrono::milliseconds timeout);
-    void Save(const std::string& body);
+    // Closes the body's temporary file and moves it over the destination, or reports why not.
+    void Save(std::ofstream& out, const std::string& temporary, int writeError);
 };
 
-void FileDownloadRequest::State::Save(const std::string& body) {
-    const std::string temporary = destination + ".download";
+void FileDownloadRequest::State::Save(std::ofstream& out, const std::string& temporary, int writeError) {
     std::error_code ec;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        out.flush();
-        if (!out) {
-            const int code = errno;
-            out.close();
-            fs::remove(temporary, ec);
-            if (code == ENOSPC) {
-                Fail("There is no space on the disk to download the file",
-                     FileDownloaderStatusCode::NoSpaceOnDisk);
-            } else {
-                Fail("Unhandled IO exception during file download.\nCould not write " + temporary + " ",
-                     FileDownloaderStatusCode::FileSaveFailed);
-            }
-            return;
+    if (out.is_open()) out.flush();
+    if (writeError == 0 && (!out.is_open() || !out)) writeError = EIO;
+    out.close();
+    if (writeError != 0) {
+        fs::remove(temporary, ec);
+        if (writeError == ENOSPC) {
+            Fail("There is no space on the disk to download the file",
+                 FileDownloaderStatusCode::NoSpaceOnDisk);
+        } else {
+            Fail("Unhandled IO exception during file download.\nCould not write " + temporary + " ",
+                 FileDownloaderStatusCode::FileSaveFailed);
         }
+        return;
     }
     fs::rename(temporary, destination, ec);
     if (ec) {
@@ -137,11 +145,25 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
     engine::MainThreadQueue answers;
     std::optional<engine::HttpResponse> response;
     bool timedOut = false;
+    // The body goes to disk piece by piece as it arrives: memory stays bounded whatever the size.
+    const std::string temporary = self->destination + ".download";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    int writeError = out ? 0 : (errno != 0 ? errno : EIO);
     {
         engine::HttpClient client(answers, 1);
         engine::HttpRequest request;
         request.url = self->url;
         request.maxResponseBytes = kMaxDownloadBytes;
+        request.onBodyData = [&out, &writeError](std::string_view piece) {
+            if (writeError != 0) return false;
+            errno = 0;
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            if (!out) {
+                writeError = errno != 0 ? errno : EIO;
+                return false;
+            }
+            return true;
+        };
         request.onBodyProgress = [self](std::size_t bytes, std::size_t total) {
             self->announced.store(total, std::memory_order_relaxed);
             self->received.store(bytes, std::memory_order_release);
@@ -191,18 +213,33 @@ void FileDownloadRequest::State::Run(const std::shared_ptr<State>& self, std::ch
             }
         }
     }
+    if (response) {
+        std::lock_guard lock(self->mutex);
+        self->headers = response->headers;
+    }
+    if (!timedOut && response && response->IsSuccess()) {
+        self->Save(out, temporary, writeError);
+        return;
+    }
+    out.close();
+    std::error_code removeError;
+    fs::remove(temporary, removeError);
     if (timedOut) {
         self->Fail(std::string(GetMessage(FileDownloaderStatusCode::Timeout)),
                    FileDownloaderStatusCode::Timeout);
     } else if (response->failure == engine::HttpFailure::Cancelled) {
         self->Fail("Request has been cancelled.", FileDownloaderStatusCode::WebRequestCanceled);
-    } else if (!response->IsSuccess()) {
+    } else if (writeError != 0 && response->IsNetworkError()) {
+        self->Fail(writeError == ENOSPC
+                       ? "There is no space on the disk to download the file"
+                       : "Unhandled IO exception during file download.\nCould not write " + temporary + " ",
+                   writeError == ENOSPC ? FileDownloaderStatusCode::NoSpaceOnDisk
+                                        : FileDownloaderStatusCode::FileSaveFailed);
+    } else {
         std::string message =
             response->IsNetworkError() ? response->error : "HTTP/1.1 " + std::to_string(response->status);
         self->Fail(std::move(message),
                    static_cast<FileDownloaderStatusCode>(StatusFromHttp(response->status)));
-    } else {
-        self->Save(response->body);
     }
 }
 
@@ -262,8 +299,12 @@ void FileDownloadRequest::StartDownload() {
                         FileDownloaderStatusCode::FileSaveFailed);
         return;
     }
-    std::thread([self = state, interval = PollInterval, timeout = StallTimeout] {
+    // Counted from here until the events are raised, so a headless frame loop never steps in
+    // between.
+    std::thread([self = state, interval = PollInterval, timeout = StallTimeout,
+                 token = engine::net::ExchangesInFlight::Begin()]() mutable {
         State::Run(self, interval, timeout);
+        token.Release();
     }).detach();
 }
 
@@ -291,6 +332,18 @@ bool FileDownloadRequest::Completed() const {
 std::string FileDownloadRequest::Error() const {
     std::lock_guard lock(state->mutex);
     return state->error;
+}
+std::string FileDownloadRequest::ResponseHeader(std::string_view name) const {
+    std::lock_guard lock(state->mutex);
+    for (const auto& [key, value] : state->headers)
+        if (engine::net::EqualsIgnoreCase(key, name)) return value;
+    return {};
+}
+bool FileDownloadRequest::HasResponseHeader(std::string_view name) const {
+    std::lock_guard lock(state->mutex);
+    for (const auto& [key, value] : state->headers)
+        if (engine::net::EqualsIgnoreCase(key, name)) return true;
+    return false;
 }
 int FileDownloadRequest::StatusCode() const {
     std::lock_guard lock(state->mutex);

@@ -1,12 +1,12 @@
 #pragma once
 // One file download on a worker thread, with progress, a stall rule and main-thread events.
 //
-// The body goes to a temporary file beside the destination that is renamed over it only on
-// success, so a failed or cancelled download never leaves part of a file at the destination.
-// The worker polls every `PollInterval`; when no progress comes for `StallTimeout` (60 s) the
-// download is cancelled with status Timeout. Each poll that finds new body bytes counts as
-// progress: it resets the stall counter and, when the server announced the length, reports the
-// whole percentage received.
+// The body is written, as it arrives, to a temporary file beside the destination that is renamed
+// over it only on success (so memory stays bounded whatever the size), so a failed or cancelled download
+// never leaves part of a file at the destination. The worker polls every `PollInterval`; when no progress
+// comes for `StallTimeout` (60 s) the download is cancelled with status Timeout. Each poll that finds new
+// body bytes counts as progress: it resets the stall counter and, when the server announced the length,
+// reports the whole percentage received.
 //
 // Events run on the worker thread, or through ThreadUtility::ExecuteOnMainThread when
 // `DispatchEventsInMainThread` is set. The request may be destroyed while it runs: the worker keeps
@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/native/file_downloader_status_code.h"
 #include "framework/utilities/file_utility.h"
@@ -46,6 +47,9 @@ public:
     bool Completed() const;
     std::string Error() const;
     int StatusCode() const;
+    // A header of the last answer (name compared without case); empty before an answer came.
+    std::string ResponseHeader(std::string_view name) const;
+    bool HasResponseHeader(std::string_view name) const;
 
     bool OverwriteIfExists = false;
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;

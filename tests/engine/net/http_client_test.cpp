@@ -384,6 +384,39 @@ TEST_F(HttpClientTest, OversizedReplyIsCutOff) {
     }
 }
 
+TEST_F(HttpClientTest, BodyPiecesCanBypassMemoryAndCutRepliesCanKeepTheirStatus) {
+    for (std::string path : {"/big", "/big-chunked"}) {
+        SCOPED_TRACE(path);
+        HttpRequest streamed;
+        streamed.url = Url(path);
+        std::size_t received = 0;
+        streamed.onBodyData = [&received](std::string_view piece) {
+            received += piece.size();
+            return true;
+        };
+        HttpResponse response = Fetch(streamed);
+        EXPECT_EQ(response.status, 200) << response.error;
+        EXPECT_TRUE(response.body.empty());
+        EXPECT_EQ(received, 10000u);
+        // The limit still counts the streamed bytes, and a refusing sink ends the exchange.
+        streamed.maxResponseBytes = 1000;
+        EXPECT_EQ(Fetch(streamed).failure, HttpFailure::TooLarge);
+        streamed.maxResponseBytes = HttpRequest::kDefaultMaxResponseBytes;
+        streamed.onBodyData = [](std::string_view) { return false; };
+        EXPECT_EQ(Fetch(streamed).failure, HttpFailure::Network);
+
+        HttpRequest cut;
+        cut.url = Url(path);
+        cut.maxResponseBytes = 1000;
+        cut.truncateAtLimit = true;
+        response = Fetch(cut);
+        EXPECT_EQ(response.failure, HttpFailure::None) << response.error;
+        EXPECT_EQ(response.status, 200);
+        EXPECT_TRUE(response.truncated);
+        EXPECT_EQ(response.body.size(), 1000u);
+    }
+}
+
 TEST_F(HttpClientTest, InvalidRequestsAreRefusedWithoutReachingTheServer) {
     struct Case {
         std::string what;
