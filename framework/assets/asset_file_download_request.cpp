@@ -61,16 +61,21 @@ void AssetFileDownloadRequest::StartDownload(ProgressChanged downloadProgressCha
     }
     callerSucceeded = fileDownloadRequest->Succeded;
     callerFailed = fileDownloadRequest->Failed;
-    self = shared_from_this();
-    fileDownloadRequest->Succeded = [this] {
-        if (callerSucceeded) callerSucceeded();
-        OnSucceeded();
+    // The download's own copies of these keep the request alive until it reports (or its report
+    // is dropped); the members are cleared at once so the request never holds itself.
+    auto self = shared_from_this();
+    fileDownloadRequest->Succeded = [self] {
+        if (self->callerSucceeded) self->callerSucceeded();
+        self->OnSucceeded();
     };
-    fileDownloadRequest->Failed = [this] {
-        if (callerFailed) callerFailed();
-        OnFailed();
+    fileDownloadRequest->Failed = [self] {
+        if (self->callerFailed) self->callerFailed();
+        self->OnFailed();
     };
     fileDownloadRequest->StartDownload();
+    fileDownloadRequest->Succeded = nullptr;
+    fileDownloadRequest->Failed = nullptr;
+    fileDownloadRequest->DownloadProgressChangedTo = nullptr;
 }
 
 void AssetFileDownloadRequest::CancelDownload() {
@@ -98,16 +103,11 @@ AssetFileDownloadRequest::Finished AssetFileDownloadRequest::TakeCallback(bool s
 }
 
 void AssetFileDownloadRequest::Release() {
-    // The handlers are raised from copies; dropping them ends the request's hold on itself.
-    fileDownloadRequest->Succeded = nullptr;
-    fileDownloadRequest->Failed = nullptr;
-    fileDownloadRequest->DownloadProgressChangedTo = nullptr;
     callerSucceeded = callerFailed = nullptr;
-    self.reset();
 }
 
 void AssetFileDownloadRequest::OnSucceeded() {
-    auto keep = self;
+    auto keep = shared_from_this();
     std::optional<std::string> contentType;
     if (fileDownloadRequest->HasResponseHeader("Content-Type"))
         contentType = fileDownloadRequest->ResponseHeader("Content-Type");
@@ -145,7 +145,7 @@ void AssetFileDownloadRequest::OnSucceeded() {
 }
 
 void AssetFileDownloadRequest::OnFailed() {
-    auto keep = self;
+    auto keep = shared_from_this();
     // The sidecar goes, so a file cached earlier under an extension would be left unlisted.
     if (auto previous = Cache::LoadFileMeta(relativeSavePath + Cache::kMetaExtension,
                                             TargetDirectory::PersistentDataPath);

@@ -1,7 +1,7 @@
 #pragma once
 // One download into the cache: the file lands at its save path, then a sidecar is written beside
 // it and the file takes the extension of its content type. Started once; its events arrive on the
-// main thread. The request keeps itself alive while its download runs.
+// main thread. The running download keeps the request alive, so a caller may drop it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,8 +78,6 @@ private:
     Finished failureCallback;
     // Before success and failure steps: handlers the caller put on the download itself.
     std::function<void()> callerSucceeded, callerFailed;
-    // Held while the download runs so a caller may drop the request.
-    std::shared_ptr<AssetFileDownloadRequest> self;
 };
 
 }  // namespace Veldane::Assets

@@ -13,6 +13,7 @@
 #include "engine/core/asset_bundle.h"
 #include "engine/net/exchanges_in_flight.h"
 #include "framework/assets/register_assets_types.h"
+#include "framework/utilities/application.h"
 #include "tests/framework/metadata/core_environment.h"
 
 namespace Veldane::testing {
@@ -21,6 +22,8 @@ class AssetsEnvironment : public CoreEnvironment {
 protected:
     void SetUp() override {
         CoreEnvironment::SetUp();
+        // The framework's copy of the storage paths must follow this test's data directory.
+        Orvin::Application::CacheRuntimeValues();
         RegisterAssetsTypes();
     }
     void TearDown() override {
@@ -33,6 +36,8 @@ protected:
 
     // Routes must be added before the first call.
     void StartServer() {
+        // A connection kept alive would hold the server's stop for its whole keep-alive time.
+        server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
         serverThread = std::thread([this] { server.listen_after_bind(); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

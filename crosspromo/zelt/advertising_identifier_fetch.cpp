@@ -1,0 +1,34 @@
+#include "crosspromo/zelt/advertising_identifier_fetch.h"
+
+#include "engine/net/url_check.h"
+#include "framework/advertisements/advertisements_service.h"
+#include "framework/core/core.h"
+#include "framework/logging/log.h"
+
+namespace Veldane::CrossPromo::Zelt {
+
+engine::Task<std::string> AdvertisingIdentifierFetch::FetchAsync() {
+    auto service = Core::GetService<Advertisements::IAdvertisementsService>();
+    if (!service) {
+        Log::Warning(
+            "[zelt] Advertisements service is not available in the project, and the advertising identifier "
+            "can't "
+            "be fetched");
+        co_return kDefaultIdfa;
+    }
+    auto status = co_await service->GetAdvertisingIdentifierStatusAsync();
+    // No status: the platform did not answer within the service's own time-out.
+    if (!status || !status->IsSupported()) {
+        Log::Info("[zelt] This platform does not support advertising identifier.");
+        co_return kDefaultIdfa;
+    }
+    if (!status->ErrorMessage().empty()) {
+        Log::Error("[zelt] There was an error fetching advertising identifier " +
+                   engine::net::EscapeForLog(status->ErrorMessage()));
+        co_return kDefaultIdfa;
+    }
+    if (status->AdvertisingIdentifier().empty()) co_return kDefaultIdfa;
+    co_return status->AdvertisingIdentifier();
+}
+
+}  // namespace Veldane::CrossPromo::Zelt
