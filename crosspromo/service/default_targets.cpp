@@ -56,12 +56,16 @@ DefaultImpressionTarget::DefaultImpressionTarget() : httpClient(NewClient()) {}
 
 engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(AdUnit, DisplayedAdInfo adInfo) {
     if (adInfo.impressionTrackingUrl.empty()) co_return false;
+    // A tracking address that is not a web address is never fetched: the tries fail at once.
+    const bool fetchable = engine::net::UrlRefusal(adInfo.impressionTrackingUrl, {"http", "https"}).empty();
     for (int attempt = 1; attempt <= 3; ++attempt) {
         bool success = false;
         try {
-            engine::HttpResponse response =
-                co_await PromoHttp::SendAsync(*httpClient, Get(adInfo.impressionTrackingUrl, true));
-            success = response.IsSuccess();
+            if (fetchable) {
+                engine::HttpResponse response =
+                    co_await PromoHttp::SendAsync(*httpClient, Get(adInfo.impressionTrackingUrl, true));
+                success = response.IsSuccess();
+            }
         } catch (const std::exception& error) {
             Log::WarningFormat("[cp] Unexpected exception when sending impression.\n{0}", error.what());
         }
@@ -82,6 +86,8 @@ std::string RedirectAndOpenStoreClickTarget::StoreLinkFor(const std::string& url
 
 engine::Task<bool> RedirectAndOpenStoreClickTarget::ExecuteClick(AdUnit, DisplayedAdInfo adInfo) {
     if (adInfo.clickTrackingUrl.empty() || !httpClient) co_return false;
+    // Only web addresses are asked where they lead; anything else is the fallback's to refuse.
+    if (!engine::net::UrlRefusal(adInfo.clickTrackingUrl, {"http", "https"}).empty()) co_return false;
     engine::HttpResponse response =
         co_await PromoHttp::SendAsync(*httpClient, Get(adInfo.clickTrackingUrl, false));
     if (response.IsNetworkError()) co_return false;

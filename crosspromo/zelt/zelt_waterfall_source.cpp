@@ -237,9 +237,15 @@ void ZeltWaterfallSource::Deliver(const std::vector<E>& elements, bool enabled, 
 }
 
 void ZeltWaterfallSource::ProcessResponse(const std::string& text) {
-    auto tree = Json::GetPropertyTreeFromJson(text);
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (!tree || first == std::string::npos || text.compare(first, 4, "null") == 0) {
+    if (first == std::string::npos || text.compare(first, 4, "null") == 0) {
+        Log::Warning("[zelt] Queue response was successful, but the response body is null!");
+        return;
+    }
+    // The reader lets a bare word pass as a value; a queue is an object or nothing.
+    if (text[first] != '{') throw FormatException("The queue response is not a JSON object.");
+    auto tree = Json::GetPropertyTreeFromJson(text);
+    if (!tree) {
         Log::Warning("[zelt] Queue response was successful, but the response body is null!");
         return;
     }
