@@ -17,22 +17,27 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scenes.h"
+#include "crosspromo/service/register_cross_promo_types.h"
+#include "crosspromo/zelt/register_zelt_types.h"
 #include "engine/anim/animator_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/backend/desktop_backend.h"
 #include "engine/core/application.h"
+#include "engine/core/asset_bundle.h"
 #include "engine/core/debug.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/localization.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
+#include "engine/net/exchanges_in_flight.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/render_system.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
 #include "framework/advertisements/register_advertisements_types.h"
+#include "framework/assets/register_assets_types.h"
 #include "framework/core/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/register_core_types.h"
@@ -291,6 +296,9 @@ int Program::Run() {
     Veldane::RegisterMetadataTypes();
     Veldane::RegisterAdvertisementsTypes();
     Veldane::RegisterPrivacyTypes();
+    Veldane::RegisterAssetsTypes();
+    Veldane::RegisterCrossPromoTypes();
+    Veldane::RegisterZeltTypes();
     Quorvel::HyperCasual::RegisterSdkTypes();
     InstallPlatform();
     // Files inside the package are read through the phone's bridge, as the framework expects.
@@ -321,6 +329,13 @@ int Program::Run() {
         // Plugin answers that are due land before the frame that should see them, so headless
         // runs repeat exactly.
         platform::java::PluginThread::WaitUntilAllIdle();
+        if (!realTime) {
+            // An exchange (promotion queue, creative download, tracking call) takes no simulated
+            // time: the frame that sees its answer is the same whatever the network's speed. The
+            // exchanges carry their own time-outs; this bound only guards against a stuck one.
+            engine::net::ExchangesInFlight::WaitUntilNone(std::chrono::minutes(3));
+            engine::AssetBundle::WaitForPendingLoads(std::chrono::minutes(1));
+        }
         float dt = static_cast<float>(options.dt);
         if (realTime) {
             // A window runs on the wall clock; a long stall (a dragged window) counts as one

@@ -42,6 +42,13 @@ std::vector<nlohmann::json> ReadJournal(const std::filesystem::path& file) {
     return lines;
 }
 
+size_t Launched::UnexpectedErrorPosition(size_t from) const {
+    static const std::string offline = "[error] [zelt] Could not fetch queue data after 3 failed attempts.";
+    for (size_t at = log.find("[error]", from); at != std::string::npos; at = log.find("[error]", at + 1))
+        if (log.compare(at, offline.size(), offline) != 0) return at;
+    return std::string::npos;
+}
+
 std::vector<nlohmann::json> Launched::Events(const std::string& name) const {
     std::vector<nlohmann::json> out;
     for (const auto& r : journal)

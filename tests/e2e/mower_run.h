@@ -27,6 +27,9 @@ struct Launched {
     bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
     // Position of `line` in the log, or npos.
     size_t LogPosition(const std::string& line, size_t from = 0) const { return log.find(line, from); }
+    // Position of the first "[error]" line from `from` on, or npos. The shipped content is
+    // offline: the promotion server's one error line after its last attempt is expected.
+    size_t UnexpectedErrorPosition(size_t from = 0) const;
     // Bridge events ("source" "analytics") of this name.
     std::vector<nlohmann::json> Events(const std::string& name) const;
     // Game-analytics records ("source" "gameanalytics") of this type.

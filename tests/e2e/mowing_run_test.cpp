@@ -100,7 +100,7 @@ TEST_F(MowingRunTest, TheShipDocksAtTheTestIslandAndTheDragTakesTheMowerOffTheBr
         << "the mower did not come back onto the deck\n"
         << run->log;
     // Cutting, dropping and picking up rolls went without a complaint.
-    EXPECT_EQ(run->LogPosition("[error]", loaded), std::string::npos) << run->log.substr(loaded);
+    EXPECT_EQ(run->UnexpectedErrorPosition(loaded), std::string::npos) << run->log.substr(loaded);
 
     const auto started = run->Events("StartLevel_Global");
     ASSERT_EQ(started.size(), 1u);

@@ -73,7 +73,7 @@ TEST_F(SellingRunTest, RollsDrivenIntoTheShredderAreSoldAndTheStoredCashRisesByT
     EXPECT_TRUE(run->Logged("Stopped after " + std::string(kFrames) + " frames")) << run->log;
     const size_t loaded = run->LogPosition("Load Screen Destroyed");
     ASSERT_NE(loaded, std::string::npos) << run->log;
-    EXPECT_EQ(run->LogPosition("[error]", loaded), std::string::npos) << run->log.substr(loaded);
+    EXPECT_EQ(run->UnexpectedErrorPosition(loaded), std::string::npos) << run->log.substr(loaded);
 
     // Every payout of the sale is a cash source "Sell"; nothing else pays on this island.
     float sold = 0.f;
