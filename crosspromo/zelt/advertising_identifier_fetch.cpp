@@ -17,8 +17,14 @@ engine::Task<std::string> AdvertisingIdentifierFetch::FetchAsync() {
         co_return kDefaultIdfa;
     }
     auto status = co_await service->GetAdvertisingIdentifierStatusAsync();
-    // No status: the platform did not answer within the service's own time-out.
-    if (!status || !status->IsSupported()) {
+    // No status: the platform did not answer within the service's own time-out; the query goes
+    // without the identifier rather than never.
+    if (!status) {
+        Log::Warning(
+            "[zelt] The advertising identifier did not arrive in time; the all-zero identifier is used.");
+        co_return kDefaultIdfa;
+    }
+    if (!status->IsSupported()) {
         Log::Info("[zelt] This platform does not support advertising identifier.");
         co_return kDefaultIdfa;
     }

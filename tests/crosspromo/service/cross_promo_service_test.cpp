@@ -85,15 +85,6 @@ protected:
         auto promotion = std::dynamic_pointer_cast<PromotionAd>(ad);
         return promotion ? promotion->Info().promotedAppId : "none";
     }
-    // Steps frames with real pauses: for downloads a held route keeps in flight.
-    bool PumpReal(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            std::this_thread::sleep_for(2ms);
-            runtime->Step(0.02f);
-        }
-        return done();
-    }
-
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -216,7 +207,7 @@ TEST_F(CrossPromoServiceTest, AMissedEntryIsServedFirstOnceItsCreativeArrives) {
     EXPECT_THROW(ad->Show(), NotSupportedException);
 
     Release();
-    ASSERT_TRUE(PumpReal([&] { return queue->At(0)->ContentAssetReady(); }));
+    ASSERT_TRUE(PumpNetwork([&] { return queue->At(0)->ContentAssetReady(); }));
     EXPECT_EQ(AppOf(service->GetAd(AdUnit::EmbeddedSquare)), "a");
     EXPECT_TRUE(queue->NotReadyElements().empty());
     EXPECT_EQ(AppOf(service->GetAd(AdUnit::EmbeddedSquare)), "b");
@@ -232,6 +223,7 @@ TEST_F(CrossPromoServiceTest, PrewarmStepsAttachToRunningAndFailedDownloadsAndSk
     controller->SetWaterfallsData({Entry("a", "/c/held.mp4"), Entry("b", "/c/2.mp4")});
     EXPECT_EQ(manager.Record(Url("/c/held.mp4"))->elements.size(), 2u);
     EXPECT_EQ(manager.Record(Url("/c/2.mp4")), nullptr);
+    Release();
 
     // Two steps asked, one entry: one step.
     controller->SetWaterfallsData({Entry("solo", "/c/3.mp4")});
@@ -240,7 +232,7 @@ TEST_F(CrossPromoServiceTest, PrewarmStepsAttachToRunningAndFailedDownloadsAndSk
     // The installed app is neither prewarmed nor recorded nor shown.
     controller->SetWaterfallsData({Entry("com.installed", "/c/0.mp4"), Entry("y", "/c/1.mp4")});
     auto queue = static_cast<EmbeddedSquareController*>(controller)->QueueFor("default");
-    ASSERT_TRUE(PumpReal([&] { return queue->At(1)->ContentAssetReady(); }));
+    ASSERT_TRUE(PumpNetwork([&] { return queue->At(1)->ContentAssetReady(); }));
     EXPECT_EQ(AppOf(service->GetAd(AdUnit::EmbeddedSquare)), "y");
     EXPECT_EQ(Hits("/c/0.mp4"), 0);
     EXPECT_TRUE(queue->NotReadyElements().empty());
@@ -248,7 +240,7 @@ TEST_F(CrossPromoServiceTest, PrewarmStepsAttachToRunningAndFailedDownloadsAndSk
     // Entry 0 fails: later steps stop at it, so entry 1 is never prewarmed.
     controller->SetWaterfallsData({Entry("x", "/c/missing.mp4"), Entry("z", "/c/2.mp4")});
     queue = static_cast<EmbeddedSquareController*>(controller)->QueueFor("default");
-    ASSERT_TRUE(PumpReal([&] { return log.ContainsSubstring("[CP] Could not download asset"); }));
+    ASSERT_TRUE(PumpNetwork([&] { return log.ContainsSubstring("[CP] Could not download asset"); }));
     controller->AdvanceQueue("default");
     controller->AdvanceQueue("default");
     EXPECT_EQ(Hits("/c/2.mp4"), 0);

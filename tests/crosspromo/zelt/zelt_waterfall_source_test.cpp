@@ -187,11 +187,30 @@ TEST_F(ZeltWaterfallSourceTest, RetriesWaitThreeSecondsOfTheSteppedClock) {
     Launch();
     ASSERT_TRUE(
         PumpNetwork([&] { return QueueBodies().size() == 1 && log.ContainsSubstring("attempt 1 of 3"); }));
-    const double failedAt = runtime->GetTime().realtimeSinceStartup;
-    ASSERT_TRUE(PumpNetwork([&] { return QueueBodies().size() == 2; }));
-    const double waited = runtime->GetTime().realtimeSinceStartup - failedAt;
-    EXPECT_GE(waited, 2.95);
-    EXPECT_LE(waited, 3.25);
+    for (size_t next = 2; next <= 3; ++next) {
+        const double failedAt = runtime->GetTime().realtimeSinceStartup;
+        ASSERT_TRUE(PumpNetwork([&] { return QueueBodies().size() == next; }));
+        const double waited = runtime->GetTime().realtimeSinceStartup - failedAt;
+        EXPECT_GE(waited, 2.95) << next;
+        EXPECT_LE(waited, 3.25) << next;
+    }
+    ASSERT_TRUE(PumpNetwork([&] { return log.ContainsSubstring("after 3 failed attempts"); }));
+    PumpNetwork([] { return false; }, 50);
+    EXPECT_EQ(QueueBodies().size(), 3u);
+}
+
+TEST_F(ZeltWaterfallSourceTest, AnIdentifierThatNeverComesStillLetsTheQueryGo) {
+    platform::NativeAdvertisementsSettings silent;
+    silent.latencySeconds = 0;
+    silent.answers = false;
+    advertisements = platform::NativeAdvertisementsPlugin::Install(silent);
+    StoreConsent("AdvertisingIdentifier", 1);
+    ReplyToQueue(Status(204));
+    Launch();
+    ASSERT_TRUE(PumpNetwork([&] { return QueueBodies().size() == 1; }));
+    EXPECT_EQ(json::parse(QueueBodies()[0])["idfa"], kZeroIdfa);
+    EXPECT_TRUE(log.Contains(
+        "[zelt] The advertising identifier did not arrive in time; the all-zero identifier is used."));
 }
 
 TEST_F(ZeltWaterfallSourceTest, ThePayloadFollowsConsentAndTheQuerySwitches) {
