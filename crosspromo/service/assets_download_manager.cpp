@@ -1,4 +1,5 @@
 #include "crosspromo/service/assets_download_manager.h"
+#include "engine/core/log_text.h"
 
 #include <algorithm>
 
@@ -71,13 +72,12 @@ void AssetsDownloadManager::ProcessNextQueueElement() {
 void AssetsDownloadManager::OnSucceeded(const std::shared_ptr<Assets::IAssetFileDownloadRequest>& request) {
     const std::string url = request->FileUrl();
     const std::string path = request->DestinationPath();
-    Log::InfoFormat("[CP] Received asset {0} {1}", engine::net::EscapeForLog(url), path);
+    Log::InfoFormat("[CP] Received asset {0} {1}", engine::LogText::Cut(url), path);
     {
         std::lock_guard lock(requestLock);
         auto found = requests.find(url);
         if (found == requests.end()) {
-            Log::WarningFormat("[CP] Could not find matching request for url {0}",
-                               engine::net::EscapeForLog(url));
+            Log::WarningFormat("[CP] Could not find matching request for url {0}", engine::LogText::Cut(url));
         } else {
             auto& record = found->second;
             record->localUrl = path;
@@ -98,7 +98,7 @@ void AssetsDownloadManager::OnFailed(const std::string& remoteUrl) {
         std::lock_guard lock(requestLock);
         --activeDownloads;
     }
-    Log::ErrorFormat("[CP] Could not download asset {0}", engine::net::EscapeForLog(remoteUrl));
+    Log::ErrorFormat("[CP] Could not download asset {0}", engine::LogText::Cut(remoteUrl));
     ProcessNextQueueElement();
 }
 

@@ -1,4 +1,5 @@
 #include "crosspromo/service/default_targets.h"
+#include "engine/core/log_text.h"
 
 #include <stdexcept>
 
@@ -107,12 +108,11 @@ void DefaultClickTarget::Initialize() {
 engine::Task<bool> DefaultClickTarget::ExecuteClick(AdUnit, DisplayedAdInfo adInfo) {
     if (!adInfo.alternativeClickUrl.empty()) {
         if (!engine::net::UrlRefusal(adInfo.clickTrackingUrl, {"http", "https"}).empty())
-            throw std::invalid_argument("The click address " +
-                                        engine::net::EscapeForLog(adInfo.clickTrackingUrl) +
+            throw std::invalid_argument("The click address " + engine::LogText::Cut(adInfo.clickTrackingUrl) +
                                         " is not a valid http or https address.");
         if (!IsOpenableLink(adInfo.alternativeClickUrl))
             throw std::invalid_argument("The alternative click address " +
-                                        engine::net::EscapeForLog(adInfo.alternativeClickUrl) +
+                                        engine::LogText::Cut(adInfo.alternativeClickUrl) +
                                         " may not be opened.");
         auto tracking = PromoHttp::SendAsync(*httpClient, Get(adInfo.clickTrackingUrl, true));
         engine::UrlOpener::Open(adInfo.alternativeClickUrl);
@@ -121,8 +121,7 @@ engine::Task<bool> DefaultClickTarget::ExecuteClick(AdUnit, DisplayedAdInfo adIn
     }
     if (!adInfo.clickTrackingUrl.empty()) {
         if (!IsOpenableLink(adInfo.clickTrackingUrl))
-            throw std::invalid_argument("The click address " +
-                                        engine::net::EscapeForLog(adInfo.clickTrackingUrl) +
+            throw std::invalid_argument("The click address " + engine::LogText::Cut(adInfo.clickTrackingUrl) +
                                         " may not be opened.");
         engine::UrlOpener::Open(adInfo.clickTrackingUrl);
         co_return true;

@@ -1,4 +1,5 @@
 #include "crosspromo/zelt/advertising_identifier_fetch.h"
+#include "engine/core/log_text.h"
 
 #include "engine/net/url_check.h"
 #include "framework/advertisements/advertisements_service.h"
@@ -30,7 +31,7 @@ engine::Task<std::string> AdvertisingIdentifierFetch::FetchAsync() {
     }
     if (!status->ErrorMessage().empty()) {
         Log::Error("[zelt] There was an error fetching advertising identifier " +
-                   engine::net::EscapeForLog(status->ErrorMessage()));
+                   engine::LogText::Cut(status->ErrorMessage()));
         co_return kDefaultIdfa;
     }
     if (status->AdvertisingIdentifier().empty()) co_return kDefaultIdfa;

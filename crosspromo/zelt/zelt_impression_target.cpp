@@ -1,4 +1,5 @@
 #include "crosspromo/zelt/zelt_impression_target.h"
+#include "engine/core/log_text.h"
 
 #include <exception>
 
@@ -132,7 +133,7 @@ engine::Task<void> ZeltImpressionTarget::SendEvent(EventPayload payload) {
     try {
         EventPayload forLog = payload;
         forLog.idfa = "***";
-        masked = engine::net::EscapeForLog(Json::SerializeToString(forLog));
+        masked = engine::LogText::Cut(Json::SerializeToString(forLog));
         std::string base;
         if (auto config = Core::Config())
             if (auto node = config->GetDeserializedPropertyTree<ZeltConfigNode>(ZeltConfigNode::kKey))
@@ -146,12 +147,12 @@ engine::Task<void> ZeltImpressionTarget::SendEvent(EventPayload payload) {
         if (response.IsSuccess()) co_return;
         if (response.IsNetworkError()) {
             Log::WarningFormat("[zelt] Failed to send impression event.\nException:{0}\nMessage:\n{1}",
-                               "HttpClient", engine::net::EscapeForLog(response.error));
+                               "HttpClient", engine::LogText::Cut(response.error));
             co_return;
         }
         Log::ErrorFormat(
             "[zelt] Impression event failed server-side.\nHttp code:{0}\nMessage:\n{1}\nPayload: {2}",
-            PromoHttp::StatusName(response.status), engine::net::EscapeForLog(response.body), masked);
+            PromoHttp::StatusName(response.status), engine::LogText::Cut(response.body), masked);
     } catch (const std::exception& error) {
         Log::ErrorFormat("[zelt] Impression event failed client-side.\nException:{0}\nMessage:\n{1}",
                          "std::exception", error.what());

@@ -1,4 +1,5 @@
 #include "crosspromo/zelt/zelt_waterfall_source.h"
+#include "engine/core/log_text.h"
 
 #include <exception>
 
@@ -29,7 +30,7 @@ bool IsWebAddress(const std::string& url) {
 // The sent body for a log line: the identifier never appears in the log.
 std::string MaskedBody(QueuePayload payload) {
     payload.idfa = "***";
-    return engine::net::EscapeForLog(Json::SerializeToString(payload));
+    return engine::LogText::Cut(Json::SerializeToString(payload));
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ engine::Task<void> ZeltWaterfallSource::Send(std::shared_ptr<ZeltWaterfallSource
         const std::string address = QueueUrl(configNode ? configNode->serviceUrl : std::string());
         const std::string body = Json::SerializeToString(payload);
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-            Log::InfoFormat("Querying {0} on attempt {1} of {2}", engine::net::EscapeForLog(address), attempt,
+            Log::InfoFormat("Querying {0} on attempt {1} of {2}", engine::LogText::Cut(address), attempt,
                             kAttempts);
             engine::HttpRequest request = PromoHttp::Request("POST", address);
             request.headers.emplace_back("Content-Type", "application/json");
@@ -168,7 +169,7 @@ engine::Task<void> ZeltWaterfallSource::Send(std::shared_ptr<ZeltWaterfallSource
             if (status == 400) {
                 Log::Error("[zelt] Bad Request. No retry attempts will be made.\nRequest sent:" +
                            MaskedBody(payload) +
-                           "\nResponse received:" + engine::net::EscapeForLog(response.body));
+                           "\nResponse received:" + engine::LogText::Cut(response.body));
                 co_return;
             }
             if (response.IsSuccess()) {
@@ -228,7 +229,7 @@ void ZeltWaterfallSource::Deliver(const std::vector<E>& elements, bool enabled, 
         if (!IsWebAddress(video) || (!entry.hostAssetUrl.empty() && !IsWebAddress(entry.hostAssetUrl))) {
             Log::WarningFormat(
                 "[zelt] Skipping the {0} entry of {1}: its creatives are not http or https addresses.",
-                unitName, engine::net::EscapeForLog(element.appId));
+                unitName, engine::LogText::Cut(element.appId));
             continue;
         }
         entries.push_back(std::move(entry));
@@ -253,7 +254,7 @@ void ZeltWaterfallSource::ProcessResponse(const std::string& text) {
     if (response.appId != appId)
         Log::WarningFormat(
             "[zelt] Queue response has a different app id than queried!. Queried: `{0}` Got: `{1}`", appId,
-            engine::net::EscapeForLog(response.appId));
+            engine::LogText::Cut(response.appId));
     if (!configNode) return;
     const std::string bannerHost = configNode->bannerHtmlContainer;
     const bool wide = BannerController::GetSupportedBannerSize().width > 700;

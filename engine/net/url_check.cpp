@@ -1,5 +1,7 @@
 #include "engine/net/url_check.h"
 
+#include "engine/core/log_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -7,7 +9,6 @@ namespace engine::net {
 namespace {
 
 constexpr std::size_t kMaxUrlLength = 8192;
-constexpr std::size_t kMaxLoggedLength = 200;
 
 char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -62,23 +63,7 @@ std::string UrlRefusal(std::string_view url, std::initializer_list<std::string_v
 }
 
 std::string QuoteForLog(std::string_view text) {
-    return "'" + EscapeForLog(text) + "'";
-}
-
-std::string EscapeForLog(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size() && i < kMaxLoggedLength; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            out += escaped;
-        } else {
-            out += text[i];
-        }
-    }
-    if (text.size() > kMaxLoggedLength) out += "...";
-    return out;
+    return "'" + LogText::Cut(text) + "'";
 }
 
 }  // namespace engine::net

@@ -21,9 +21,7 @@ bool HasSpaceOrControl(std::string_view text);
 // the scheme is one of them, "://" and a host follow it, and the text is clean.
 std::string UrlRefusal(std::string_view url, std::initializer_list<std::string_view> allowedSchemes);
 
-// `text` made safe to print: quoted, control bytes escaped, cut to a readable length.
+// `text` made safe to print (engine::LogText::Cut) in single quotes.
 std::string QuoteForLog(std::string_view text);
-// The same without the quotes, for texts placed inside a message's own quotes.
-std::string EscapeForLog(std::string_view text);
 
 }  // namespace engine::net

@@ -1,4 +1,5 @@
 #include "framework/assets/asset_metadata.h"
+#include "engine/core/log_text.h"
 
 #include <array>
 #include <limits>
@@ -55,7 +56,7 @@ std::optional<AssetMetadata> AssetMetadata::FromJson(const std::string& text, co
     }
     if (!tree) {
         Log::ErrorFormat("The cache's meta file {0} is not valid JSON; it is ignored.",
-                         engine::net::EscapeForLog(origin));
+                         engine::LogText::Cut(origin));
         return std::nullopt;
     }
     AssetMetadata metadata;
@@ -71,15 +72,14 @@ std::optional<AssetMetadata> AssetMetadata::FromJson(const std::string& text, co
     auto extension = tree->GetProperty("fileExtension");
     if (!validVersion || !extension) {
         Log::ErrorFormat("The cache's meta file {0} lacks a valid version or extension; it is ignored.",
-                         engine::net::EscapeForLog(origin));
+                         engine::LogText::Cut(origin));
         return std::nullopt;
     }
     metadata.fileVersion = static_cast<uint32_t>(number);
     metadata.fileExtension = extension->Value();
     if (!IsKnownExtension(metadata.fileExtension)) {
         Log::ErrorFormat("The cache's meta file {0} names the unknown extension {1}; it is ignored.",
-                         engine::net::EscapeForLog(origin),
-                         engine::net::EscapeForLog(metadata.fileExtension));
+                         engine::LogText::Cut(origin), engine::LogText::Cut(metadata.fileExtension));
         return std::nullopt;
     }
     if (auto mime = tree->GetProperty("mimeType"); mime && mime->Value() != "null")

@@ -1,4 +1,5 @@
 #include "framework/assets/assets_service.h"
+#include "engine/core/log_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,7 +81,7 @@ void AssetsService::DownloadTemporaryResource(const std::string& url, uint32_t r
     }
     // Always the path without extension: the new sidecar must land where the lookup reads it.
     const std::string savePath = AssetsUtility::GetTemporarySavePathForUrl(url);
-    Log::InfoFormat("Downloading resource \"{0}\" from remote server...", engine::net::EscapeForLog(url));
+    Log::InfoFormat("Downloading resource \"{0}\" from remote server...", engine::LogText::Cut(url));
     auto request = std::make_shared<AssetFileDownloadRequest>(url, savePath, resourceVersion, Timeout());
     request->StartDownload(std::move(progressChangedTo), std::move(succeeded), std::move(failed));
 }
@@ -109,11 +110,11 @@ void AssetsService::LoadTemporary(const std::shared_ptr<AssetRequest>& request, 
     auto cached = Cache::GetCachedFilePathForUrl(url, resourceVersion, upToDate);
     if (upToDate && cached) {
         Log::InfoFormat("Will load resource '{0}' from local cache under path '{1}'.",
-                        engine::net::EscapeForLog(url), *cached);
+                        engine::LogText::Cut(url), *cached);
         AssetsResourcesLoader::LoadResourceFromFile(request, *cached, TargetDirectory::PersistentDataPath);
         return;
     }
-    Log::InfoFormat("Will download resource '{0}' from remote server.", engine::net::EscapeForLog(url));
+    Log::InfoFormat("Will download resource '{0}' from remote server.", engine::LogText::Cut(url));
     AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(
         request, AssetsUtility::GetTemporarySavePathForUrl(url), url, resourceVersion, Timeout());
 }

@@ -1,4 +1,5 @@
 #include "framework/assets/cache.h"
+#include "engine/core/log_text.h"
 
 #include <sys/stat.h>
 
@@ -86,7 +87,7 @@ std::optional<std::string> Cache::GetCachedFilePathForUrl(const std::string& rem
         Log::WarningFormat(
             "Cached resource for URL '{0}' version is higher than required. It can cause unexpected error in "
             "future updates.",
-            engine::net::EscapeForLog(remoteUrl));
+            engine::LogText::Cut(remoteUrl));
     return path;
 }
 

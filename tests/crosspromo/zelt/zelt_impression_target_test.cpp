@@ -98,7 +98,7 @@ TEST_F(ZeltImpressionTargetTest, AFailingServerIsLoggedOnceWithTheIdentifierMask
         EXPECT_EQ(message.text.find(kDeviceIdfa), std::string::npos) << message.text;
         if (message.text.rfind(
                 "[zelt] Impression event failed server-side.\nHttp code:InternalServerError\nMessage:\n"
-                "broken\\x1b[31m\nPayload: {",
+                "broken\\x1B[31m\nPayload: {",
                 0) == 0) {
             ++errors;
             EXPECT_NE(message.text.find(R"("tracking_idfa":"***")"), std::string::npos);
