@@ -7,11 +7,16 @@ namespace engine {
 
 namespace {
 std::atomic<ResourceId> nextId{1};
-// Resources may be dropped by whichever thread held the last reference.
-std::mutex releasedMutex;
-std::vector<std::pair<ResourceKind, ResourceId>>& Released() {
-    static std::vector<std::pair<ResourceKind, ResourceId>> list;
-    return list;
+// Resources may be dropped by whichever thread held the last reference, and as late as the
+// destruction of statics at exit (a function-local mesh made once): the registry is never
+// destroyed, so it outlives every resource whatever the order of static destruction.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::pair<ResourceKind, ResourceId>> released;
+};
+Registry& Released() {
+    static Registry* registry = new Registry;
+    return *registry;
 }
 }  // namespace
 
@@ -25,13 +30,15 @@ void GpuResource::ReleaseBackendCopy() {
     if (!knownToBackend) return;
     knownToBackend = false;
     uploadedVersion = 0;
-    std::lock_guard lock(releasedMutex);
-    Released().emplace_back(kind, id);
+    Registry& registry = Released();
+    std::lock_guard lock(registry.mutex);
+    registry.released.emplace_back(kind, id);
 }
 
 std::vector<std::pair<ResourceKind, ResourceId>> TakeReleasedResources() {
-    std::lock_guard lock(releasedMutex);
-    return std::exchange(Released(), {});
+    Registry& registry = Released();
+    std::lock_guard lock(registry.mutex);
+    return std::exchange(registry.released, {});
 }
 
 }  // namespace engine
