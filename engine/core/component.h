@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
+#include "engine/core/component_type.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -71,6 +73,22 @@ public:
     template <typename T>
     T* GetComponent() const;
 
+    // The class this component was made as (AddComponent<T>), and casts through its id.
+    ComponentType::Id TypeId() const { return madeAs; }
+    template <typename T>
+    bool IsExactType() const {
+        return madeAs != ComponentType::kUnknown ? madeAs == ComponentType::Of<T>()
+                                                 : typeid(*this) == typeid(T);
+    }
+    template <typename T>
+    T* As() {
+        return ComponentType::Cast<T>(this, madeAs);
+    }
+    template <typename T>
+    const T* As() const {
+        return ComponentType::Cast<T>(const_cast<Component*>(this), madeAs);
+    }
+
     enum : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
     bool Uses(uint8_t callback) const { return (unused & callback) == 0; }
 
@@ -79,6 +97,7 @@ private:
     friend class Runtime;
 
     GameObject* owner = nullptr;
+    ComponentType::Id madeAs = ComponentType::kUnknown;
     bool enabled = true;
     bool awoken = false;
     bool started = false;

@@ -40,6 +40,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        component->madeAs = ComponentType::Of<T>();
         Attach(std::move(component));
         return raw;
     }
@@ -47,14 +48,16 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+            if (!c->IsDestroying())
+                if (T* t = c->template As<T>()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+            if (!c->IsDestroying())
+                if (T* t = c->template As<T>()) out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth-first.

@@ -349,7 +349,7 @@ int PhysicsWorld::State::FindBody(const Collider& c) const {
     if (liveBodies == 0) return -1;
     for (const Transform* t = &c.transform(); t; t = t->Parent())
         for (const auto& component : t->gameObject().Components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            auto* rb = component->As<Rigidbody>();
             if (rb && rb->world == &owner && rb->slot >= 0) return rb->slot;
         }
     return -1;

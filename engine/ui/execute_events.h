@@ -14,7 +14,7 @@ public:
     template <typename Handler>
     static bool CanHandle(const GameObject& object) {
         for (auto& c : object.Components())
-            if (!c->IsDestroying() && c->IsActiveAndEnabled() && dynamic_cast<Handler*>(c.get())) return true;
+            if (!c->IsDestroying() && c->IsActiveAndEnabled() && c->template As<Handler>()) return true;
         return false;
     }
 
@@ -32,13 +32,13 @@ public:
         if (!target || target->IsDestroying()) return false;
         std::vector<Ref<Component>> handlers;
         for (auto& c : target->Components())
-            if (dynamic_cast<Handler*>(c.get())) handlers.emplace_back(c.get());
+            if (c->template As<Handler>()) handlers.emplace_back(c.get());
         bool any = false;
         for (auto& ref : handlers) {
             Component* c = ref.Get();
             if (!c || c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
             any = true;
-            call(*dynamic_cast<Handler*>(c));
+            call(*c->template As<Handler>());
         }
         return any;
     }
