@@ -290,6 +290,9 @@ int Program::Run() {
         if (backend && !options.screenshotFile.empty() && options.frames)
             backend->ScreenshotAtFrame(options.screenshotFile, *options.frames);
     }
+    // A headless run with no screenshot shows its frames to no one: no drawing work at all.
+    if (options.headless && options.screenshotFile.empty())
+        if (engine::RenderSystem* render = engine::RenderSystem::Current()) render->SetDrawNothing(true);
     // The framework: its types, the path cache before the first scene, and after it the main
     // thread and `Core`, which loads its configuration and starts its services.
     Veldane::RegisterCoreTypes();

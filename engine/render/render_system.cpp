@@ -161,7 +161,7 @@ void RenderSystem::CollectDrawables() {
 
     for (Renderer* r : InstanceList<Renderer>::Items()) {
         r->visible = false;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+        if (auto* mr = r->As<MeshRenderer>()) {
             std::shared_ptr<Mesh> mesh = mr->DrawnMesh();
             const auto& slots = mr->sharedMaterials();
             bool anyMaterial =
@@ -225,7 +225,7 @@ void RenderSystem::CollectDrawables() {
             auto list = [](FrameCamera& cam, uint32_t i) { cam.polylineDraws.push_back(i); };
             r->visible = cull(d, nullptr, emit, list);
         };
-        if (auto* t = dynamic_cast<TrailRenderer*>(r)) {
+        if (auto* t = r->As<TrailRenderer>()) {
             std::vector<Vector3> points;
             points.reserve(t->Points().size());
             // Newest first, so the start width and colour sit at the object.
@@ -233,7 +233,7 @@ void RenderSystem::CollectDrawables() {
                 points.push_back(it->position);
             polyline(PolylineKind::Trail, std::move(points), t->startWidth, t->endWidth, t->startColor,
                      t->endColor, false);
-        } else if (auto* l = dynamic_cast<LineRenderer*>(r)) {
+        } else if (auto* l = r->As<LineRenderer>()) {
             polyline(PolylineKind::Line, l->WorldPositions(), l->startWidth * l->widthMultiplier,
                      l->endWidth * l->widthMultiplier, l->startColor, l->endColor, l->loop);
         }
@@ -374,12 +374,23 @@ void RenderSystem::SyncResources() {
     SyncSheet(frame.globals);
 }
 
+bool RenderSystem::CurrentDrawsNothing() {
+    const RenderSystem* system = Current();
+    return system && system->drawNothing;
+}
+
 void RenderSystem::Render() {
     // Dropping last frame's references first lets resources that went away be destroyed below.
     frame.Clear();
     stats = {};
     frame.frameCount = Time::FrameCount();
     stats.frame = frame.frameCount;
+    if (drawNothing) {
+        pendingInstanced.clear();
+        pendingProcedural.clear();
+        SyncResources();  // the frame is empty: this only drops released copies
+        return;
+    }
 
     BuildCameras();
     CollectDrawables();

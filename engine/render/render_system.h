@@ -54,6 +54,14 @@ public:
     void LateUpdate() override;
     void Render() override;
 
+    // "Draw nothing": no frame is collected or handed to the backend (a headless run that shows
+    // nothing to anyone); queued draws are dropped and released resources still leave the backend.
+    // Components that prepare drawing work (grass culling) ask DrawsNothing and skip it too.
+    void SetDrawNothing(bool value) { drawNothing = value; }
+    bool DrawsNothing() const { return drawNothing; }
+    // Whether the current runtime's render system draws nothing (false without one).
+    static bool CurrentDrawsNothing();
+
     // The frame last handed to the backend (its pointers are only good until game code runs).
     const RenderFrame& LastFrame() const { return frame; }
     const RenderStats& LastStats() const { return stats; }
@@ -79,6 +87,7 @@ private:
     std::vector<InstancedDraw> pendingInstanced;
     std::vector<ProceduralDraw> pendingProcedural;
     std::unordered_set<ResourceId> known;  // ids the backend holds a copy of
+    bool drawNothing = false;
 };
 
 }  // namespace engine
