@@ -155,14 +155,14 @@ void Runtime::ComponentList::Remove(Component* c) {
     int i = c->listSlots[slot];
     if (i >= 0 && i < static_cast<int>(items.size()) && items[i] == c) {
         items[i] = nullptr;
-        holes = true;
+        ++holes;
     }
     c->listSlots[slot] = -1;
 }
 
 void Runtime::ComponentList::Compact() {
-    if (!holes) return;
-    holes = false;
+    if (holes == 0 || holes * 4 <= items.size()) return;
+    holes = 0;
     size_t w = 0;
     for (size_t r = 0; r < items.size(); ++r) {
         if (!items[r]) continue;

@@ -151,9 +151,12 @@ private:
     // Every awoken component (for application events), and one list per frame callback. A
     // component leaves a callback's list the first time it turns out not to override it, so
     // thousands of components without an Update cost nothing per frame.
+    // A component that leaves a list leaves a hole that walks skip; the list closes its holes
+    // (keeping its order, which callbacks run in) once they pass a quarter of it, so removing is
+    // constant time whatever the list's length.
     struct ComponentList {
         std::vector<Component*> items;
-        bool holes = false;
+        size_t holes = 0;
         int slot = 0;
         void Add(Component* c);
         void Remove(Component* c);

@@ -6,24 +6,53 @@
 
 namespace engine {
 
+void Transform::MarkDirty() {
+    if (!clean) return;
+    clean = false;
+    known = 0;
+    for (Transform* child : children)
+        if (child) child->MarkDirty();
+}
+
+void Transform::MarkRead() const {
+    for (const Transform* t = this; t && !t->clean; t = t->parent) t->clean = true;
+}
+
 Vector3 Transform::Position() const {
-    return parent ? parent->TransformPoint(localPosition) : localPosition;
+    if (!(known & kPositionKnown)) {
+        worldPosition = parent ? parent->TransformPoint(localPosition) : localPosition;
+        MarkRead();
+        known |= kPositionKnown;
+    }
+    return worldPosition;
 }
 
 Quaternion Transform::Rotation() const {
-    return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    if (!(known & kRotationKnown)) {
+        worldRotation = parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+        MarkRead();
+        known |= kRotationKnown;
+    }
+    return worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent ? parent->LossyScale() * localScale : localScale;
+    if (!(known & kScaleKnown)) {
+        worldScale = parent ? parent->LossyScale() * localScale : localScale;
+        MarkRead();
+        known |= kScaleKnown;
+    }
+    return worldScale;
 }
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    MarkDirty();
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * world) : glm::normalize(world);
+    MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
@@ -40,9 +69,14 @@ void Transform::SetForward(const Vector3& forward) {
 }
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
-    Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(Matrix4x4(1.f), localScale);
-    return parent ? parent->LocalToWorldMatrix() * local : local;
+    if (!(known & kMatrixKnown)) {
+        Matrix4x4 local = glm::translate(Matrix4x4(1.f), localPosition) * glm::mat4_cast(localRotation) *
+                          glm::scale(Matrix4x4(1.f), localScale);
+        worldMatrix = parent ? parent->LocalToWorldMatrix() * local : local;
+        MarkRead();
+        known |= kMatrixKnown;
+    }
+    return worldMatrix;
 }
 
 Matrix4x4 Transform::WorldToLocalMatrix() const {
@@ -74,8 +108,10 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
     Quaternion q = Quat::Euler(eulerDegrees);
     if (worldSpace)
         SetRotation(q * Rotation());
-    else
+    else {
         localRotation = glm::normalize(localRotation * q);
+        MarkDirty();
+    }
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
@@ -103,20 +139,25 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vector3 s = LossyScale();
     if (parent) parent->RemoveChild(this);
     parent = newParent;
-    if (parent) parent->children.push_back(this);
+    if (parent) {
+        slotInParent = static_cast<int>(parent->children.size());
+        parent->children.push_back(this);
+    }
+    MarkDirty();
     if (worldPositionStays) {
         SetPosition(p);
         SetRotation(r);
         Vector3 ps = parent ? parent->LossyScale() : Vec3::one;
         auto safeDiv = [](float a, float b) { return b != 0.f ? a / b : a; };
         localScale = {safeDiv(s.x, ps.x), safeDiv(s.y, ps.y), safeDiv(s.z, ps.z)};
+        MarkDirty();
     }
     owner->OnParentChanged();
 }
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount()) return nullptr;
-    return children[index];
+    return Children()[index];
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -125,7 +166,7 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         const Transform* found = nullptr;
-        for (Transform* c : t->children)
+        for (Transform* c : t->Children())
             if (c->gameObject().GetName() == name) {
                 found = c;
                 break;
@@ -146,17 +187,23 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 int Transform::GetSiblingIndex() const {
     if (!parent) return 0;
-    for (size_t i = 0; i < parent->children.size(); ++i)
-        if (parent->children[i] == this) return static_cast<int>(i);
+    const std::vector<Transform*>& siblings = parent->Children();
+    if (slotInParent >= 0 && slotInParent < static_cast<int>(siblings.size()) &&
+        siblings[slotInParent] == this)
+        return slotInParent;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i] == this) return static_cast<int>(i);
     return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent) return;
+    parent->Children();
     auto& c = parent->children;
     c.erase(std::find(c.begin(), c.end(), this));
     index = std::clamp(index, 0, static_cast<int>(c.size()));
     c.insert(c.begin() + index, this);
+    parent->RenumberChildren();
 }
 
 void Transform::SetAsLastSibling() {
@@ -167,8 +214,28 @@ void Transform::SetAsFirstSibling() {
 }
 
 void Transform::RemoveChild(Transform* child) {
+    const int slot = child->slotInParent;
+    child->slotInParent = -1;
+    if (slot >= 0 && slot < static_cast<int>(children.size()) && children[slot] == child) {
+        children[slot] = nullptr;
+        ++childHoles;
+        return;
+    }
     auto it = std::find(children.begin(), children.end(), child);
-    if (it != children.end()) children.erase(it);
+    if (it != children.end()) {
+        *it = nullptr;
+        ++childHoles;
+    }
+}
+
+void Transform::CloseChildHoles() const {
+    std::erase(children, nullptr);
+    childHoles = 0;
+    RenumberChildren();
+}
+
+void Transform::RenumberChildren() const {
+    for (size_t i = 0; i < children.size(); ++i) children[i]->slotInParent = static_cast<int>(i);
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent, with the hierarchy.
-// World values are computed from the parent chain on demand.
+// World values are computed from the parent chain when first read and kept until a change of
+// this transform or an ancestor (position, rotation, scale, parent) marks them dirty; a mark
+// stops at a transform already dirty, whose descendants are dirty too, so marking a subtree is
+// paid for once between reads.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,11 +26,23 @@ public:
     const Vector3& LocalPosition() const { return localPosition; }
     const Quaternion& LocalRotation() const { return localRotation; }
     const Vector3& LocalScale() const { return localScale; }
-    void SetLocalPosition(const Vector3& p) { localPosition = p; }
-    void SetLocalRotation(const Quaternion& r) { localRotation = glm::normalize(r); }
-    void SetLocalScale(const Vector3& s) { localScale = s; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition = p;
+        MarkDirty();
+    }
+    void SetLocalRotation(const Quaternion& r) {
+        localRotation = glm::normalize(r);
+        MarkDirty();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale = s;
+        MarkDirty();
+    }
     Vector3 LocalEulerAngles() const { return Quat::ToEuler(localRotation); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation = Quat::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localRotation = Quat::Euler(e);
+        MarkDirty();
+    }
 
     // World values.
     Vector3 Position() const;
@@ -62,9 +78,12 @@ public:
     Transform& Root();
     // With worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
-    int ChildCount() const { return static_cast<int>(children.size()); }
+    int ChildCount() const { return static_cast<int>(Children().size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& Children() const { return children; }
+    const std::vector<Transform*>& Children() const {
+        if (childHoles > 0) CloseChildHoles();
+        return children;
+    }
     // Direct child by name, or a '/'-separated path of names.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& other) const;  // true for itself too
@@ -76,14 +95,34 @@ public:
 private:
     friend class GameObject;
     friend class Runtime;
+    // Leaves a hole in `children` (constant time, so a flush that destroys many children of one
+    // parent pays one pass); the next read of the children closes the holes in order.
     void RemoveChild(Transform* child);
+    void CloseChildHoles() const;
+    void RenumberChildren() const;
+    void MarkDirty();
+    void MarkRead() const;
+
+    enum : uint8_t { kMatrixKnown = 1, kPositionKnown = 2, kRotationKnown = 4, kScaleKnown = 8 };
 
     GameObject* owner;
     Vector3 localPosition{0.f};
     Quaternion localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 localScale{1.f};
     Transform* parent = nullptr;
-    std::vector<Transform*> children;
+    mutable std::vector<Transform*> children;
+    mutable size_t childHoles = 0;
+    mutable int slotInParent = -1;  // where this is in parent->children while that is current
+
+    // World values as last computed. Clean means something below may hold a known value, so a
+    // change here must be passed down; a transform that is not clean has no known values and
+    // neither has any descendant. A clean transform's parent is clean.
+    mutable Matrix4x4 worldMatrix{1.f};
+    mutable Vector3 worldPosition{0.f};
+    mutable Quaternion worldRotation{1.f, 0.f, 0.f, 0.f};
+    mutable Vector3 worldScale{1.f};
+    mutable uint8_t known = 0;
+    mutable bool clean = false;
 };
 
 }  // namespace engine
