@@ -127,14 +127,20 @@ void EventSystem::ProcessMouse(const InputSystem& input) {
     data.pointerId = PointerEventData::kMouseLeftId;
     data.button = InputButton::Left;
     Vector2 position = input.MousePosition();
+    const bool firstSeen = !mouseSeen;
     data.delta = mouseSeen ? position - lastMousePosition : Vector2(0.f);
     data.position = position;
     data.used = false;
     lastMousePosition = position;
     mouseSeen = true;
-    Raycast(data);
-    ProcessPress(data, input.GetMouseButtonDown(0), input.GetMouseButtonUp(0), false);
-    if (input.GetMouseButton(0)) ProcessDrag(data);
+    const bool pressed = input.GetMouseButtonDown(0);
+    const bool released = input.GetMouseButtonUp(0);
+    const bool held = input.GetMouseButton(0);
+    // A still mouse with no button down or changing sends no event, so the interface (a walk
+    // of every canvas) is only raycast when one could be sent.
+    if (firstSeen || pressed || released || held || data.delta != Vector2(0.f)) Raycast(data);
+    ProcessPress(data, pressed, released, false);
+    if (held) ProcessDrag(data);
 }
 
 void EventSystem::DeselectIfSelectionChanged(GameObject* current) {
