@@ -62,10 +62,11 @@ int ComputeShader::RegisterKernel(std::string kernelName, glm::uvec3 size, Compu
         if (kernels[i].name == kernelName) {
             kernels[i].groupSize = size;
             kernels[i].function = std::move(function);
+            kernels[i].dispatchFunction = nullptr;  // it stood for the function replaced
             return static_cast<int>(i);
         }
     }
-    kernels.push_back({std::move(kernelName), size, std::move(function), {}, {}, 0});
+    kernels.push_back({std::move(kernelName), size, std::move(function), {}, {}, {}, 0});
     return static_cast<int>(kernels.size()) - 1;
 }
 
@@ -74,6 +75,12 @@ int ComputeShader::RegisterKernel(std::string kernelName, glm::uvec3 size, Compu
     int kernel = RegisterKernel(std::move(kernelName), size, std::move(function));
     if (kernel >= 0) SetKernelGlsl(kernel, std::move(glslSource));
     return kernel;
+}
+
+bool ComputeShader::SetKernelDispatchFunction(int kernel, ComputeDispatchFunction function) {
+    if (!CheckKernel(kernel, "SetKernelDispatchFunction")) return false;
+    kernels[kernel].dispatchFunction = std::move(function);
+    return true;
 }
 
 bool ComputeShader::SetKernelGlsl(int kernel, std::string glslSource) {
@@ -206,6 +213,10 @@ void ComputeShader::RunOnCpu(int kernel, glm::uvec3 groups) const {
     ComputeKernelContext context(values, k.bindings, groups, k.groupSize);
     ComputeThreadId id;
     try {
+        if (k.dispatchFunction) {
+            k.dispatchFunction(context);
+            return;
+        }
         for (uint32_t gz = 0; gz < groups.z; ++gz)
             for (uint32_t gy = 0; gy < groups.y; ++gy)
                 for (uint32_t gx = 0; gx < groups.x; ++gx) {

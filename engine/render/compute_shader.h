@@ -82,6 +82,9 @@ private:
 };
 
 using ComputeKernelFunction = std::function<void(const ComputeKernelContext&, const ComputeThreadId&)>;
+// A whole dispatch on the CPU in one call: what running the kernel's function for every thread,
+// in order, does, but free to walk its data in one loop (ThreadGroups gives the dispatch size).
+using ComputeDispatchFunction = std::function<void(const ComputeKernelContext&)>;
 
 class ComputeShader {
 public:
@@ -99,6 +102,10 @@ public:
     int RegisterKernel(std::string kernelName, glm::uvec3 threadGroupSize, ComputeKernelFunction function);
     int RegisterKernel(std::string kernelName, glm::uvec3 threadGroupSize, ComputeKernelFunction function,
                        std::string glslSource);
+    // Gives a registered kernel a CPU function for whole dispatches, used in place of the
+    // per-thread one (which stays the reference); empty removes it. False (logged) for an
+    // unknown kernel index.
+    bool SetKernelDispatchFunction(int kernel, ComputeDispatchFunction function);
     // Gives a registered kernel GLSL compute source (empty removes it); false (logged) for an
     // unknown kernel index.
     bool SetKernelGlsl(int kernel, std::string glslSource);
@@ -143,6 +150,7 @@ private:
         std::string name;
         glm::uvec3 groupSize;
         ComputeKernelFunction function;
+        ComputeDispatchFunction dispatchFunction;
         PropertySheet bindings;
         std::string glsl;
         uint64_t glslSerial = 0;

@@ -19,6 +19,8 @@ void GrassCellGrid::Build(std::span<const engine::Vector3> positions, float cell
     cellPosWSsList.clear();
     sorted.clear();
     cellStart.assign(1, 0);
+    cellMin.clear();
+    cellMax.clear();
     if (positions.empty()) {
         cellCountX = cellCountZ = 0;
         minX = minZ = maxX = maxZ = 0.f;
@@ -70,9 +72,18 @@ void GrassCellGrid::Build(std::span<const engine::Vector3> positions, float cell
     }
     sorted.reserve(positions.size());
     cellStart.reserve(cellPosWSsList.size() + 1);
+    cellMin.reserve(cellPosWSsList.size());
+    cellMax.reserve(cellPosWSsList.size());
     for (const auto& cell : cellPosWSsList) {
         sorted.insert(sorted.end(), cell.begin(), cell.end());
         cellStart.push_back(static_cast<int>(sorted.size()));
+        engine::Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (const engine::Vector3& p : cell) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        cellMin.push_back(lo);
+        cellMax.push_back(hi);
     }
 }
 

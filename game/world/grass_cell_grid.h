@@ -49,6 +49,9 @@ public:
     // Index in the sorted array of the cell's first blade.
     int CellStart(int cell) const { return cellStart[cell]; }
     engine::Vector3 CellCenter(int cell) const;
+    // The box of the cell's blade positions, y included (empty cells: an inverted box).
+    const engine::Vector3& CellMin(int cell) const { return cellMin[static_cast<size_t>(cell)]; }
+    const engine::Vector3& CellMax(int cell) const { return cellMax[static_cast<size_t>(cell)]; }
     engine::Vector3 CellTestSize() const;
 
     int cellCountX = -1;
@@ -61,4 +64,5 @@ public:
 
 private:
     std::vector<int> cellStart;  // prefix sums of the cells' counts, one more than the cells
+    std::vector<engine::Vector3> cellMin, cellMax;
 };

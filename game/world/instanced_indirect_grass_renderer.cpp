@@ -1,5 +1,6 @@
 #include "game/world/instanced_indirect_grass_renderer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "engine/core/templates.h"
 #include "engine/render/geometry_utility.h"
 #include "engine/render/graphics.h"
+#include "engine/render/render_system.h"
 #include "engine/render/shader.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/system_info.h"
@@ -75,6 +77,143 @@ void CullBlade(const engine::ComputeKernelContext& context, const engine::Comput
     if (InstancedIndirectGrassRenderer::IsBladeVisible(values.viewProjection, values.maxDrawDistance,
                                                        blades[static_cast<size_t>(index)]))
         values.visible->Append(static_cast<uint32_t>(index));
+}
+
+// The culling kernel's whole dispatch on the CPU, with CullBlade's result (the same ids in the
+// same order). The renderer leaves hints for the dispatches it is about to make: which stretches
+// of the sorted blades lie in cells wholly inside the predicate's volume (taken without a test)
+// or wholly outside it (skipped); the rest is tested blade by blade in one tight loop. Hints for
+// other values (another matrix, buffer or distance) are ignored and every blade is tested.
+struct CullingSpan {
+    int64_t start = 0;
+    int64_t end = 0;
+    enum Side : uint8_t { Outside, Inside, Crossing } side = Crossing;
+};
+struct CullingHints {
+    const engine::ComputeBuffer* positions = nullptr;
+    engine::Matrix4x4 viewProjection{1.f};
+    float maxDrawDistance = 0.f;
+    std::vector<CullingSpan> spans;  // ascending, not overlapping
+};
+CullingHints& Hints() {
+    static CullingHints hints;
+    return hints;
+}
+
+// Where a box of blade positions stands for IsBladeVisible: every blade passes (Inside), every
+// blade fails (Outside), or it cannot tell. Each of the predicate's conditions is linear in the
+// position, so its extremes over the box are at corners; a margin far above float rounding keeps
+// blades near a boundary on the tested side.
+CullingSpan::Side Classify(const engine::Matrix4x4& m, float maxDistance, const engine::Vector3& lo,
+                           const engine::Vector3& hi) {
+    if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return CullingSpan::Crossing;
+    struct Range {
+        double min, max, scale;
+    };
+    // Row r of the matrix (clip component r) plus k times row w, over the box.
+    auto range = [&](int r, double k, double sign) {
+        Range out{0.0, 0.0, 0.0};
+        for (int j = 0; j < 4; ++j) {
+            const double a = sign * m[j][r] + k * m[j][3];
+            if (j == 3) {
+                out.min += a;
+                out.max += a;
+                out.scale += std::abs(m[j][r]) + std::abs(k * m[j][3]);
+                continue;
+            }
+            const double l = a * lo[j], h = a * hi[j];
+            out.min += std::min(l, h);
+            out.max += std::max(l, h);
+            out.scale +=
+                (std::abs(m[j][r]) + std::abs(k * m[j][3])) * std::max(std::abs(lo[j]), std::abs(hi[j]));
+        }
+        return out;
+    };
+    const double margin = static_cast<double>(kClipMargin);
+    const Range w = range(3, 0.0, 1.0);
+    // Each condition as "value >= 0"; w > 0 is one with a strict bound, kept by the margin.
+    const Range conditions[] = {
+        w,
+        {static_cast<double>(maxDistance) - w.max, static_cast<double>(maxDistance) - w.min,
+         w.scale + std::abs(static_cast<double>(maxDistance))},
+        range(0, margin, -1.0),  // 1.1 w - x
+        range(0, margin, 1.0),   // 1.1 w + x
+        range(1, margin, -1.0),
+        range(1, margin, 1.0),
+        range(2, 1.0, -1.0),  // w - z
+    };
+    bool inside = true;
+    for (const Range& c : conditions) {
+        const double tolerance = 1e-4 * c.scale + 1e-6;
+        if (c.max < -tolerance) return CullingSpan::Outside;
+        if (!(c.min > tolerance)) inside = false;
+    }
+    return inside ? CullingSpan::Inside : CullingSpan::Crossing;
+}
+
+void CullRun(const engine::ComputeKernelContext& context) {
+    const CullingIds& ids = Ids();
+    engine::ComputeBuffer* positions = context.GetBuffer(ids.allPositions);
+    engine::ComputeBuffer* visible = context.GetBuffer(ids.visibleIds);
+    if (!positions || !visible) return;
+    const engine::Matrix4x4 viewProjection = context.GetMatrix("_VPMatrix");
+    const float maxDistance = context.GetFloat(ids.maxDrawDistance);
+    const int64_t start = context.GetInt(ids.startOffset);
+    const int64_t length = context.GetInt(ids.runLength);
+    const glm::uvec3 groups = context.ThreadGroups(), size = context.ThreadGroupSize();
+    const int64_t threads = static_cast<int64_t>(groups.x) * groups.y * groups.z * size.x * size.y * size.z;
+    const auto blades = std::as_const(*positions).As<engine::Vector3>();
+    // Thread t tests blade start + t while t < length and the blade lies in the buffer.
+    const int64_t begin = std::max<int64_t>(start, 0);
+    const int64_t end =
+        std::min<int64_t>(start + std::min(length, threads), static_cast<int64_t>(blades.size()));
+    if (begin >= end) return;
+
+    const bool wordIds = visible->stride() == static_cast<int>(sizeof(uint32_t));
+    uint32_t n = visible->CounterValue();
+    const std::span<uint32_t> out = wordIds ? visible->As<uint32_t>() : std::span<uint32_t>();
+    const uint32_t capacity =
+        static_cast<uint32_t>(std::min<size_t>(out.size(), static_cast<size_t>(visible->count())));
+    auto take = [&](int64_t from, int64_t to, bool test) {
+        if (!wordIds || capacity - n < static_cast<uint64_t>(to - from)) {
+            // Near full (or ids of another size): one Append at a time, which stops when full.
+            visible->SetCounterValue(n);
+            for (int64_t i = from; i < to; ++i)
+                if (!test || InstancedIndirectGrassRenderer::IsBladeVisible(viewProjection, maxDistance,
+                                                                            blades[static_cast<size_t>(i)]))
+                    visible->Append(static_cast<uint32_t>(i));
+            n = visible->CounterValue();
+            return;
+        }
+        if (!test) {
+            for (int64_t i = from; i < to; ++i) out[n++] = static_cast<uint32_t>(i);
+            return;
+        }
+        for (int64_t i = from; i < to; ++i) {
+            out[n] = static_cast<uint32_t>(i);
+            n += InstancedIndirectGrassRenderer::IsBladeVisible(viewProjection, maxDistance,
+                                                                blades[static_cast<size_t>(i)])
+                     ? 1u
+                     : 0u;
+        }
+    };
+
+    const CullingHints& hints = Hints();
+    int64_t at = begin;
+    if (hints.positions == positions && hints.maxDrawDistance == maxDistance &&
+        hints.viewProjection == viewProjection) {
+        auto span = std::lower_bound(hints.spans.begin(), hints.spans.end(), begin,
+                                     [](const CullingSpan& s, int64_t i) { return s.end <= i; });
+        for (; span != hints.spans.end() && span->start < end; ++span) {
+            const int64_t from = std::max(span->start, at), to = std::min(span->end, end);
+            if (from >= to) continue;
+            if (at < from) take(at, from, true);
+            if (span->side != CullingSpan::Outside) take(from, to, span->side == CullingSpan::Crossing);
+            at = to;
+        }
+    }
+    if (at < end) take(at, end, true);
+    visible->SetCounterValue(n);
 }
 
 // The culling kernel on the GPU: CullBlade and IsBladeVisible in GLSL, step for step.
@@ -192,8 +331,11 @@ void InstancedIndirectGrassRenderer::RegisterShaders() {
 
 std::shared_ptr<engine::ComputeShader> InstancedIndirectGrassRenderer::CullingShader() {
     auto shader = engine::ComputeShader::Find(kCullingShaderName);
-    if (!shader->HasKernel(kCullingKernelName))
-        shader->RegisterKernel(kCullingKernelName, {kThreadGroupSize, 1, 1}, CullBlade, kCullingGlsl);
+    if (!shader->HasKernel(kCullingKernelName)) {
+        const int kernel =
+            shader->RegisterKernel(kCullingKernelName, {kThreadGroupSize, 1, 1}, CullBlade, kCullingGlsl);
+        shader->SetKernelDispatchFunction(kernel, CullRun);
+    }
     RegisterShaders();
     return shader;
 }
@@ -290,6 +432,8 @@ void InstancedIndirectGrassRenderer::LateUpdate() {
     visibleCellIDList.clear();
     lastDispatches.clear();
     if (!allInstancesPosWSBuffer || !visibleInstancesOnlyPosWSIDBuffer || !argsBuffer) return;
+    // Nothing is drawn: the buffers above are current, so a later drawn frame culls correctly.
+    if (engine::RenderSystem::CurrentDrawsNothing()) return;
 
     const float farClip = camera->farClipPlane;
     camera->farClipPlane = drawDistance;
@@ -298,18 +442,37 @@ void InstancedIndirectGrassRenderer::LateUpdate() {
     grid.CollectVisibleCells(cameraFrustumPlanes, visibleCellIDList);
 
     engine::ComputeShader* shader = cullingComputeShaderBase.get();
+    const engine::Matrix4x4 viewProjection = camera->projectionMatrix() * camera->worldToCameraMatrix();
     if (shader) {
-        shader->SetMatrix("_VPMatrix", camera->projectionMatrix() * camera->worldToCameraMatrix());
+        shader->SetMatrix("_VPMatrix", viewProjection);
         shader->SetFloat("_MaxDrawDistance", drawDistance);
     }
     visibleInstancesOnlyPosWSIDBuffer->SetCounterValue(0);
     grid.BuildRuns(visibleCellIDList, shouldBatchDispatch, lastDispatches);
-    if (shader)
+    if (shader) {
+        // Which visible cells the CPU kernel may take or skip whole (the GPU tests every blade).
+        CullingHints& hints = Hints();
+        hints.positions = allInstancesPosWSBuffer.get();
+        hints.viewProjection = viewProjection;
+        hints.maxDrawDistance = drawDistance;
+        hints.spans.clear();
+        for (int cell : visibleCellIDList) {
+            const int64_t start = grid.CellStart(cell), end = start + grid.CellBladeCount(cell);
+            if (start >= end) continue;
+            const CullingSpan::Side side =
+                Classify(viewProjection, drawDistance, grid.CellMin(cell), grid.CellMax(cell));
+            if (!hints.spans.empty() && hints.spans.back().end == start && hints.spans.back().side == side)
+                hints.spans.back().end = end;
+            else
+                hints.spans.push_back({start, end, side});
+        }
         for (const GrassCellGrid::Run& run : lastDispatches) {
             shader->SetInt("_StartOffset", run.start);
             shader->SetInt("_RunLength", run.count);
             if (run.count > 0 && run.groups > 0) shader->Dispatch(kCullingKernel, run.groups, 1, 1);
         }
+        hints.positions = nullptr;
+    }
     engine::ComputeBuffer::CopyCount(*visibleInstancesOnlyPosWSIDBuffer, *argsBuffer, 4);
 
     if (engine::SystemInfo::SupportsInstancing() && instanceMaterialBase) {
