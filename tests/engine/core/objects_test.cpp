@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/core/runtime.h"
 #include "engine/core/templates.h"
@@ -387,6 +389,85 @@ TEST_F(ObjectsTest, ComponentLookupsInTheHierarchy) {
     EXPECT_EQ(leaf->GetComponentInParent<Host>(true), leafHost);
     EXPECT_EQ(root->GetComponentsInChildren<Host>().size(), 1u);
     EXPECT_EQ(root->GetComponentsInChildren<Host>(true).size(), 2u);
+}
+
+// A class family for the lookups by type id: an interface, a base with a second interface of its
+// own, a derived class, and an unrelated class.
+struct Pooled {
+    virtual ~Pooled() = default;
+    virtual int Slot() const = 0;
+};
+struct Tinted {
+    virtual ~Tinted() = default;
+    int tint = 3;
+};
+class Body : public Component, public Tinted {};
+class Mower : public Body, public Pooled {
+public:
+    int Slot() const override { return 7; }
+};
+class Sign : public Component {};
+
+TEST_F(ObjectsTest, ComponentsAreFoundByTheirClassItsBasesAndItsInterfaces) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    auto* sign = a->AddComponent<Sign>();
+    auto* mower = a->AddComponent<Mower>();
+    auto* body = b->AddComponent<Body>();
+    // Asked twice on each object: the second answer comes from what the first learnt.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(a->GetComponent<Mower>(), mower);
+        EXPECT_EQ(a->GetComponent<Body>(), mower);
+        EXPECT_EQ(a->GetComponent<Sign>(), sign);
+        EXPECT_EQ(a->GetComponent<Component>(), sign) << "the first component of any kind";
+        ASSERT_NE(a->GetComponent<Pooled>(), nullptr);
+        EXPECT_EQ(a->GetComponent<Pooled>()->Slot(), 7) << "an interface not first among the bases";
+        EXPECT_EQ(a->GetComponent<Tinted>(), static_cast<Tinted*>(mower));
+        EXPECT_EQ(a->GetComponent<Tinted>()->tint, 3);
+        EXPECT_EQ(b->GetComponent<Body>(), body);
+        EXPECT_EQ(b->GetComponent<Mower>(), nullptr) << "a base is not its derived class";
+        EXPECT_EQ(b->GetComponent<Pooled>(), nullptr);
+        EXPECT_EQ(b->GetComponent<Sign>(), nullptr);
+        EXPECT_EQ(a->GetComponents<Body>().size(), 1u);
+        EXPECT_EQ(a->GetComponents<Component>().size(), 2u);
+    }
+    EXPECT_TRUE(mower->IsExactType<Mower>());
+    EXPECT_FALSE(mower->IsExactType<Body>());
+    EXPECT_TRUE(body->IsExactType<Body>());
+    EXPECT_NE(mower->TypeId(), body->TypeId());
+    EXPECT_EQ(mower->TypeId(), a->GetComponent<Body>()->TypeId());
+    Destroy(mower);
+    Step();
+    EXPECT_EQ(a->GetComponent<Body>(), nullptr);
+    EXPECT_EQ(a->GetComponent<Pooled>(), nullptr);
+}
+
+TEST_F(ObjectsTest, DestroyingManyChildrenKeepsTheOrderOfTheOthers) {
+    GameObject* parent = GameObject::Create("parent");
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 12; ++i) {
+        children.push_back(GameObject::Create("c" + std::to_string(i)));
+        children.back()->transform().SetParent(&parent->transform());
+        children.back()->AddComponent<Host>();
+    }
+    for (int i : {0, 3, 4, 5, 11}) Destroy(children[static_cast<size_t>(i)]);
+    // A child leaving for another parent in the same frame, and one coming in.
+    children[7]->transform().SetParent(nullptr);
+    GameObject* late = GameObject::Create("late");
+    late->transform().SetParent(&parent->transform());
+    Step();
+    std::vector<std::string> names;
+    for (Transform* t : parent->transform().Children()) names.push_back(t->gameObject().GetName());
+    EXPECT_THAT(names, ElementsAre("c1", "c2", "c6", "c8", "c9", "c10", "late"));
+    EXPECT_EQ(parent->transform().ChildCount(), 7);
+    EXPECT_EQ(parent->transform().GetChild(2), &children[6]->transform());
+    EXPECT_EQ(children[8]->transform().GetSiblingIndex(), 3);
+    EXPECT_EQ(late->transform().GetSiblingIndex(), 6);
+    EXPECT_EQ(parent->GetComponentInChildren<Host>(), children[1]->GetComponent<Host>());
+    children[9]->transform().SetAsFirstSibling();
+    EXPECT_EQ(parent->transform().GetChild(0), &children[9]->transform());
+    EXPECT_EQ(children[1]->transform().GetSiblingIndex(), 1);
 }
 
 }  // namespace

@@ -136,6 +136,69 @@ TEST_F(TransformTest, SetParentRefusesCycles) {
     EXPECT_EQ(&c.Root(), &a);
 }
 
+// World values are kept between reads: every change that moves a transform must reach the
+// values kept below it, however deep and whichever value was read last.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeAbove) {
+    Transform& grand = Make("grand", {1.f, 0.f, 0.f});
+    Transform& parent = Make("parent", {0.f, 2.f, 0.f}, {}, Vec3::one, &grand);
+    Transform& child = Make("child", {0.f, 0.f, 3.f}, {}, Vec3::one, &parent);
+    Transform& other = Make("other", {10.f, 0.f, 0.f}, {0.f, 90.f, 0.f}, {2.f, 2.f, 2.f});
+    auto readAll = [&] {
+        child.Position();
+        child.Rotation();
+        child.LossyScale();
+        child.LocalToWorldMatrix();
+    };
+    auto expectComposed = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const Matrix4x4 m = child.LocalToWorldMatrix();
+        ExpectNear(Vector3(m[3]), child.Position());
+        // TransformPoint walks the chain's local values, keeping nothing.
+        ExpectNear(child.Position(), child.Parent()->TransformPoint(child.LocalPosition()));
+    };
+    readAll();
+    ExpectNear(child.Position(), {1.f, 2.f, 3.f});
+
+    grand.SetLocalPosition({0.f, 0.f, 0.f});
+    ExpectNear(child.Position(), {0.f, 2.f, 3.f});
+    expectComposed("a grandparent's position");
+
+    readAll();
+    grand.SetLocalEulerAngles({0.f, 90.f, 0.f});
+    ExpectSameRotation(child.Rotation(), Quat::Euler({0.f, 90.f, 0.f}));
+    ExpectNear(child.Position(), {3.f, 2.f, 0.f});
+    expectComposed("a grandparent's rotation");
+
+    readAll();
+    parent.SetLocalScale({2.f, 2.f, 2.f});
+    ExpectNear(child.LossyScale(), {2.f, 2.f, 2.f});
+    ExpectNear(child.Position(), {6.f, 2.f, 0.f});
+    expectComposed("a parent's scale");
+
+    readAll();
+    parent.SetParent(&other, false);
+    ExpectNear(child.LossyScale(), {4.f, 4.f, 4.f});
+    expectComposed("a parent's new parent");
+
+    readAll();
+    other.Rotate({0.f, 90.f, 0.f});
+    expectComposed("a local turn above");
+    readAll();
+    other.Translate({1.f, 0.f, 0.f}, true);
+    expectComposed("a move above");
+
+    // A read of the parent alone, then a change above: the child's kept values go too.
+    child.Position();
+    parent.Position();
+    other.SetPosition({0.f, 0.f, 0.f});
+    expectComposed("a change after reads at two levels");
+
+    child.SetParent(nullptr, true);
+    const Vector3 kept = child.Position();
+    other.SetPosition({50.f, 50.f, 50.f});
+    ExpectNear(child.Position(), kept);
+}
+
 TEST_F(TransformTest, FindAndSiblingOrder) {
     Transform& root = Make("root");
     Transform& arm = Make("arm", {}, {}, Vec3::one, &root);

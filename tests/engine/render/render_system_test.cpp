@@ -184,6 +184,35 @@ TEST_F(RenderSystemTest, ResourcesAreCreatedOnceUploadedWhenChangedAndDestroyedW
     EXPECT_EQ(n.meshesDestroyed, 1);
 }
 
+// "Draw nothing": no frame is collected or drawn and queued draws are dropped, but resources
+// that go away still leave the backend; switched off, the next frame is whole again.
+TEST_F(RenderSystemTest, DrawingNothingCollectsNoFrameButStillDropsReleasedResources) {
+    MakeCamera("Camera", {0.f, 0.f, -10.f}, 0.f);
+    auto mesh = Mesh::CreateCube();
+    MeshRenderer* r = MakeCube("Box", Vec3::zero);
+    r->GetComponent<MeshFilter>()->sharedMesh = mesh;
+    Step();
+    ASSERT_TRUE(backend->Holds(mesh->Id()));
+    const int64_t framesDrawn = backend->Counters().frames;
+
+    system->SetDrawNothing(true);
+    EXPECT_TRUE(RenderSystem::CurrentDrawsNothing());
+    const ResourceId meshId = mesh->Id();
+    r->GetComponent<MeshFilter>()->sharedMesh = cube;
+    mesh.reset();
+    Step();
+    EXPECT_EQ(backend->Counters().frames, framesDrawn);
+    EXPECT_TRUE(system->LastFrame().cameras.empty());
+    EXPECT_TRUE(system->LastFrame().meshDraws.empty());
+    EXPECT_FALSE(backend->Holds(meshId)) << "a released mesh still leaves the backend";
+
+    system->SetDrawNothing(false);
+    Step();
+    EXPECT_EQ(backend->Counters().frames, framesDrawn + 1);
+    EXPECT_EQ(CameraNames(), Names{"Camera"});
+    EXPECT_EQ(Drawn(0), Names{"Box"});
+}
+
 TEST_F(RenderSystemTest, TheFrameCarriesLightsEnvironmentAndGlobals) {
     MakeCamera("Camera", Vec3::zero, 0.f);
     GameObject* sun = Make("Sun");

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/geometry_utility.h"
+#include "engine/render/render_system.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/grass_cell_grid.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
@@ -224,6 +228,77 @@ TEST_F(GrassRendererTest, TheCullingKernelTestsEveryBladeOfARunOnceTheLastInclud
         renderer.ArgsBuffer()->GetData(args);
         EXPECT_THAT(args, ::testing::ElementsAre(3u, count, 0u, 0u, 0u));
     }
+}
+
+// The kernel's CPU function takes the cells wholly in view without testing their blades, skips
+// those wholly out of it and tests the blades of the rest; whatever it takes whole, the ids it
+// writes are those of the per-blade test walked over every blade of the runs, in the same order.
+// The views put whole cells inside, cells across every kind of limit (side planes, the far clip,
+// the draw distance), and nothing in view; the blades stand at several heights.
+TEST_F(GrassRendererTest, TheCpuKernelWritesThePerBladeTestsIdsInOrderWhateverItTakesWhole) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> along(-300.f, 300.f), height(0.f, 3.f);
+    std::vector<Vector3> blades(20000);
+    for (Vector3& b : blades) b = {along(random), height(random), along(random)};
+    engine::Camera& camera = MakeCamera({0.f, 900.f, -1.f}, {0.f, 0.f, 0.f}, 5000.f);
+    InstancedIndirectGrassRenderer& renderer = MakeRenderer(blades);
+    struct Pose {
+        Vector3 position, lookAt;
+        float drawDistance, farClip;
+    };
+    const Pose poses[] = {
+        {{0.f, 900.f, -1.f}, {0.f, 0.f, 0.f}, 5000.f, 5000.f},           // the whole field, cells inside
+        {{0.f, 40.f, -350.f}, {0.f, 0.f, 0.f}, 5000.f, 5000.f},          // grazing: the side planes
+        {{0.f, 60.f, -320.f}, {0.f, 0.f, 0.f}, 150.f, 5000.f},           // the draw distance
+        {{0.f, 60.f, -320.f}, {0.f, 0.f, 0.f}, 5000.f, 200.f},           // the camera's far clip
+        {{-280.f, 300.f, -280.f}, {100.f, 0.f, 100.f}, 5000.f, 5000.f},  // a corner, obliquely
+        {{0.f, 50.f, 0.f}, {0.f, 100.f, 1.f}, 5000.f, 5000.f},           // the sky: nothing
+    };
+    for (bool batch : {true, false})
+        for (size_t i = 0; i < std::size(poses); ++i) {
+            SCOPED_TRACE(std::string(batch ? "batched, view " : "one dispatch per cell, view ") +
+                         std::to_string(i));
+            const Pose& pose = poses[i];
+            renderer.shouldBatchDispatch = batch;
+            renderer.drawDistance = pose.drawDistance;
+            camera.farClipPlane = pose.farClip;
+            camera.transform().SetPosition(pose.position);
+            camera.transform().LookAt(pose.lookAt);
+            Step();
+            const engine::Matrix4x4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+            std::vector<uint32_t> expected;
+            for (const GrassCellGrid::Run& run : renderer.LastDispatches())
+                for (int b = run.start; b < run.start + run.count; ++b)
+                    if (InstancedIndirectGrassRenderer::IsBladeVisible(
+                            vp, pose.drawDistance, renderer.Grid().sorted[static_cast<size_t>(b)]))
+                        expected.push_back(static_cast<uint32_t>(b));
+            const auto& visible = renderer.VisibleInstancesOnlyPosWSIDBuffer();
+            const auto written = std::as_const(*visible).As<uint32_t>();
+            const std::vector<uint32_t> ids(written.begin(), written.begin() + visible->CounterValue());
+            EXPECT_EQ(ids, expected);
+            if (i == 0) EXPECT_GE(ids.size(), blades.size()) << "the whole field is in view";
+            if (i == std::size(poses) - 1) EXPECT_TRUE(ids.empty());
+            if (i > 0 && i + 1 < std::size(poses)) {
+                EXPECT_GT(ids.size(), 200u) << "the view cuts through the field";
+                EXPECT_LT(ids.size(), blades.size() * 3 / 4);
+            }
+        }
+}
+
+TEST_F(GrassRendererTest, DrawingNothingSkipsTheCullingButKeepsTheBuffersForALaterDrawnFrame) {
+    MakeCamera({150.f, 300.f, 125.f}, {150.f, 0.f, 126.f}, 5000.f);
+    engine::RenderSystem::Ensure()->SetDrawNothing(true);
+    InstancedIndirectGrassRenderer& renderer = MakeRenderer(Field1000());
+    renderer.drawDistance = 1000.f;
+    Steps(2);
+    ASSERT_TRUE(renderer.AllInstancesPosWSBuffer()) << "built though nothing is drawn";
+    EXPECT_TRUE(renderer.VisibleCellIDList().empty());
+    EXPECT_TRUE(renderer.LastDispatches().empty());
+
+    engine::RenderSystem::Current()->SetDrawNothing(false);
+    Step();
+    EXPECT_FALSE(renderer.LastDispatches().empty());
+    EXPECT_EQ(renderer.VisibleInstancesOnlyPosWSIDBuffer()->CounterValue(), 1000u) << "every blade in view";
 }
 
 TEST_F(GrassRendererTest, ABladeIsDrawnInFrontOfTheCameraInViewAndWithinTheDrawDistance) {
