@@ -1,11 +1,12 @@
-// The grass culling kernel over 1M points on the OpenGL renderer (an EGL off-screen context;
-// on CI that is Mesa's software renderer, so "GPU" means its compute threads), against the
-// same kernel's CPU function:
+// The game's grass culling kernel over 1M points on the OpenGL renderer (an EGL off-screen
+// context; on CI that is Mesa's software renderer, so "GPU" means its compute threads), against
+// the same kernel's CPU function on the null backend:
 //   BM_CullGpu          reset the counter, one dispatch, read the count back (the wait for the GPU)
 //   BM_CullGpuCopyCount the grass's frame: reset, dispatch, counter into indirect arguments on
 //                       the GPU, then finish; nothing comes back to the CPU
 //   BM_CullGpuReadIds   BM_CullGpu plus reading every visible id back
-//   BM_CullCpu          the CPU function through the same dispatch call
+//   BM_CullCpu          the kernel's CPU function through the same dispatch call, every point
+//                       tested (no hints from the renderer's cells)
 // The points are stored as the grass stores them (three floats each), and the camera sees about a
 // quarter of them, as after the grass's CPU test of its cells.
 #include <benchmark/benchmark.h>
@@ -22,54 +23,28 @@
 #include "engine/core/runtime.h"
 #include "engine/render/compute_buffer.h"
 #include "engine/render/compute_shader.h"
-#include "engine/render/geometry_utility.h"
 #include "engine/render/render_system.h"
+#include "game/world/instanced_indirect_grass_renderer.h"
 
 namespace {
 
 using namespace engine;
 
-constexpr const char* kCullGlsl = R"(#version 430
-layout(local_size_x = 64) in;
-layout(std430) readonly buffer _AllInstancesPosWSBuffer { float positions[]; };
-layout(std430) writeonly buffer _VisibleInstancesOnlyPosWSIDBuffer { uint visible[]; };
-layout(binding = 0) uniform atomic_uint _VisibleInstancesOnlyPosWSIDBuffer_Counter;
-uniform vec4 _Planes[6];
-uniform int _StartOffset;
-uniform int _Count;
-void main() {
-    uint i = uint(_StartOffset) + gl_GlobalInvocationID.x;
-    if (i >= uint(_Count)) return;
-    vec3 p = vec3(positions[3u * i], positions[3u * i + 1u], positions[3u * i + 2u]);
-    for (int k = 0; k < 6; ++k)
-        if (dot(_Planes[k].xyz, p) + _Planes[k].w <= 0.0) return;
-    uint slot = atomicCounterIncrement(_VisibleInstancesOnlyPosWSIDBuffer_Counter);
-    if (slot < uint(visible.length())) visible[slot] = i;
-}
-)";
-
-void CullOnCpu(const ComputeKernelContext& c, const ComputeThreadId& id) {
-    static const int positionsId = Shader::PropertyToID("_AllInstancesPosWSBuffer");
-    static const int visibleId = Shader::PropertyToID("_VisibleInstancesOnlyPosWSIDBuffer");
-    static const int startId = Shader::PropertyToID("_StartOffset");
-    static const int countId = Shader::PropertyToID("_Count");
-    uint32_t i = static_cast<uint32_t>(c.GetInt(startId)) + id.dispatchThreadId.x;
-    if (i >= static_cast<uint32_t>(c.GetInt(countId))) return;
-    Vector3 p = c.GetBuffer(positionsId)->As<Vector3>()[i];
-    for (const Vector4& plane : c.GetVectorArray("_Planes"))
-        if (glm::dot(Vector3(plane), p) + plane.w <= 0.f) return;
-    c.GetBuffer(visibleId)->Append(i);
-}
-
-// A runtime drawing with the OpenGL renderer off screen, and one culling kernel with its buffers.
+// A runtime drawing with the OpenGL renderer off screen (or the null backend, which runs kernels
+// on the CPU), and the game's culling kernel with its buffers.
 class Field {
 public:
-    explicit Field(int count, bool glsl) : count(count) {
-        surface = backend::EglOffscreen::Create(64, 64);
-        if (!surface) return;
-        auto gl = std::make_unique<backend::GlRenderBackend>(surface);
-        renderer = gl.get();
-        runtime.AddSystem<RenderSystem>(std::move(gl));
+    Field(int count, bool gpu) : count(count) {
+        if (gpu) {
+            surface = backend::EglOffscreen::Create(64, 64);
+            if (!surface) return;
+            auto gl = std::make_unique<backend::GlRenderBackend>(surface);
+            renderer = gl.get();
+            runtime.AddSystem<RenderSystem>(std::move(gl));
+        } else {
+            runtime.AddSystem<RenderSystem>();
+        }
+        ready = true;
 
         std::mt19937 random(1);
         std::uniform_real_distribution<float> x(-60.f, 60.f), z(-40.f, 120.f);
@@ -84,21 +59,19 @@ public:
         // A camera above the field looking down and ahead, seeing up to 125 units.
         Matrix4x4 view =
             glm::lookAt(Vector3(0.f, 30.f, -60.f), Vector3(0.f, 0.f, 40.f), Vector3(0.f, 1.f, 0.f));
-        Matrix4x4 projection = glm::perspective(glm::radians(60.f), 9.f / 16.f, 0.3f, 125.f);
-        std::vector<Vector4> planes;
-        for (const Plane& p : GeometryUtility::CalculateFrustumPlanes(projection * view))
-            planes.emplace_back(p.normal, p.distance);
+        Matrix4x4 projection = glm::perspective(glm::radians(60.f), 9.f / 16.f, 0.3f, 1000.f);
 
-        shader = std::make_shared<ComputeShader>("Bench/GrassCulling");
-        kernel = shader->RegisterKernel("CSMain", {64, 1, 1}, CullOnCpu, glsl ? kCullGlsl : "");
+        shader = InstancedIndirectGrassRenderer::CullingShader();
+        kernel = shader->FindKernel("CSMain");
         shader->SetBuffer(kernel, "_AllInstancesPosWSBuffer", positions);
         shader->SetBuffer(kernel, "_VisibleInstancesOnlyPosWSIDBuffer", visible);
-        shader->SetVectorArray("_Planes", planes);
+        shader->SetMatrix("_VPMatrix", projection * view);
+        shader->SetFloat("_MaxDrawDistance", 125.f);
         shader->SetInt("_StartOffset", 0);
-        shader->SetInt("_Count", count);
+        shader->SetInt("_RunLength", count);
     }
 
-    bool Ready() const { return renderer != nullptr; }
+    bool Ready() const { return ready; }
 
     void Cull() {
         visible->SetCounterValue(0);
@@ -108,6 +81,7 @@ public:
     Runtime runtime;
     std::shared_ptr<backend::EglOffscreen> surface;
     backend::GlRenderBackend* renderer = nullptr;
+    bool ready = false;
     int count;
     std::shared_ptr<ComputeBuffer> positions, visible, arguments;
     std::shared_ptr<ComputeShader> shader;
@@ -117,7 +91,8 @@ public:
 void Report(benchmark::State& state, Field& field, uint32_t visible) {
     state.counters["points"] = field.count;
     state.counters["visible"] = visible;
-    state.counters["gpu_dispatches"] = static_cast<double>(field.renderer->Compute().DeviceDispatches());
+    state.counters["gpu_dispatches"] =
+        field.renderer ? static_cast<double>(field.renderer->Compute().DeviceDispatches()) : 0.0;
     state.SetItemsProcessed(state.iterations() * field.count);
 }
 
@@ -172,10 +147,6 @@ void BM_CullGpuReadIds(benchmark::State& state) {
 
 void BM_CullCpu(benchmark::State& state) {
     Field field(static_cast<int>(state.range(0)), false);
-    if (!field.Ready()) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
     uint32_t visible = 0;
     for (auto _ : state) {
         field.Cull();

@@ -1,76 +1,92 @@
-// The grass renderer's CPU work in one frame on the largest shipped island: the frustum test of
-// every cell, the runs of visible cells and the culling kernel over their blades (the null
-// backend runs the kernel on the CPU), then the indirect draw's queueing. Views: the in-game
-// camera behind the mower and the far in-game camera, with the island's draw distance, and the
-// whole island with an unlimited draw distance (every blade tested).
-// Reported: blades on the island, cells in view, dispatches, blades drawn, time per tested blade.
+// The grass renderer's CPU work in one frame over a generated field of 1,000,000 blades: the
+// frustum test of every cell, the runs of visible cells and the culling kernel over their blades
+// (the null backend runs the kernel on the CPU), then the indirect draw's queueing. The field is
+// laid out as the islands lay theirs, blades scattered over 1,000 x 1,000 units in the renderer's
+// 50-unit cells. Views, from a square camera looking straight down: the whole field, a quarter
+// of it (its footprint, with the kernel's margin, on one quadrant), and none of it (the camera
+// turned to the sky).
+// Reported: blades, cells in view, dispatches, blades drawn, blades culled per millisecond.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
 
-#include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
-#include "engine/core/templates.h"
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
 #include "engine/render/render_system.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
-#include "game/world/island_catalog.h"
 
 namespace {
 
 using engine::Vector3;
 
+constexpr int kBlades = 1'000'000;
+constexpr float kSide = 1000.f;
+
 struct View {
-    Vector3 offset;  // of the camera from the mower
-    float drawDistance;
+    const char* name;
+    Vector3 position;
+    Vector3 lookAt;
 };
 
-// The mower in the middle of the island; the in-game cameras' offsets.
 const View kViews[] = {
-    {{0.f, 70.f, -60.f}, 125.f},
-    {{0.f, 130.f, -120.f}, 125.f},
-    {{0.f, 900.f, -300.f}, 100000.f},
+    {"all", {500.f, 1000.f, 499.f}, {500.f, 0.f, 500.f}},
+    {"quarter", {250.f, 394.f, 249.f}, {250.f, 0.f, 250.f}},
+    {"none", {500.f, 50.f, 500.f}, {500.f, 1000.f, 501.f}},
 };
+
+std::vector<Vector3> Field() {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> along(0.f, kSide);
+    std::uniform_real_distribution<float> height(0.f, 0.5f);
+    std::vector<Vector3> blades(kBlades);
+    for (Vector3& b : blades) b = {along(random), height(random), along(random)};
+    return blades;
+}
 
 void BM_GrassCulling(benchmark::State& state) {
     engine::Debug::SetEchoToStderr(false);
     engine::Runtime runtime;
     runtime.AddSystem<engine::RenderSystem>();
-    const IslandCatalog catalog = IslandCatalog::Load(engine::Application::ContentPath() / "islands");
-    const auto largest = std::max_element(
-        catalog.islands.begin(), catalog.islands.end(),
-        [](const auto& a, const auto& b) { return a.grassPositions.size() < b.grassPositions.size(); });
-    if (largest == catalog.islands.end()) {
-        state.SkipWithError("no islands in the content");
-        return;
-    }
-    catalog.RegisterTemplates();
-    engine::GameObject* island = engine::Templates::Instantiate(IslandCatalog::TemplateName(largest->name));
-    auto* grass = island->GetComponent<InstancedIndirectGrassRenderer>();
-
     const View& view = kViews[state.range(0)];
-    const Vector3 mower(0.f, 0.f, largest->ground.position.z);
+
     engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");
-    cameraObject->transform().SetPosition(mower + view.offset);
-    cameraObject->transform().LookAt(mower);
-    cameraObject->AddComponent<engine::Camera>()->farClipPlane = 5000.f;
-    grass->drawDistance = view.drawDistance;
-    runtime.Step(1.f / 60.f);  // the renderer starts and builds its buffers
+    cameraObject->transform().SetPosition(view.position);
+    cameraObject->transform().LookAt(view.lookAt);
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->farClipPlane = 5000.f;
+    camera->SetAspect(1.f);  // a square view: its footprint on the field is a square
 
-    double tested = 0.0;
-    for (auto _ : state) {
-        grass->LateUpdate();
-        for (const auto& run : grass->LastDispatches()) tested += run.count;
-    }
+    engine::GameObject* field = engine::GameObject::Create("Field");
+    field->SetActive(false);
+    auto* grass = field->AddComponent<InstancedIndirectGrassRenderer>();
+    grass->allGrassPos = Field();
+    grass->instanceMaterialBase =
+        std::make_shared<engine::Material>(InstancedIndirectGrassRenderer::kBladeShaderName);
+    grass->cullingComputeShaderBase = InstancedIndirectGrassRenderer::CullingShader();
+    grass->drawDistance = 5000.f;
+    field->SetActive(true);
+    runtime.Step(1.f / 60.f);  // the renderer starts and builds its buffers
+    grass->SetCam(camera);
+    grass->LateUpdate();
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) grass->LateUpdate();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetLabel(view.name);
     state.counters["blades"] = static_cast<double>(grass->allGrassPos.size());
     state.counters["cells_seen"] = static_cast<double>(grass->VisibleCellIDList().size());
     state.counters["dispatches"] = static_cast<double>(grass->LastDispatches().size());
     state.counters["drawn"] = grass->VisibleInstancesOnlyPosWSIDBuffer()->CounterValue();
-    state.counters["per_tested_blade_ns"] =
-        benchmark::Counter(tested, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["blades_per_ms"] = ms > 0.0 ? static_cast<double>(grass->allGrassPos.size()) *
+                                                     static_cast<double>(state.iterations()) / ms
+                                               : 0.0;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,16 +30,19 @@ void BM_SetInt(benchmark::State& state) {
     BenchDir dir;
     engine::PrefsStore store(dir.path);
     std::int32_t i = 0;
-    for (auto _ : state) store.SetInt("coins", i++);
+    for (auto _ : state) store.SetInt("coins", ++i);  // a new value each time; the store starts empty
 }
 BENCHMARK(BM_SetInt);
 
 void BM_SetString(benchmark::State& state) {
     BenchDir dir;
     engine::PrefsStore store(dir.path);
+    // Every write stores a value never stored before (a store may skip a write that changes nothing).
     std::string value(static_cast<std::size_t>(state.range(0)), 'x');
+    uint64_t n = 0;
     for (auto _ : state) {
-        value[0] = static_cast<char>('a' + state.iterations() % 26);
+        const std::string serial = std::to_string(n++);
+        value.replace(0, std::min(serial.size(), value.size()), serial, 0, value.size());
         store.SetString("profile", value);
     }
 }

@@ -1,12 +1,15 @@
 // One frame of the physics step (0.02 s) with the game's own mower cutting the game's own grass
 // field: the field's blocks are ChopIndicator triggers on the grass layer, made by
-// GrassSectionController from a generated layout of 4-unit blocks, and the mower is the authored
-// "Player" template (blade, slowdown box, pickup sphere, trailer) driving across it in lanes. Each
+// GrassSectionController from the blocks of a generated island (tools/islands' bench catalog,
+// made by the bench build, never shipped: about 10,000 and 50,000 blocks), and the mower is the
+// authored "Player" template (blade, slowdown box, pickup sphere, trailer) driving across it in
+// lanes. Every block is cut at the first touch, so the mower cuts several each frame. Each
 // iteration moves the mower one step along its lanes and runs a whole frame, so the cost includes
 // the trigger callbacks, the cutting rule, the field's bookkeeping and the deferred destroys of
 // cut blocks. When the field is mown bare it is rebuilt, outside the timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -22,6 +25,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/world/chop_indicator.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/island_catalog.h"
 #include "game/world/mower_template.h"
 #include "game/world/player_controller.h"
 #include "game/world/world_layers.h"
@@ -31,14 +35,29 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-constexpr float kBlock = 4.f;
 constexpr float kStep = 0.02f;
-constexpr float kSpeed = 120.f;  // the mower's top speed at engine level 0
-constexpr float kLane = 12.f;    // a little under the blade's width at blade size 0
+// A large blade (five times the base size, 50 units wide and 15 deep: a late upgrade with the
+// big-blade power-up) at three times the base top speed, so several 10-unit blocks go each frame;
+// a step (7.2 units) stays shorter than the blade is deep, so no block is passed over.
+constexpr float kBladeScale = 5.f;
+constexpr float kSpeed = 360.f;
+constexpr float kLane = 48.f;  // a little under the blade's width
+
+const IslandCatalog& BenchIslands() {
+    static const IslandCatalog catalog = IslandCatalog::Load(MOWER_BENCH_ISLANDS);
+    return catalog;
+}
 
 class Scene {
 public:
-    explicit Scene(int blocks) : side(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(blocks))))) {
+    explicit Scene(const IslandDefinition& island) : blocks(island.field.blocks) {
+        for (auto& block : blocks) block.referenceSectionTypeIndex = 0;
+        for (const auto& block : blocks) {
+            minX = std::min(minX, block.worldPosition.x);
+            maxX = std::max(maxX, block.worldPosition.x);
+            minZ = std::min(minZ, block.worldPosition.z);
+            maxZ = std::max(maxZ, block.worldPosition.z);
+        }
         const auto dir =
             std::filesystem::temp_directory_path() / ("world_physics_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
@@ -57,12 +76,15 @@ public:
         kind->value = 1.f;
         GameObject* ground = GameObject::Create("Ground");
         ground->SetLayer(WorldLayers::Ground);
-        const float extent = static_cast<float>(side) * kBlock;
-        ground->transform().SetPosition({extent / 2.f, -1.f, extent / 2.f});
-        ground->AddComponent<engine::BoxCollider>(Vector3{extent + 100.f, 2.f, extent + 100.f});
-        mower =
-            engine::Templates::Instantiate(game::kPlayerTemplate, {0.f, 0.f, -20.f}, engine::Quat::identity);
+        ground->transform().SetPosition({(minX + maxX) / 2.f, -1.f, (minZ + maxZ) / 2.f});
+        ground->AddComponent<engine::BoxCollider>(Vector3{maxX - minX + 100.f, 2.f, maxZ - minZ + 100.f});
+        mower = engine::Templates::Instantiate(game::kPlayerTemplate, {minX, 0.f, minZ - 20.f},
+                                               engine::Quat::identity);
         BuildField();
+        // After the mower's start, which sizes the blade from its upgrade level.
+        if (PlayerController* player = mower->GetComponent<PlayerController>())
+            if (GameObject* scaler = player->bladeScaler.Get())
+                scaler->transform().SetLocalScale(Vector3(kBladeScale));
     }
     ~Scene() {
         runtime.reset();
@@ -79,14 +101,7 @@ public:
         field = object->AddComponent<GrassSectionController>();
         field->allSectionReferences = {kind};
         field->cutableObjectCollider = "BenchBlock";
-        field->allColliderPositions.reserve(static_cast<size_t>(side) * static_cast<size_t>(side));
-        for (int z = 0; z < side; ++z)
-            for (int x = 0; x < side; ++x)
-                field->allColliderPositions.push_back(
-                    {{(static_cast<float>(x) + 0.5f) * kBlock, 1.f, (static_cast<float>(z) + 0.5f) * kBlock},
-                     {kBlock, 2.f, kBlock},
-                     0,
-                     {}});
+        field->allColliderPositions = blocks;
         object->SetActive(true);
         // The field makes its blocks once the mower exists; then the spawn-time grace passes.
         for (int i = 0; i < 10; ++i) runtime->Step(kStep);
@@ -96,12 +111,12 @@ public:
     // One step along the lanes (back and forth across the field in z); false once past the end.
     bool Drive() {
         distance += kSpeed * kStep;
-        const float length = static_cast<float>(side) * kBlock;
+        const float length = maxZ - minZ + 20.f;
         const int lane = static_cast<int>(distance / length);
         const float along = std::fmod(distance, length);
-        const float x = (static_cast<float>(lane) + 0.5f) * kLane;
-        if (x > length) return false;
-        const float z = lane % 2 == 0 ? along : length - along;
+        const float x = minX + (static_cast<float>(lane) + 0.5f) * kLane;
+        if (x > maxX + kLane) return false;
+        const float z = minZ - 10.f + (lane % 2 == 0 ? along : length - along);
         mower->transform().SetPosition({x, 0.f, z - 7.f});
         return true;
     }
@@ -109,7 +124,8 @@ public:
     int Uncut() const { return field->CurrentIndicators(); }
 
     std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>();
-    int side;
+    std::vector<GrassSectionController::ColliderPositionDetails> blocks;
+    float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f;
     std::filesystem::path prefsDir;
     std::shared_ptr<GrassSectionType> kind;
     GameObject* mower = nullptr;
@@ -118,7 +134,14 @@ public:
 };
 
 void BM_PhysicsFrameWhileCutting(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    const auto& islands = BenchIslands().islands;
+    const size_t which = static_cast<size_t>(state.range(0));
+    if (which >= islands.size() || islands[which].field.blocks.empty()) {
+        state.SkipWithError("the bench islands are missing (made by the bench build)");
+        return;
+    }
+    state.SetLabel(islands[which].name);
+    Scene scene(islands[which]);
     int64_t cut = 0;
     for (auto _ : state) {
         if (!scene.Drive()) {
@@ -132,13 +155,14 @@ void BM_PhysicsFrameWhileCutting(benchmark::State& state) {
         cut += before - scene.Uncut();
     }
     const engine::PhysicsWorld::StepStats& stats = engine::Physics::World()->LastStepStats();
-    state.counters["blocks"] = static_cast<double>(scene.side) * scene.side;
+    state.counters["blocks"] = static_cast<double>(scene.blocks.size());
     state.counters["cuts_per_frame"] =
         benchmark::Counter(static_cast<double>(cut), benchmark::Counter::kAvgIterations);
     state.counters["grid_candidates"] = stats.gridCandidates;
     state.counters["moving_colliders"] = stats.movingColliders;
 }
-BENCHMARK(BM_PhysicsFrameWhileCutting)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
+// The islands of the bench catalog: bench_10k, bench_50k.
+BENCHMARK(BM_PhysicsFrameWhileCutting)->ArgName("island")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,10 @@
 // Run by hand and commit the output, so a designer who edits an island keeps it:
 //     tools/islands/generate.sh            (writes content/islands/)
 //     tools/islands/generate.sh OUT_DIR
+// The benchmarks' islands are never shipped: the bench build makes them in its own directory,
+//     make_islands --bench OUT_DIR
+// writing the same kind of catalog with two large islands, "bench_10k" and "bench_50k" (about
+// 10,000 and 50,000 grass blocks), for measures of how the frame grows with the island.
 // Every island has its own seed, so the same source always makes the same bytes.
 //
 // The layout: the ship docks at x = 0 and its bridge lands at z = 0, where the ground begins.
@@ -337,7 +341,45 @@ bool Write(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
+// The benchmarks' catalog: square-ish islands sized for the blocks asked for (a blob covers
+// about two thirds of its ground), the largest shipped island's kinds and blockers.
+int MakeBenchIslands(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct Wanted {
+        const char* name;
+        double blocks;
+    };
+    std::vector<IslandPlan> plans;
+    for (const Wanted& w : {Wanted{"bench_10k", 10000.0}, Wanted{"bench_50k", 50000.0}}) {
+        const double side = std::sqrt(w.blocks * kBlock * kBlock * 1.42);
+        plans.push_back({w.name,
+                         "Basic",
+                         31337ull + static_cast<uint64_t>(w.blocks),
+                         side,
+                         side,
+                         Color{0.42, 0.64, 0.27},
+                         Kinds(9, 5, false),
+                         7,
+                         13,
+                         {}});
+    }
+    std::string list = "{\n  \"islands\": [";
+    for (size_t i = 0; i < plans.size(); ++i) list += (i ? ", \"" : "\"") + plans[i].name + "\"";
+    list += "],\n  \"bonusIslands\": []\n}\n";
+    bool ok = Write(dir / "islands.json", list) && Write(dir / "environments.json", kEnvironments);
+    for (const IslandPlan& plan : plans) {
+        const Island island = Make(plan);
+        ok &= Write(dir / (plan.name + ".json"), IslandJson(island));
+        std::printf("%s: %zu blockers, %zu blocks, %zu blades\n", plan.name.c_str(), island.blockers.size(),
+                    island.blocks.size(), island.blades.size());
+    }
+    if (!ok) std::fprintf(stderr, "could not write the bench islands to %s\n", dir.string().c_str());
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--bench") return MakeBenchIslands(argv[2]);
     const std::filesystem::path dir = argc > 1 ? argv[1] : "content/islands";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
