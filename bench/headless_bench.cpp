@@ -47,7 +47,7 @@ std::string Drag() {
     double t = 11.1;
     for (int i = 0; t < 49.0; ++i) {
         t += 2.0;
-        const int x = i % 2 == 0 ? 500 : 580;
+        const int x = i % 2 == 0 ? 528 : 552;
         out += std::to_string(t) + " 0 moved " + std::to_string(x) + " 1346\n";
     }
     out += "49.5 0 ended 540 1346\n";

@@ -34,12 +34,15 @@ inline std::optional<IslandDefinition> MakeLargestIslandCurrent() {
 class MowingRows {
 public:
     // The ship waits for the ad manager, which needs the publisher's services: the mower is put
-    // ashore at the bridge instead, as docking would, with the near camera on it.
-    void Start(PlayerController& mower, const IslandDefinition& on) {
+    // ashore at the bridge instead, as docking would, with the near camera on it. With `across`
+    // above 0 the rows begin that far up the island (0.5: its middle, in the thick of the grass)
+    // and the mower is put there.
+    void Start(PlayerController& mower, const IslandDefinition& on, float across = 0.f) {
         player = &mower;
         island = on;
+        row = across * (island.ground.size.y - 80.f);
         player->transform().SetParent(nullptr, true);
-        player->transform().SetPosition({0.f, 0.f, 30.f});
+        player->transform().SetPosition({0.f, 0.f, across > 0.f ? 40.f + row : 30.f});
         movement = player->GetCharacterMovementHandler();
         movement->SetEnabled(true);
         player->SetBladeActiveSystem(true);

@@ -1,14 +1,16 @@
 // A drawn frame of the game on the largest shipped island, with the desktop backend off screen
 // (EGL; on CI Mesa's software renderer, so "GPU" means its threads): the game scene as the game
 // builds it, the island from its content with its painted ground and grass, the mower driving
-// rows across the grass with its blade on, the scene drawn by the OpenGL renderer and the
+// rows across the grass with its blade on, in the middle of the island so the near camera
+// frames the mower with grass all around it, the scene drawn by the OpenGL renderer and the
 // interface over it, and glFinish, so the frame's GPU work is inside the measurement.
 //   BM_WorldRenderFrame/43   an OpenGL 4.3 context: grass culled by the compute kernel, one
 //                            indirect draw
 //   BM_WorldRenderFrame/33   a 3.3 context: the same cells and runs culled on the CPU, one
 //                            instanced draw
 // Counters: draw_calls (GL draw calls of the last frame), blades (the island's, padded),
-// visible_blades (the last frame's instance count), culling_dispatches (its runs of cells).
+// visible_blades (the last frame's culled count, which the draw takes as its instance count),
+// culling_dispatches (its runs of cells).
 //   BM_GrassCulling/43 and /33   the grass renderer's culling alone on the same island and
 //                            camera: reset the visible list, one dispatch per run of visible
 //                            cells, the count into the indirect arguments, and the count read back
@@ -79,7 +81,7 @@ public:
         if (!Ready()) return;
 
         player = PlayerController::Instance.Get();
-        rows.Start(*player, island);
+        rows.Start(*player, island, 0.5f);
         for (int i = 0; i < 10; ++i) Frame();
     }
     ~Game() {
@@ -133,12 +135,6 @@ bool Start(benchmark::State& state, Game& game) {
     return true;
 }
 
-uint32_t InstanceCount(const InstancedIndirectGrassRenderer& grass) {
-    uint32_t args[5] = {};
-    grass.ArgsBuffer()->GetData(std::span<uint32_t>(args));
-    return args[1];
-}
-
 void BM_WorldRenderFrame(benchmark::State& state) {
     Game game(static_cast<int>(state.range(0)));
     if (!Start(state, game)) return;
@@ -146,7 +142,8 @@ void BM_WorldRenderFrame(benchmark::State& state) {
     const InstancedIndirectGrassRenderer* grass = InstancedIndirectGrassRenderer::Instance.Get();
     state.counters["draw_calls"] = game.Gl().LastDrawCalls();
     state.counters["blades"] = grass ? static_cast<double>(grass->AllInstancesPosWSBuffer()->count()) : 0.0;
-    state.counters["visible_blades"] = grass ? InstanceCount(*grass) : 0u;
+    state.counters["visible_blades"] =
+        grass ? grass->VisibleInstancesOnlyPosWSIDBuffer()->CounterValue() : 0u;
     state.counters["culling_dispatches"] = grass ? static_cast<double>(grass->LastDispatches().size()) : 0.0;
 }
 
