@@ -95,8 +95,8 @@ void GameObject::OnParentChanged() {
 bool GameObject::VisitImpl(bool includeInactive, const std::function<bool(const GameObject&)>& f) const {
     if (!includeInactive && !activeInHierarchy) return true;
     if (!f(*this)) return false;
-    for (Transform* child : transformData.Children())
-        if (!child->gameObject().VisitImpl(includeInactive, f)) return false;
+    for (Transform* child : transformData.Children())  // a hole: a later sibling destroyed by f
+        if (child && !child->gameObject().VisitImpl(includeInactive, f)) return false;
     return true;
 }
 
