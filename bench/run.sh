@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=build-bench BUILD_TYPE=Release EXTRA_CMAKE_ARGS="-DMOWER_BUILD_TESTS=OFF" scripts/setup.sh || exit 1
 failed=()
-for b in build-bench/bench/*_bench build-bench/bench/*_bench.sh; do
+for b in build-bench/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   if ! "$b" --benchmark_counters_tabular=true "$@"; then
