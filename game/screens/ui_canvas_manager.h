@@ -42,7 +42,7 @@ public:
     template <typename T>
     T* GetCanvasOfType() const {
         for (const auto& ref : allCanvases)
-            if (UICanvasElement* screen = ref.Get(); screen && typeid(*screen) == typeid(T))
+            if (UICanvasElement* screen = ref.Get(); screen && screen->IsExactType<T>())
                 return static_cast<T*>(screen);
         return nullptr;
     }

@@ -39,7 +39,7 @@ constexpr float kPercentTolerance = 1e-4f;
 
 template <typename T>
 bool IsExactly(const GrassDropoff* dropoff) {
-    return dropoff && typeid(*dropoff) == typeid(T);
+    return dropoff && dropoff->IsExactType<T>();
 }
 
 bool IsLastOfSale(float percent) {
