@@ -47,6 +47,7 @@
 #include "framework/privacy/register_privacy_types.h"
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/application.h"
+#include "game/world/island_catalog.h"
 #include "platform/advertisements/native_advertisements_plugin.h"
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
@@ -152,6 +153,12 @@ int Program::Setup() {
         const auto file = engine::Application::ContentPath() / "resources" /
                           std::string(Veldane::Config::ConfigTools::RelativeConfigPath);
         Fail("the built-in configuration " + file.string() + " cannot be used: " + problem);
+        return 1;
+    }
+    // Without an island to play the game would run every frame on its boot screen.
+    const auto islands = engine::Application::ContentPath() / "islands";
+    if (std::string problem = IslandCatalog::ListProblem(islands); !problem.empty()) {
+        Fail("the island list " + (islands / "islands.json").string() + " cannot be used: " + problem);
         return 1;
     }
     engine::Random::InitState(
@@ -360,6 +367,8 @@ int Program::Run() {
         }
     }
     engine::Debug::Log("Stopped after " + std::to_string(runtime->FrameCount()) + " frames");
+    // The game asked to end because it cannot go on (an island it cannot play); it logged why.
+    if (int code = runtime->ExitCode()) return code;
     if (!options.screenshotFile.empty() && !(backend && backend->ScreenshotTaken())) {
         engine::Debug::LogError("The screenshot " + options.screenshotFile.string() + " was not written");
         return 1;

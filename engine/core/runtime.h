@@ -113,7 +113,13 @@ public:
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
     bool QuitRequested() const { return quitRequested; }
-    void RequestQuit() { quitRequested = true; }
+    // `exitCode` is what the program ends with: not 0 when the game cannot go on (content it
+    // cannot play), so a script sees the failure.
+    void RequestQuit(int exitCode = 0) {
+        quitRequested = true;
+        if (exitCode != 0) requestedExitCode = exitCode;
+    }
+    int ExitCode() const { return requestedExitCode; }
 
     // Called by game objects.
     void OnComponentAdded(Component* component);
@@ -194,6 +200,7 @@ private:
     };
     std::vector<Poll> polls;
     bool quitRequested = false;
+    int requestedExitCode = 0;
     Runtime* previous = nullptr;
 };
 

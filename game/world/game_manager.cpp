@@ -260,6 +260,14 @@ engine::Routine GameManager::SpawnLevel() {
         }
     }
 
+    if (std::string problem = readLevel ? readLevel(asset) : std::string(); !problem.empty()) {
+        // Another island in its place would leave the player's index meaning another island; the
+        // content is broken, and the program says so with its exit code.
+        engine::Debug::LogError("The island '" + asset + "' cannot be played: " + problem, this);
+        IsSpawningLevel = false;
+        if (engine::Runtime* runtime = engine::Runtime::Current()) runtime->RequestQuit(1);
+        co_return;
+    }
     engine::InstantiateHandle spawning = engine::Addressables::InstantiateAsync(asset);
     SetWorldDesign(detail.environment);
     co_await spawning;

@@ -7,6 +7,7 @@
 //
 // Counters are read from the store once and cached for the process (a cache of -1 is "not read
 // yet"); setters write the cache and the store at once.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +64,12 @@ public:
     engine::Ref<::WorldEnvironmentManager> worldEnvironmentManager;
     std::vector<LevelDetail> allLevels;
     std::vector<std::string> bonusLevels;  // addressable templates of the bonus islands
-    std::string giftBoxTemplate;           // empty while no gift box is authored
-    std::string bonusDroneTemplate;        // empty while no bonus drone is authored
-    std::string presentObject;             // the gift shown when a skin is won
+    // Reads the island behind a template ahead of its spawn: why it cannot be played (its file
+    // named), empty when it can. Absent, every island is ready.
+    std::function<std::string(const std::string& level)> readLevel;
+    std::string giftBoxTemplate;     // empty while no gift box is authored
+    std::string bonusDroneTemplate;  // empty while no bonus drone is authored
+    std::string presentObject;       // the gift shown when a skin is won
     // The delivery drone's power-up (authored; read by the drone zone through DronePowerup()).
     std::shared_ptr<PowerupDetails> dronePowerup;
     int LevelsBetweenBonusLevels = 6;  // 0 switches the periodic bonus off

@@ -32,6 +32,7 @@
 #include "game/world/grass_section_controller.h"
 #include "game/world/ground_filler.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
+#include "game/world/island_files.h"
 #include "game/world/shredder_dropoff.h"
 #include "game/world/world_layers.h"
 
@@ -381,7 +382,17 @@ void IslandBuilder::RegisterGrassTemplates() {
 void IslandBuilder::RegisterTemplates(const IslandCatalog& catalog) {
     RegisterGrassTemplates();
     for (const auto* list : {&catalog.islands, &catalog.bonusIslands})
-        for (const IslandDefinition& island : *list)
-            engine::Templates::Register(IslandCatalog::TemplateName(island.name),
-                                        [island](engine::GameObject& root) { BuildIsland(root, island); });
+        for (const IslandDefinition& island : *list) {
+            const std::string name = IslandCatalog::TemplateName(island.name);
+            if (catalog.files && catalog.files->Has(island.name)) {
+                // Read at the first build, so a boot reads only the list.
+                engine::Templates::Register(
+                    name, [files = catalog.files, island = island.name](engine::GameObject& root) {
+                        if (auto read = files->Get(island)) BuildIsland(root, *read);
+                    });
+            } else {
+                engine::Templates::Register(
+                    name, [island](engine::GameObject& root) { BuildIsland(root, island); });
+            }
+        }
 }

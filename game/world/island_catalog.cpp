@@ -1,6 +1,7 @@
 #include "game/world/island_catalog.h"
 
 #include "game/world/island_builder.h"
+#include "game/world/island_files.h"
 #include "game/world/island_reader.h"
 
 std::vector<GameManager::LevelDetail> IslandCatalog::Levels() const {
@@ -15,8 +16,29 @@ std::vector<std::string> IslandCatalog::BonusLevels() const {
     return out;
 }
 
+IslandCatalog IslandCatalog::LoadList(const std::filesystem::path& directory) {
+    return IslandReader::LoadList(directory);
+}
+
 IslandCatalog IslandCatalog::Load(const std::filesystem::path& directory) {
-    return IslandReader::Load(directory);
+    IslandCatalog catalog = IslandReader::LoadList(directory);
+    for (auto* list : {&catalog.islands, &catalog.bonusIslands})
+        for (IslandDefinition& island : *list)
+            if (auto read = catalog.files->Get(island.name)) island = *read;
+    return catalog;
+}
+
+std::string IslandCatalog::ListProblem(const std::filesystem::path& directory) {
+    return IslandReader::ListProblem(directory);
+}
+
+std::string IslandCatalog::Read(const std::string& templateName) const {
+    const std::string prefix = TemplateName("");
+    if (!files || templateName.rfind(prefix, 0) != 0) return {};
+    const std::string name = templateName.substr(prefix.size());
+    if (!files->Has(name)) return {};
+    files->Get(name);
+    return files->Problem(name);
 }
 
 void IslandCatalog::RegisterGrassTemplates() {

@@ -9,9 +9,13 @@
 // Also registers the two templates the grass needs: "GrassBlock" (a grass block's trigger) and
 // "GrassRoll" (a roll the mower's cuts drop).
 //
-// Here is the plain data; island_reader.h reads it from the files (defensively: a broken file or
-// field is logged with its path and left out, or given its default, never trusted as a path) and
-// island_builder.h makes the scene objects from it.
+// Here is the plain data; island_reader.h reads it from the files (defensively: a broken field is
+// logged with its path and given its default, a name is never trusted as a path), island_files.h
+// reads each island's file at its first use, and island_builder.h makes the scene objects.
+//
+// An island keeps its place in the list whatever its file holds: the player's index always means
+// the same island. One whose file cannot be read at all cannot be played (Read says why), and the
+// level flow ends the program rather than play another.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -105,12 +109,18 @@ struct EnvironmentDefinition {
     std::vector<EnvironmentObjectDefinition> objects;
 };
 
+class IslandFiles;
+
 struct IslandCatalog {
+    // In list order. After LoadList an island holds only what the list says (its name and
+    // environment) until its file is read.
     std::vector<IslandDefinition> islands;
     std::vector<IslandDefinition> bonusIslands;
     int levelsBetweenBonusLevels = 6;
     int firstBonusLevel = 3;
     std::vector<EnvironmentDefinition> environments;
+    // The files behind the list (LoadList, Load); null for a catalog made in memory.
+    std::shared_ptr<IslandFiles> files;
 
     // The level flow's island list and bonus list (template names).
     std::vector<GameManager::LevelDetail> Levels() const;
@@ -121,11 +131,19 @@ struct IslandCatalog {
 
     static std::string TemplateName(const std::string& islandName) { return "Island/" + islandName; }
 
-    // Reads `directory` (content/islands): islands.json, each island's <name>.json and
-    // environments.json (IslandReader).
+    // The game's boot: islands.json and environments.json of `directory` (content/islands); each
+    // island's file is read when it is first spawned (Read, or its template's first build).
+    static IslandCatalog LoadList(const std::filesystem::path& directory);
+    // LoadList, then every island's file at once (tools, tests and benchmarks that look at them).
     static IslandCatalog Load(const std::filesystem::path& directory);
+    // Why `directory`'s islands.json gives nothing to play; empty when it gives something.
+    static std::string ListProblem(const std::filesystem::path& directory);
+    // Reads the island behind a template (TemplateName) if it is not read yet: why it cannot be
+    // played, naming its file, or empty when it can (or is not one of the listed islands).
+    std::string Read(const std::string& templateName) const;
     // Registers one template per island and bonus island, and the grass block and roll templates
-    // (IslandBuilder).
+    // (IslandBuilder). A listed island's template reads its file at its first build; one that
+    // cannot be played builds an empty root.
     void RegisterTemplates() const;
     static void RegisterGrassTemplates();
 };

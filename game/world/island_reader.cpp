@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/json_reader.h"
+#include "engine/core/log_text.h"
+#include "game/world/island_files.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/world_layers.h"
 
@@ -17,12 +20,20 @@ namespace {
 using json = nlohmann::json;
 using Tag = WorldEnvironmentManager::WorldEnvironmentTag;
 
-constexpr size_t kMaxFileBytes = 64u << 20;  // a grass layout is large, but not this large
+// The island format's limits (content/README.md states them). Each bounds what one file can make
+// the game build, cut or cull: the largest shipped island has under 5,000 blocks, 30,000 blades
+// and 500 KB, and a generated 50,000-block island must still load.
+constexpr size_t kMaxIslandFileBytes = 32u << 20;
+constexpr size_t kMaxListFileBytes = 1u << 20;  // islands.json and environments.json
 constexpr size_t kMaxIslands = 1000;
-constexpr size_t kMaxGrassPositions = 2'000'000;
-constexpr size_t kMaxBlocks = 1'000'000;
+constexpr size_t kMaxGrassPositions = 1'000'000;  // blades of one island, both lists together
+constexpr size_t kMaxBlocks = 100'000;
 constexpr size_t kMaxKinds = 255;
-constexpr size_t kMaxBlockers = 10'000;
+constexpr size_t kMaxBlockers = 1'000;
+constexpr size_t kMaxEnvironmentObjects = 64;
+// Every number in an island file: a position, a size, a value. An island is about a thousand
+// units across; the grass grid and the paint mask are sized from these.
+constexpr float kMaxNumber = 10'000.f;
 constexpr size_t kMaxClearPoints = 64;
 constexpr size_t kMaxNameLength = 64;
 constexpr size_t kMaxAnimalPens = 16;
@@ -40,25 +51,58 @@ bool IsPlainName(const std::string& name) {
     return true;
 }
 
-std::optional<json> ReadJson(const std::filesystem::path& file) {
+bool InLimits(float v) {
+    return std::isfinite(v) && std::abs(v) <= kMaxNumber;
+}
+
+bool InLimits(const json& v) {
+    return v.is_number() && InLimits(v.get<float>());
+}
+
+// The file's JSON object, or none with `problem` saying why (nothing is logged here).
+std::optional<json> ReadJson(const std::filesystem::path& file, size_t maxBytes, std::string& problem) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        engine::Debug::LogError("Islands: cannot read " + file.string());
+    if (!std::filesystem::exists(file, ec)) {
+        problem = "the file is missing";
         return std::nullopt;
     }
-    if (size > kMaxFileBytes) {
-        engine::Debug::LogError("Islands: " + file.string() + " is too large");
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        problem = "the file cannot be read (" + ec.message() + ")";
+        return std::nullopt;
+    }
+    if (size > maxBytes) {
+        problem = "the file is larger than " + std::to_string(maxBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (size == 0) {
+        problem = "the file is empty";
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    json value = json::parse(text.str(), nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
-        engine::Debug::LogError("Islands: " + file.string() + " is not a JSON object");
+    if (!in && !in.eof()) {
+        problem = "the file cannot be read";
         return std::nullopt;
     }
+    std::string error;
+    json value = engine::JsonReader::Parse(text.str(), &error);
+    if (value.is_discarded()) {
+        problem = "it is not valid JSON: " + error;
+        return std::nullopt;
+    }
+    if (!value.is_object()) {
+        problem = "it is not a JSON object";
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<json> ReadJsonLogged(const std::filesystem::path& file, size_t maxBytes) {
+    std::string problem;
+    auto value = ReadJson(file, maxBytes, problem);
+    if (!value) engine::Debug::LogError("Islands: cannot read " + file.string() + ": " + problem);
     return value;
 }
 
@@ -78,8 +122,8 @@ public:
     float Float(const char* field, float fallback) const {
         const json* v = Find(field);
         if (!v) return fallback;
-        if (!v->is_number()) {
-            Error(field, "a number");
+        if (!InLimits(*v)) {
+            Error(field, "a number from -10000 to 10000");
             return fallback;
         }
         return v->get<float>();
@@ -117,9 +161,9 @@ public:
         if (!v) return fallback;
         glm::vec<N, float> out(0.f);
         if (!ReadVector(*v, out)) {
-            Error(field, N == 2   ? "an array of 2 numbers"
-                         : N == 3 ? "an array of 3 numbers"
-                                  : "an array of 3 or 4 numbers");
+            Error(field, N == 2   ? "an array of 2 numbers from -10000 to 10000"
+                         : N == 3 ? "an array of 3 numbers from -10000 to 10000"
+                                  : "an array of 3 or 4 numbers from -10000 to 10000");
             return fallback;
         }
         return out;
@@ -152,9 +196,8 @@ public:
     static bool ReadVector(const json& v, glm::vec<N, float>& out) {
         if (!v.is_array() || v.size() != static_cast<size_t>(N)) return false;
         for (int i = 0; i < N; ++i) {
-            if (!v[static_cast<size_t>(i)].is_number()) return false;
+            if (!InLimits(v[static_cast<size_t>(i)])) return false;
             out[i] = v[static_cast<size_t>(i)].get<float>();
-            if (!std::isfinite(out[i])) return false;
         }
         return true;
     }
@@ -168,19 +211,19 @@ bool IsWholeNumberIn(const json& v, int64_t lo, int64_t hi) {
 }
 
 // The blades: "positions" as [x, y, z] each, and "bladesXZ" as one flat list of x, z pairs at the
-// height "bladeY". A broken list is left out whole.
+// height "bladeY". A broken list, or one past the blade limit, is left out whole.
 void LoadBlades(const json& grass, const std::string& where, IslandDefinition& island) {
     Reader g(grass, where + " grass");
     if (const json* positions = g.Find("positions"); positions && !positions->is_null()) {
         if (!positions->is_array() || positions->size() > kMaxGrassPositions) {
-            g.Error("positions", "an array of [x, y, z] positions");
+            g.Error("positions", "an array of at most 1000000 [x, y, z] positions");
         } else {
             std::vector<engine::Vector3> read;
             read.reserve(positions->size());
             for (const json& p : *positions) {
                 engine::Vector3 v(0.f);
                 if (!Reader::ReadVector(p, v)) {
-                    g.Error("positions", "an array of [x, y, z] positions");
+                    g.Error("positions", "an array of [x, y, z] positions from -10000 to 10000");
                     read.clear();
                     break;
                 }
@@ -191,22 +234,24 @@ void LoadBlades(const json& grass, const std::string& where, IslandDefinition& i
     }
     const float y = g.Float("bladeY", 0.f);
     if (const json* flat = g.Find("bladesXZ"); flat && !flat->is_null()) {
-        bool ok = flat->is_array() && flat->size() % 2 == 0 && flat->size() / 2 <= kMaxGrassPositions;
+        const size_t room = kMaxGrassPositions - island.grassPositions.size();
+        bool ok = flat->is_array() && flat->size() % 2 == 0 && flat->size() / 2 <= room;
         std::vector<engine::Vector3> read;
         if (ok) {
             read.reserve(flat->size() / 2);
             for (size_t i = 0; ok && i < flat->size(); i += 2) {
                 const json& x = (*flat)[i];
                 const json& z = (*flat)[i + 1];
-                ok = x.is_number() && z.is_number() && std::isfinite(x.get<float>()) &&
-                     std::isfinite(z.get<float>());
+                ok = InLimits(x) && InLimits(z);
                 if (ok) read.emplace_back(x.get<float>(), y, z.get<float>());
             }
         }
         if (ok)
             island.grassPositions.insert(island.grassPositions.end(), read.begin(), read.end());
         else
-            g.Error("bladesXZ", "a flat array of x, z number pairs");
+            g.Error("bladesXZ",
+                    "a flat array of x, z number pairs from -10000 to 10000, at most 1000000 blades with "
+                    "\"positions\"");
     }
 }
 
@@ -251,12 +296,12 @@ bool ReadBlock(const json& entry, size_t kindCount, const engine::Vector3& defau
     out = {};
     out.size = defaultSize;
     if (entry.is_array()) {
-        if (entry.size() != 3 || !entry[0].is_number() || !entry[1].is_number() ||
+        if (entry.size() != 3 || !InLimits(entry[0]) || !InLimits(entry[1]) ||
             !IsWholeNumberIn(entry[2], 0, static_cast<int64_t>(kindCount) - 1))
             return false;
         out.worldPosition = {entry[0].get<float>(), y, entry[1].get<float>()};
         out.referenceSectionTypeIndex = static_cast<uint8_t>(entry[2].get<int>());
-        return std::isfinite(out.worldPosition.x) && std::isfinite(out.worldPosition.z);
+        return true;
     }
     if (!entry.is_object()) return false;
     auto position = entry.find("position");
@@ -296,7 +341,7 @@ void LoadGrass(const json& grass, const std::string& where, IslandDefinition& is
     const json* blocks = g.Find("blocks");
     if (!blocks || blocks->is_null()) return;
     if (!blocks->is_array() || blocks->size() > kMaxBlocks) {
-        g.Error("blocks", "an array of grass blocks");
+        g.Error("blocks", "an array of at most 100000 grass blocks");
         return;
     }
     if (field.kinds.empty() && !blocks->empty()) {
@@ -315,13 +360,15 @@ void LoadGrass(const json& grass, const std::string& where, IslandDefinition& is
     if (broken > 0)
         engine::Debug::LogError("Islands: " + where + ": " + std::to_string(broken) +
                                 " grass blocks are left out: each must be [x, z, kind] or an object with "
-                                "\"position\" and \"kind\" (a kind listed in \"kinds\")");
+                                "\"position\" and \"kind\" (a kind listed in \"kinds\"), its numbers from "
+                                "-10000 to 10000");
 }
 
 void LoadBlockers(const json& list, const std::string& where, IslandDefinition& island) {
     Reader r(list, where);
     if (!list.is_array() || list.size() > kMaxBlockers) {
-        engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of objects");
+        engine::Debug::LogError("Islands: " + where + ": \"blockers\" must be an array of at most " +
+                                std::to_string(kMaxBlockers) + " objects");
         return;
     }
     for (const json& entry : list) {
@@ -453,20 +500,21 @@ void WarnOfBlocksUnderBlockers(const IslandDefinition& island, const std::string
                                   " grass blocks stand under a blocker, where the mower cannot cut them");
 }
 
-std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& directory, const std::string& name) {
-    if (!IsPlainName(name)) {
-        engine::Debug::LogError("Islands: \"" + name +
-                                "\" is not a plain island name (letters, digits, _ and -)");
-        return std::nullopt;
+// The island's own fields; `island` already carries what the list says (name, environment).
+void ReadIsland(const json& root, IslandDefinition& island, bool environmentListed) {
+    const std::string where = island.name + ".json";
+    Reader r(root, where);
+    if (!environmentListed) {
+        island.environment = r.Environment("environment", island.environment);
+    } else if (const json* own = r.Find("environment"); own && own->is_string()) {
+        // The list decides: the level flow chose the journey by it before this file was read.
+        const auto tag = WorldEnvironmentManager::ParseTag(own->get<std::string>());
+        if (!tag || *tag != island.environment)
+            engine::Debug::LogWarning(
+                "Islands: " + where + ": \"environment\" " + engine::LogText::Cut(own->get<std::string>()) +
+                " differs from islands.json's " + WorldEnvironmentManager::TagName(island.environment) +
+                "; islands.json's is used");
     }
-    auto file = directory / (name + ".json");
-    auto root = ReadJson(file);
-    if (!root) return std::nullopt;
-    IslandDefinition island;
-    island.name = name;
-    const std::string where = name + ".json";
-    Reader r(*root, where);
-    island.environment = r.Environment("environment", island.environment);
     if (const json* dock = r.Find("dock")) {
         if (dock->is_object())
             island.dockX = Reader(*dock, where + " dock").Float("x", island.dockX);
@@ -499,38 +547,18 @@ std::optional<IslandDefinition> LoadIsland(const std::filesystem::path& director
     if (const json* shredder = r.Find("shredder")) LoadShredder(*shredder, where, island);
     if (const json* animals = r.Find("animals")) LoadAnimals(*animals, where, island);
     WarnOfBlocksUnderBlockers(island, where);
-    return island;
-}
-
-std::vector<IslandDefinition> LoadIslandList(const std::filesystem::path& directory, const Reader& list,
-                                             const char* field) {
-    std::vector<IslandDefinition> out;
-    const json* names = list.Find(field);
-    if (!names) return out;
-    if (!names->is_array() || names->size() > kMaxIslands) {
-        list.Error(field, "an array of island names");
-        return out;
-    }
-    for (const json& name : *names) {
-        if (!name.is_string()) {
-            list.Error(field, "an array of island names");
-            continue;
-        }
-        if (auto island = LoadIsland(directory, name.get<std::string>())) out.push_back(std::move(*island));
-    }
-    return out;
 }
 
 std::vector<EnvironmentDefinition> LoadEnvironments(const std::filesystem::path& file) {
     std::vector<EnvironmentDefinition> out;
     if (!std::filesystem::exists(file)) return out;
-    auto root = ReadJson(file);
+    auto root = ReadJsonLogged(file, kMaxListFileBytes);
     if (!root) return out;
     Reader r(*root, "environments.json");
     const json* list = r.Find("environments");
     if (!list) return out;
-    if (!list->is_array()) {
-        r.Error("environments", "an array");
+    if (!list->is_array() || list->size() > kMaxIslands) {
+        r.Error("environments", "an array of at most 1000 themes");
         return out;
     }
     for (const json& entry : *list) {
@@ -548,8 +576,8 @@ std::vector<EnvironmentDefinition> LoadEnvironments(const std::filesystem::path&
         theme.lightIntensity = e.Float("lightIntensity", theme.lightIntensity);
         theme.music = e.String("music", theme.music);
         if (const json* objects = e.Find("objects")) {
-            if (!objects->is_array()) {
-                e.Error("objects", "an array");
+            if (!objects->is_array() || objects->size() > kMaxEnvironmentObjects) {
+                e.Error("objects", "an array of at most 64 objects");
             } else {
                 for (const json& o : *objects) {
                     if (!o.is_object()) {
@@ -571,22 +599,125 @@ std::vector<EnvironmentDefinition> LoadEnvironments(const std::filesystem::path&
     return out;
 }
 
+// An entry of "islands": {"name": ..., "environment": ...}, or only a name (an older list, whose
+// islands carry their environment in their own files). `problem` says why it cannot be played.
+struct Listing {
+    IslandDefinition island;
+    bool environmentListed = false;
+    std::string problem;
+};
+
+Listing ReadListing(const json& entry, const std::string& placeholder, bool withEnvironment) {
+    Listing out;
+    out.island.name = placeholder;
+    const json* name = &entry;
+    if (entry.is_object()) {
+        auto it = entry.find("name");
+        name = it == entry.end() ? nullptr : &*it;
+        if (withEnvironment) {
+            auto environment = entry.find("environment");
+            if (environment == entry.end() || !environment->is_string() ||
+                !WorldEnvironmentManager::ParseTag(environment->get<std::string>())) {
+                out.problem = "islands.json: the " + placeholder +
+                              " has no \"environment\" that names an environment theme (Basic, Clouds, "
+                              "Space, Candy, Desert, Winter, DarkForest, Sunset)";
+            } else {
+                out.island.environment = *WorldEnvironmentManager::ParseTag(environment->get<std::string>());
+                out.environmentListed = true;
+            }
+        }
+    }
+    if (!name || !name->is_string()) {
+        out.problem = "islands.json: the " + placeholder + " is not an island name";
+        return out;
+    }
+    const std::string text = name->get<std::string>();
+    if (!IsPlainName(text)) {
+        out.problem = "islands.json: the " + placeholder + " \"" + engine::LogText::Cut(text) +
+                      "\" is not a plain island name (letters, digits, _ and -)";
+        return out;
+    }
+    if (out.problem.empty()) out.island.name = text;
+    return out;
+}
+
+// The entries of `field`, each in its place: one that cannot be played keeps its place and fails
+// when it is spawned, so no later island moves up into it.
+std::vector<Listing> ReadListings(const Reader& list, const char* field, bool withEnvironment,
+                                  std::string* problem) {
+    std::vector<Listing> out;
+    const json* names = list.Find(field);
+    if (!names) {
+        if (problem) *problem = std::string("\"") + field + "\" is missing";
+        return out;
+    }
+    if (!names->is_array() || names->size() > kMaxIslands) {
+        if (problem) *problem = std::string("\"") + field + "\" must be an array of at most 1000 islands";
+        return out;
+    }
+    const std::string kind = withEnvironment ? "entry " : "bonus entry ";
+    for (size_t i = 0; i < names->size(); ++i)
+        out.push_back(ReadListing((*names)[i], kind + std::to_string(i + 1), withEnvironment));
+    if (problem && std::none_of(out.begin(), out.end(), [](const Listing& l) { return l.problem.empty(); }))
+        *problem = std::string("\"") + field + "\" names no usable island";
+    return out;
+}
+
 }  // namespace
 
-IslandCatalog IslandReader::Load(const std::filesystem::path& directory) {
+std::string IslandReader::ListProblem(const std::filesystem::path& directory) {
+    std::string problem;
+    auto root = ReadJson(directory / "islands.json", kMaxListFileBytes, problem);
+    if (!root) return problem;
+    ReadListings(Reader(*root, "islands.json"), "islands", true, &problem);
+    return problem;
+}
+
+IslandCatalog IslandReader::LoadList(const std::filesystem::path& directory) {
     IslandCatalog catalog;
-    auto root = ReadJson(directory / "islands.json");
+    catalog.files = std::make_shared<IslandFiles>(directory);
+    catalog.environments = LoadEnvironments(directory / "environments.json");
+    auto root = ReadJsonLogged(directory / "islands.json", kMaxListFileBytes);
     if (!root) return catalog;
     Reader r(*root, "islands.json");
-    catalog.islands = LoadIslandList(directory, r, "islands");
-    catalog.bonusIslands = LoadIslandList(directory, r, "bonusIslands");
+    std::string problem;
+    for (auto* list : {&catalog.islands, &catalog.bonusIslands}) {
+        const bool regular = list == &catalog.islands;
+        const char* field = regular ? "islands" : "bonusIslands";
+        if (!regular && !r.Find(field)) break;
+        for (Listing& listing : ReadListings(r, field, regular, regular ? &problem : nullptr)) {
+            if (!listing.problem.empty()) engine::Debug::LogError("Islands: " + listing.problem);
+            // An older list's entry gives no environment: its file says it, so it is read now.
+            const bool readNow = regular && !listing.environmentListed && listing.problem.empty();
+            catalog.files->Add(listing.island, listing.problem, listing.environmentListed || !regular);
+            if (readNow)
+                if (auto read = catalog.files->Get(listing.island.name))
+                    listing.island.environment = read->environment;
+            list->push_back(std::move(listing.island));
+        }
+    }
+    if (!problem.empty()) engine::Debug::LogError("Islands: islands.json: " + problem);
     catalog.levelsBetweenBonusLevels = r.Int("levelsBetweenBonusLevels", catalog.levelsBetweenBonusLevels);
     if (catalog.levelsBetweenBonusLevels < 0) {
         r.Error("levelsBetweenBonusLevels", "0 (no periodic bonus) or more");
         catalog.levelsBetweenBonusLevels = 6;
     }
     catalog.firstBonusLevel = r.Int("firstBonusLevel", catalog.firstBonusLevel);
-    if (catalog.islands.empty()) engine::Debug::LogError("Islands: islands.json names no usable island");
-    catalog.environments = LoadEnvironments(directory / "environments.json");
     return catalog;
+}
+
+std::optional<IslandDefinition> IslandReader::LoadIsland(const std::filesystem::path& directory,
+                                                         const IslandDefinition& listed,
+                                                         bool environmentListed, std::string& problem) {
+    const auto file = directory / (listed.name + ".json");
+    auto root = ReadJson(file, kMaxIslandFileBytes, problem);
+    if (!root) {
+        problem = file.string() + ": " + problem;
+        return std::nullopt;
+    }
+    IslandDefinition island;
+    island.name = listed.name;
+    island.environment = listed.environment;
+    ReadIsland(*root, island, environmentListed);
+    return island;
 }

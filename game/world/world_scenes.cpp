@@ -307,6 +307,10 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
     GameObject* gameObject = GameObject::Create("GameManager", &scene);
     auto* game = gameObject->AddComponent<GameManager>();
     game->allLevels = catalog.Levels();
+    // The list alone is small: the level flow keeps its own copy, sharing the island files.
+    game->readLevel = [islands = std::make_shared<const IslandCatalog>(catalog)](const std::string& level) {
+        return islands->Read(level);
+    };
     game->bonusLevels = catalog.BonusLevels();
     game->LevelsBetweenBonusLevels = catalog.levelsBetweenBonusLevels;
     game->FirstBonusLevel = catalog.firstBonusLevel;
@@ -327,8 +331,8 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
 
 void RegisterWorldScenes(engine::SceneManager& scenes, std::shared_ptr<SceneScreens> screens) {
     if (!screens) screens = std::make_shared<SceneScreens>();
-    auto catalog =
-        std::make_shared<IslandCatalog>(IslandCatalog::Load(engine::Application::ContentPath() / "islands"));
+    auto catalog = std::make_shared<IslandCatalog>(
+        IslandCatalog::LoadList(engine::Application::ContentPath() / "islands"));
     catalog->RegisterTemplates();
     RegisterMowerTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });

@@ -1,5 +1,6 @@
-// Makes the game's islands: content/islands/islands.json (the island order and the bonus
-// islands), environments.json (the two environment themes) and one <name>.json per island with
+// Makes the game's islands: content/islands/islands.json (the island order with each island's
+// environment, which is all the game reads of an island at boot, and the bonus islands),
+// environments.json (the two environment themes) and one <name>.json per island with
 // its ground, its blockers (rocks and trees the mower cannot drive through, physics layer 17),
 // its shredder (and, on the bonus island, the animals' pens), its grass kinds, its grass blocks and the grass
 // blade positions the grass renderer draws.
@@ -231,7 +232,6 @@ std::string IslandJson(const Island& island) {
     const IslandPlan& s = island.plan;
     std::ostringstream out;
     out << "{\n";
-    out << "  \"environment\": \"" << s.environment << "\",\n";
     out << "  \"dock\": {\"x\": 0},\n";
     out << "  \"ground\": {\"position\": [0, -1, " << Num(s.depth / 2.0, 1) << "], \"size\": ["
         << Num(s.width, 1) << ", " << Num(s.depth, 1)
@@ -413,9 +413,13 @@ int main(int argc, char** argv) {
         3,
         {{"Cows", 40.0, 10.0, 12.0, 8.0, 8.0, 10, 3}, {"Sheep", 75.0, 10.0, 12.0, 8.0, 8.0, 15, 4}}};
 
-    std::string list = "{\n  \"islands\": [";
-    for (size_t i = 0; i < plans.size(); ++i) list += (i ? ", \"" : "\"") + plans[i].name + "\"";
-    list += "],\n  \"bonusIslands\": [\"" + bonus.name + "\"],\n";
+    // The environment is in the list, not in the island's file: it decides how the ship travels
+    // there, before the island is read.
+    std::string list = "{\n  \"islands\": [\n";
+    for (size_t i = 0; i < plans.size(); ++i)
+        list += "    {\"name\": \"" + plans[i].name + "\", \"environment\": \"" + plans[i].environment + "\"}" +
+                (i + 1 < plans.size() ? ",\n" : "\n");
+    list += "  ],\n  \"bonusIslands\": [\"" + bonus.name + "\"],\n";
     list += "  \"levelsBetweenBonusLevels\": 6,\n  \"firstBonusLevel\": 3\n}\n";
 
     bool ok = Write(dir / "islands.json", list) && Write(dir / "environments.json", kEnvironments);

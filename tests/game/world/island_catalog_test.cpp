@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_filter.h"
 #include "game/world/animal_grass_dropoff.h"
@@ -19,6 +25,12 @@ protected:
     std::filesystem::path Islands() const { return dir.path() / "content" / "islands"; }
     void Write(const std::string& name, const std::string& text) {
         dir.Write("content/islands/" + name, text);
+    }
+    // How many log lines contain `text`.
+    int Said(const std::string& text) const {
+        int count = 0;
+        for (const auto& m : log.Messages()) count += m.text.find(text) != std::string::npos;
+        return count;
     }
 };
 
@@ -80,22 +92,202 @@ TEST_F(IslandCatalogTest, BrokenFieldsKeepTheirDefaultsAndSayWhere) {
     EXPECT_TRUE(log.ContainsSubstring("\"levelsBetweenBonusLevels\""));
 }
 
-TEST_F(IslandCatalogTest, NamesThatAreNotPlainAndMissingFilesAreLeftOut) {
-    dir.Write("content/secret.json", R"({"environment": "Space"})");
-    Write("islands.json", R"({"islands": ["../secret", "gone", 7, "ok"]})");
-    Write("ok.json", R"({"environment": "Winter"})");
-    IslandCatalog catalog = IslandCatalog::Load(Islands());
-    ASSERT_EQ(catalog.islands.size(), 1u);
-    EXPECT_EQ(catalog.islands[0].name, "ok");
-    EXPECT_TRUE(log.ContainsSubstring("\"../secret\" is not a plain island name"));
-    EXPECT_TRUE(log.ContainsSubstring("cannot read"));
+TEST_F(IslandCatalogTest, EveryListEntryKeepsItsPlaceAndOnlyTheListIsReadAtBoot) {
+    dir.Write("content/secret.json", R"({"dock": {"x": 5}})");
+    Write("islands.json", R"({"islands": [{"name": "one", "environment": "Winter"}, "../secret", 7,
+        {"name": "noTheme"}, {"name": "gone", "environment": "Basic"}, "old", {"name": "ok", "environment": "Candy"}],
+        "bonusIslands": ["extra", "../up"]})");
+    Write("one.json", "garbage");
+    Write("old.json", R"({"environment": "Desert"})");
+    Write("ok.json", R"({"environment": "Basic", "dock": {"x": 30}})");
+    IslandCatalog catalog = IslandCatalog::LoadList(Islands());
+    ASSERT_EQ(catalog.islands.size(), 7u);
+    ASSERT_EQ(catalog.bonusIslands.size(), 2u);
+    const auto levels = catalog.Levels();
+    EXPECT_EQ(levels[0].level, "Island/one");
+    EXPECT_EQ(levels[0].environment, Tag::Winter) << "from the list, its file unread";
+    EXPECT_EQ(levels[5].environment, Tag::Desert) << "a name alone: its file says it";
+    EXPECT_EQ(levels[6].level, "Island/ok");
+    EXPECT_EQ(levels[6].environment, Tag::Candy);
+    EXPECT_FALSE(log.ContainsSubstring("one.json")) << "not read before it is played";
+    EXPECT_TRUE(
+        log.ContainsSubstring("Islands: islands.json: the entry 2 \"../secret\" is not a plain island name"));
+    EXPECT_TRUE(log.ContainsSubstring("Islands: islands.json: the entry 3 is not an island name"));
+    EXPECT_TRUE(log.ContainsSubstring("Islands: islands.json: the entry 4 has no \"environment\""));
+    EXPECT_TRUE(log.ContainsSubstring("Islands: islands.json: the bonus entry 2 \"../up\" is not a plain"));
+
+    struct Case {
+        size_t index;
+        std::string problem;  // empty: it can be played
+    };
+    const std::string file = (Islands() / "one.json").string();
+    const std::vector<Case> cases = {
+        {0, "cannot read " + file + ": it is not valid JSON: "},
+        {1, "islands.json: the entry 2 \"../secret\" is not a plain island name"},
+        {2, "islands.json: the entry 3 is not an island name"},
+        {3, "islands.json: the entry 4 has no \"environment\""},
+        {4, "cannot read " + (Islands() / "gone.json").string() + ": the file is missing"},
+        {5, ""},
+        {6, ""},
+    };
+    catalog.RegisterTemplates();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::string problem = catalog.Read(levels[c.index].level);
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+            // Its template builds nothing in place of it.
+            engine::GameObject* root = engine::Templates::Instantiate(levels[c.index].level);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->transform().ChildCount(), 0);
+        }
+    }
+    EXPECT_EQ(Said("Islands: cannot read " + file), 1) << "said once";
+    EXPECT_EQ(catalog.Read("Island/one"), catalog.Read("Island/one"));
+    engine::GameObject* ok = engine::Templates::Instantiate("Island/ok");
+    EXPECT_EQ(ok->transform().Position().x, 30.f);
+    EXPECT_TRUE(log.ContainsSubstring(
+        "Islands: ok.json: \"environment\" Basic differs from islands.json's Candy; islands.json's is used"));
+    EXPECT_EQ(catalog.Read("Island/extra").rfind("cannot read", 0), 0u);
 }
 
-TEST_F(IslandCatalogTest, AListThatIsNotAJsonObjectGivesNoIslands) {
-    Write("islands.json", "[\"one\"");
-    IslandCatalog catalog = IslandCatalog::Load(Islands());
-    EXPECT_TRUE(catalog.islands.empty());
-    EXPECT_TRUE(log.ContainsSubstring("islands.json is not a JSON object"));
+TEST_F(IslandCatalogTest, AnIslandFileThatCannotBeReadAtAllNamesTheFileAndTheReason) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;  // none: no file
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"empty", "", "the file is empty"},
+        {"garbage", "\x01\x02 garbage", "it is not valid JSON: "},
+        {"truncated", R"({"dock": {"x": 4)", "it is not valid JSON: "},
+        {"too-deep", std::string(100000, '[') + std::string(100000, ']'), "it is not valid JSON: "},
+        {"array", "[1, 2, 3]", "it is not a JSON object"},
+        {"too-large", "{}", "the file is larger than 33554432 bytes"},
+    };
+    std::string list = R"({"islands": [)";
+    for (const Case& c : cases) list += R"({"name": ")" + c.name + R"(", "environment": "Basic"},)";
+    list += R"({"name": "fine", "environment": "Basic"}]})";
+    Write("islands.json", list);
+    Write("fine.json", R"({"dock": {"x": 12}})");
+    for (const Case& c : cases)
+        if (c.text) Write(c.name + ".json", *c.text);
+    std::filesystem::resize_file(Islands() / "too-large.json", (32u << 20) + 1);  // sparse, quick
+
+    const IslandCatalog catalog = IslandCatalog::Load(Islands());
+    ASSERT_EQ(catalog.islands.size(), cases.size() + 1);
+    EXPECT_EQ(catalog.islands.back().dockX, 12.f) << "the readable island keeps its place";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected =
+            "cannot read " + (Islands() / (c.name + ".json")).string() + ": " + c.reason;
+        EXPECT_EQ(catalog.Read(IslandCatalog::TemplateName(c.name)).rfind(expected, 0), 0u);
+        EXPECT_EQ(Said("Islands: " + expected), 1);
+    }
+    EXPECT_EQ(catalog.Read("Island/fine"), "");
+}
+
+TEST_F(IslandCatalogTest, AListThatGivesNothingToPlayIsRefusedWithItsReason) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;
+        std::string reason;  // empty: playable
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"empty", "", "the file is empty"},
+        {"garbage", "[\"one\"", "it is not valid JSON: "},
+        {"array", "[\"one\"]", "it is not a JSON object"},
+        {"no list", R"({"bonusIslands": ["one"]})", "\"islands\" is missing"},
+        {"not a list", R"({"islands": "one"})", "\"islands\" must be an array of at most 1000 islands"},
+        {"no islands", R"({"islands": []})", "\"islands\" names no usable island"},
+        {"no usable island", R"({"islands": ["../one", 3, {"name": "one"}]})",
+         "\"islands\" names no usable island"},
+        {"one usable island", R"({"islands": ["../one", {"name": "one", "environment": "Basic"}]})", ""},
+        {"an older list", R"({"islands": ["one"]})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Islands() / "islands.json");
+        if (c.text) Write("islands.json", *c.text);
+        const std::string problem = IslandCatalog::ListProblem(Islands());
+        if (c.reason.empty())
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_EQ(problem.rfind(c.reason, 0), 0u) << problem;
+    }
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0) << "asking logs nothing";
+}
+
+TEST_F(IslandCatalogTest, NumbersAndCountsPastTheFormatsLimitsAreRefusedWithALoggedError) {
+    struct Case {
+        std::string name;
+        std::string island;
+        std::string logged;
+        std::function<void(const IslandDefinition&)> check;
+    };
+    const std::string kinds = R"("kinds": [{"name": "Basic"}])";
+    auto blocks = [](size_t n) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i) list += std::string(i ? "," : "") + "[0,30,0]";
+        return list;
+    };
+    auto flat = [](size_t pairs) {
+        std::string list;
+        for (size_t i = 0; i < pairs; ++i) list += std::string(i ? "," : "") + "1,2";
+        return list;
+    };
+    std::string blockers;
+    for (int i = 0; i < 1001; ++i) blockers += std::string(i ? "," : "") + R"({"size": [1, 1, 1]})";
+    const std::vector<Case> cases = {
+        {"block-far", R"({"grass": {)" + kinds + R"(, "blocks": [[0, 30, 0], [1e5, 30, 0], [0, -3.4e38, 0],
+            {"position": [0, 1, 20000], "kind": 0}, {"position": [0, 1, 30], "kind": 0, "size": [1, 1e6, 1]}]}})",
+         "block-far.json: 4 grass blocks are left out",
+         [](const IslandDefinition& i) { EXPECT_EQ(i.field.blocks.size(), 1u); }},
+        {"blade-far",
+         R"({"grass": {"positions": [[0, 0, 10], [0, 1e38, 10]], "bladesXZ": [1, 2, 3, 40000]}})",
+         "\"positions\" must be an array of [x, y, z] positions from -10000 to 10000",
+         [](const IslandDefinition& i) { EXPECT_TRUE(i.grassPositions.empty()); }},
+        {"blades-xz-far", R"({"grass": {"bladesXZ": [1, 2, 3, 40000]}})", "\"bladesXZ\" must be a flat array",
+         [](const IslandDefinition& i) { EXPECT_TRUE(i.grassPositions.empty()); }},
+        {"dock-far", R"({"dock": {"x": 1e7}, "ground": {"size": [1e5, 100]}})",
+         "dock-far.json dock: \"x\" must be a number from -10000 to 10000",
+         [](const IslandDefinition& i) {
+             EXPECT_EQ(i.dockX, 0.f);
+             EXPECT_EQ(i.ground.size, IslandGround{}.size);
+         }},
+        {"blocker-far", R"({"blockers": [{"position": [0, 0, 1e9], "size": [5, 5, 5]}]})",
+         "blocker-far.json blocker: \"position\" must be an array of 3 numbers from -10000 to 10000",
+         [](const IslandDefinition& i) { EXPECT_EQ(i.blockers.at(0).position, IslandBlocker{}.position); }},
+        {"too-many-blocks", R"({"grass": {)" + kinds + R"(, "blocks": [)" + blocks(100'001) + "]}}",
+         "\"blocks\" must be an array of at most 100000 grass blocks",
+         [](const IslandDefinition& i) { EXPECT_TRUE(i.field.blocks.empty()); }},
+        {"most-blocks", R"({"grass": {)" + kinds + R"(, "blocks": [)" + blocks(100'000) + "]}}", "",
+         [](const IslandDefinition& i) { EXPECT_EQ(i.field.blocks.size(), 100'000u); }},
+        {"too-many-blades", R"({"grass": {"positions": [[0, 0, 1]], "bladesXZ": [)" + flat(1'000'000) + "]}}",
+         "\"bladesXZ\" must be a flat array",
+         [](const IslandDefinition& i) { EXPECT_EQ(i.grassPositions.size(), 1u); }},
+        {"too-many-blockers", R"({"blockers": [)" + blockers + "]}",
+         "too-many-blockers.json: \"blockers\" must be an array of at most 1000 objects",
+         [](const IslandDefinition& i) { EXPECT_TRUE(i.blockers.empty()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        Write("islands.json", R"({"islands": [{"name": ")" + c.name + R"(", "environment": "Basic"}]})");
+        Write(c.name + ".json", c.island);
+        const IslandCatalog catalog = IslandCatalog::Load(Islands());
+        ASSERT_EQ(catalog.islands.size(), 1u);
+        ASSERT_EQ(catalog.Read(IslandCatalog::TemplateName(c.name)), "");
+        if (c.logged.empty())
+            EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+        else
+            EXPECT_TRUE(log.ContainsSubstring(c.logged));
+        c.check(catalog.islands[0]);
+    }
 }
 
 TEST_F(IslandCatalogTest, ReadsTheGrassFieldTheBlockersAndTheBladesAndBuildsThem) {
