@@ -1,13 +1,16 @@
 // The program fails cleanly, before its first frame, on what it cannot run with: bad arguments
 // (exit 2), a data directory it cannot use or that another program holds (exit 1), a built-in
-// configuration the framework cannot start from (exit 1). A headless run asked to stop by a signal
-// ends at the end of a frame, as a windowed one does.
+// configuration the framework cannot start from or an island list with nothing to play (exit 1).
+// An island whose file cannot be read ends the run with exit 1 when it is to be spawned, in place
+// of playing another island. A headless run asked to stop by a signal ends at the end of a frame,
+// as a windowed one does.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,17 @@ protected:
             dir.Write(fs::relative(config, dir.path()).string(), *text);
         else
             fs::remove(config);
+        return content;
+    }
+    // The shipped content with one file under islands/ replaced (or removed, for `text` none).
+    fs::path ContentWithIslandFile(const std::string& name, const std::string& file,
+                                   const std::optional<std::string>& text) {
+        const fs::path content = dir.path() / ("content-" + name);
+        fs::copy(MOWER_CONTENT_DIR, content, fs::copy_options::recursive);
+        if (text)
+            dir.Write(fs::relative(content / "islands" / file, dir.path()).string(), *text);
+        else
+            fs::remove(content / "islands" / file);
         return content;
     }
 
@@ -117,6 +131,69 @@ TEST_F(CleanFailureTest, ABuiltInConfigurationTheStartCannotUseEndsTheRunWithIts
         EXPECT_TRUE(run.Logged(line)) << run.log.substr(0, 2000);
         EXPECT_NE(run.output.find(line), std::string::npos);
         EXPECT_FALSE(run.Logged("Stopped after"));
+    }
+}
+
+TEST_F(CleanFailureTest, AnIslandListWithNothingToPlayEndsTheRunBeforeTheFirstFrame) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;  // none: no islands.json
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"empty", "", "the file is empty"},
+        {"garbage", "{\x01 garbage", "it is not valid JSON: "},
+        {"no-islands", R"({"islands": []})", "\"islands\" names no usable island"},
+        {"only-bad-names", R"({"islands": ["../config", 7]})", "\"islands\" names no usable island"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path content = ContentWithIslandFile(c.name, "islands.json", c.text);
+        const Launched run = RunMower(Data(), Output(), {"600", {"--content-dir", content.string()}});
+        EXPECT_EQ(run.exitCode, 1) << run.output.substr(0, 2000);
+        const std::string line = "mower: the island list " + (content / "islands" / "islands.json").string() +
+                                 " cannot be used: " + c.reason;
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output.substr(0, 2000);
+        EXPECT_FALSE(run.Logged("Stopped after"));
+        EXPECT_FALSE(fs::exists(Data() / "persistent" / "prefs.sqlite")) << "nothing ran";
+    }
+}
+
+TEST_F(CleanFailureTest, AnIslandFileThatCannotBeReadEndsTheRunAtItsSpawnAndABadFieldKeepsItsDefault) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> text;  // none: no island_01.json
+        int exitCode;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"missing-island", std::nullopt, 1, "the file is missing"},
+        {"truncated-island", R"({"dock": {"x": 0}, "grass": {"blocks": [[0, 30)", 1,
+         "it is not valid JSON: "},
+        {"garbage-island", "\x01\x02 garbage", 1, "it is not valid JSON: "},
+        {"array-island", "[]", 1, "it is not a JSON object"},
+        {"bad-field", R"({"dock": 5})", 0, "Islands: island_01.json: \"dock\" must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path content = ContentWithIslandFile(c.name, "island_01.json", c.text);
+        const fs::path data = dir.path() / ("data-" + c.name);
+        const Launched run = RunMower(data, Output(), {"600", {"--content-dir", content.string()}});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.substr(0, 2000);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(run.Logged(c.logged)) << run.log.substr(0, 4000);
+            EXPECT_TRUE(run.Logged("Stopped after 600 frames"));
+            EXPECT_FALSE(run.Logged("cannot be played"));
+            continue;
+        }
+        // The first island is the one the player is on: it is not replaced by the next one.
+        const std::string line = "The island 'Island/island_01' cannot be played: cannot read " +
+                                 (content / "islands" / "island_01.json").string() + ": " + c.logged;
+        EXPECT_TRUE(run.Logged(line)) << run.log.substr(0, 4000);
+        EXPECT_NE(run.output.find(line), std::string::npos);
+        EXPECT_FALSE(run.Logged("Stopped after 600 frames")) << "it ended at the spawn";
+        EXPECT_FALSE(run.Logged("island_02.json"));
     }
 }
 

@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/island_catalog.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace world_testing {
@@ -282,6 +287,49 @@ TEST_F(SpawnTest, TravelRefusesAnIslandOutsideTheListAndStoresNothing) {
         EXPECT_FALSE(game->IsRunningLevelTransition);
     }
     EXPECT_TRUE(log.ContainsSubstring("TravelToNewIsland: no island 99"));
+}
+
+TEST_F(SpawnTest, TheIslandAtThePlayersIndexIsPlayedOrTheProgramEndsWithExitOne) {
+    struct Case {
+        std::string name;
+        std::string second;   // island "two"'s file
+        std::string spawned;  // empty: nothing
+        int exitCode;
+        std::string logged;
+    };
+    const auto islands = dir.path() / "content" / "islands";
+    const std::vector<Case> cases = {
+        {"readable", R"({"dock": {"x": 8}})", "Island/two", 0, ""},
+        {"bad field", R"({"dock": "far"})", "Island/two", 0, "Islands: two.json: \"dock\" must be an object"},
+        {"garbage", "{garbage", "", 1,
+         "The island 'Island/two' cannot be played: cannot read " + (islands / "two.json").string() +
+             ": it is not valid JSON: "},
+        {"empty", "", "", 1,
+         "The island 'Island/two' cannot be played: cannot read " + (islands / "two.json").string() +
+             ": the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("content/islands/islands.json", R"({"islands": [{"name": "one", "environment": "Basic"},
+            {"name": "two", "environment": "Candy"}, {"name": "three", "environment": "Basic"}]})");
+        dir.Write("content/islands/one.json", "{}");
+        dir.Write("content/islands/two.json", c.second);
+        dir.Write("content/islands/three.json", "{}");
+        auto catalog = std::make_shared<IslandCatalog>(IslandCatalog::LoadList(islands));
+        catalog->RegisterTemplates();
+        game->allLevels = catalog->Levels();
+        game->readLevel = [catalog](const std::string& level) { return catalog->Read(level); };
+        GameManager::SetLevelOnCurrent(1);
+        environments->ActivateEnvironment(Tag::Basic);
+        log.Clear();
+        ASSERT_TRUE(Spawn());
+        EXPECT_EQ(Island(), c.spawned);
+        EXPECT_EQ(runtime->QuitRequested(), c.exitCode != 0);
+        EXPECT_EQ(runtime->ExitCode(), c.exitCode);
+        if (!c.logged.empty()) EXPECT_TRUE(log.ContainsSubstring(c.logged)) << c.logged;
+        EXPECT_EQ(environments->CurrentEnvironment(), c.exitCode ? Tag::Basic : Tag::Candy)
+            << "the list's theme, with the island";
+    }
 }
 
 TEST_F(SpawnTest, TheGiftBoxAvoidsAnIslandWithoutGrassPositions) {
