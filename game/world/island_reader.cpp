@@ -11,8 +11,8 @@
 #include "engine/core/debug.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/log_text.h"
-#include "game/world/island_files.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/island_files.h"
 #include "game/world/world_layers.h"
 
 namespace {

@@ -155,6 +155,21 @@ const BuildingView kBuildingViews[] = {
 const Vector3 kBuildingCameraOffset{0.f, 35.f, 40.f};
 const Vector3 kShowCameraOffset{30.f, 60.f, 90.f};
 
+// The cameras that follow the mower while it is driven. They follow a point ahead of it (0.35 x
+// its movement): at the fastest drive (the top engine upgrade with the highest remote speed
+// factor, 184 units per second, a lead of 64 units) and standing at an island's edge while the
+// drag goes on, the mower stays within the middle 60 % of a portrait phone's view. That view
+// spans over 215 units across at the mower, which decides the distance for a field of view.
+struct InGameView {
+    State state;
+    Vector3 offset;  // from the followed point, looking at it: 300 and 420 units away, 50 degrees down
+    float fieldOfView;
+};
+const InGameView kInGameViews[] = {
+    {State::InGame, {0.f, 230.f, -193.f}, 70.f},
+    {State::InGameFar, {0.f, 322.f, -270.f}, 70.f},
+};
+
 void BuildCameraRig(engine::Scene& scene) {
     GameObject* rig = GameObject::Create("CameraControl", &scene);
     GameObject* mainCamera = Child(*rig, "Main Camera");
@@ -167,12 +182,12 @@ void BuildCameraRig(engine::Scene& scene) {
 
     // Every state the game switches to has an entry: a state without one turns every camera off.
     // The mower-following cameras take their targets when the mower starts.
-    auto* near = AddVirtualCamera(*rig, *control, State::InGame, {0.f, 70.f, -60.f}, {0.f, 0.f, 0.f});
-    near->followOffset = {0.f, 70.f, -60.f};
-    near->positionDamping = 0.3f;
-    auto* far = AddVirtualCamera(*rig, *control, State::InGameFar, {0.f, 130.f, -120.f}, {0.f, 0.f, 0.f});
-    far->followOffset = {0.f, 130.f, -120.f};
-    far->positionDamping = 0.3f;
+    for (const InGameView& view : kInGameViews) {
+        auto* camera = AddVirtualCamera(*rig, *control, view.state, view.offset, engine::Vec3::zero);
+        camera->followOffset = view.offset;
+        camera->fieldOfView = view.fieldOfView;
+        camera->positionDamping = 0.3f;
+    }
     AddVirtualCamera(*rig, *control, State::FullIsland, {0.f, 700.f, -350.f}, {0.f, 0.f, 450.f});
     AddVirtualCamera(*rig, *control, State::LeaveIsland, {0.f, 450.f, 700.f}, {0.f, 0.f, 1000.f});
     AddVirtualCamera(*rig, *control, State::Rocket, {120.f, 60.f, kShipZ - 120.f}, {0.f, 40.f, kShipZ});

@@ -417,8 +417,8 @@ int main(int argc, char** argv) {
     // there, before the island is read.
     std::string list = "{\n  \"islands\": [\n";
     for (size_t i = 0; i < plans.size(); ++i)
-        list += "    {\"name\": \"" + plans[i].name + "\", \"environment\": \"" + plans[i].environment + "\"}" +
-                (i + 1 < plans.size() ? ",\n" : "\n");
+        list += "    {\"name\": \"" + plans[i].name + "\", \"environment\": \"" + plans[i].environment +
+                "\"}" + (i + 1 < plans.size() ? ",\n" : "\n");
     list += "  ],\n  \"bonusIslands\": [\"" + bonus.name + "\"],\n";
     list += "  \"levelsBetweenBonusLevels\": 6,\n  \"firstBonusLevel\": 3\n}\n";
 

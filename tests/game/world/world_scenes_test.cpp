@@ -3,14 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/math.h"
+#include "engine/render/camera.h"
 #include "game/screens/game_scene_screens.h"
 #include "game/world/camera_control.h"
+#include "game/world/character_movement_handler.h"
 #include "game/world/island_catalog.h"
 #include "game/world/shredder_dropoff.h"
 #include "game/world/world_scenes.h"
@@ -97,6 +102,60 @@ TEST_F(WorldScenesTest, EveryCameraStateTheGameSwitchesToHasACameraAndTheIslandI
     engine::GameObject* island = GameManager::Instance->CurrentLevelOn();
     ASSERT_NE(island, nullptr);
     EXPECT_NE(island->GetComponentInChildren<ShredderDropoff>(), nullptr);
+}
+
+// The in-game cameras frame the mower at the fastest drive the game allows (the top engine level
+// with the highest remote speed factor), while it drives and while it stands at the island's
+// edge with the drag going on (the camera's lead then at its full 0.35 x movement).
+TEST_F(WorldScenesTest, TheInGameCamerasKeepTheMowerInTheMiddleOfTheViewAtFullSpeedInEveryDirection) {
+    StartFrameworkGranted();
+    runtime->Scenes().LoadScene(0);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return PlayerShipControl::Instance &&
+                   PlayerShipControl::Instance->CurrentMovement() == Status::Idle &&
+                   PlayerController::Instance;
+        },
+        400));
+    ASSERT_TRUE(RunUntil([this] { return log.Contains("Transition Camera: InGameFar"); }, 80));
+    PlayerController& mower = *PlayerController::Instance;
+    CharacterMovementHandler& handler = *mower.GetCharacterMovementHandler();
+    ADManager::MovementSpeedMultiplier = 1.3f;
+    mower.SetSpeedUpgrade(20);
+    ASSERT_FLOAT_EQ(handler.MaxMovementSpeed, 184.f);
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_FLOAT_EQ(camera->aspect(), 1080.f / 1920.f) << "a portrait phone";
+
+    using State = CameraControl::CameraState;
+    const engine::Vector3 start(0.f, mower.transform().Position().y, 500.f);
+    for (State state : {State::InGame, State::InGameFar}) {
+        for (int k = 0; k < 8; ++k) {
+            const float angle = static_cast<float>(k) * engine::Mathf::PI / 4.f;
+            const engine::Vector3 direction(std::cos(angle), 0.f, std::sin(angle));
+            SCOPED_TRACE(testing::Message() << CameraControl::StateName(state) << ", direction " << k);
+            // From a stop in the island's far half, the camera settled on the mower.
+            handler.SetMovementStatus(false);
+            mower.transform().SetPosition(start);
+            CameraControl::Instance->SetCameraState(state, true);
+            Steps(40);
+            float widest = 0.f;
+            // 2.5 s at full speed: across the island to its edge (or a blocker) and on against it.
+            for (int frame = 0; frame < 20; ++frame) {
+                handler.SetMovementStatus(true, direction * 1000.f);
+                Step();
+                const engine::Vector3 view = camera->WorldToViewportPoint(mower.transform().Position());
+                ASSERT_GT(view.z, 0.f);
+                EXPECT_TRUE(view.x >= 0.2f && view.x <= 0.8f && view.y >= 0.2f && view.y <= 0.8f)
+                    << "frame " << frame << ": the mower at " << view.x << ", " << view.y << " of the view";
+                widest = std::max({widest, std::abs(view.x - 0.5f), std::abs(view.y - 0.5f)});
+            }
+            EXPECT_GT(engine::Magnitude(handler.LastMovementOffsetVector()), 0.9f * 0.35f * 184.f)
+                << "the lead reached its full length";
+            EXPECT_GT(widest, 0.05f) << "the lead moved the mower off the view's centre";
+        }
+    }
+    handler.SetMovementStatus(false);
 }
 
 // The game scene's objects in creation order, as the scene has them on the frame it is built. The
