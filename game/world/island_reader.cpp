@@ -680,12 +680,13 @@ IslandCatalog IslandReader::LoadList(const std::filesystem::path& directory) {
     auto root = ReadJsonLogged(directory / "islands.json", kMaxListFileBytes);
     if (!root) return catalog;
     Reader r(*root, "islands.json");
-    std::string problem;
     for (auto* list : {&catalog.islands, &catalog.bonusIslands}) {
         const bool regular = list == &catalog.islands;
         const char* field = regular ? "islands" : "bonusIslands";
-        if (!regular && !r.Find(field)) break;
-        for (Listing& listing : ReadListings(r, field, regular, regular ? &problem : nullptr)) {
+        const json* names = r.Find(field);
+        if (!regular && !names) continue;  // no bonus islands
+        std::string problem;
+        for (Listing& listing : ReadListings(r, field, regular, &problem)) {
             if (!listing.problem.empty()) engine::Debug::LogError("Islands: " + listing.problem);
             // An older list's entry gives no environment: its file says it, so it is read now.
             const bool readNow = regular && !listing.environmentListed && listing.problem.empty();
@@ -695,8 +696,10 @@ IslandCatalog IslandReader::LoadList(const std::filesystem::path& directory) {
                     listing.island.environment = read->environment;
             list->push_back(std::move(listing.island));
         }
+        // An empty bonus list is no bonus island, as intended.
+        const bool emptyBonus = !regular && names && names->is_array() && names->empty();
+        if (!problem.empty() && !emptyBonus) engine::Debug::LogError("Islands: islands.json: " + problem);
     }
-    if (!problem.empty()) engine::Debug::LogError("Islands: islands.json: " + problem);
     catalog.levelsBetweenBonusLevels = r.Int("levelsBetweenBonusLevels", catalog.levelsBetweenBonusLevels);
     if (catalog.levelsBetweenBonusLevels < 0) {
         r.Error("levelsBetweenBonusLevels", "0 (no periodic bonus) or more");

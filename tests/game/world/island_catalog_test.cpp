@@ -75,7 +75,7 @@ TEST_F(IslandCatalogTest, ReadsTheIslandsInOrderWithTheirThemesAndBuildsEachAsAT
 }
 
 TEST_F(IslandCatalogTest, BrokenFieldsKeepTheirDefaultsAndSayWhere) {
-    Write("islands.json", R"({"islands": ["one"], "levelsBetweenBonusLevels": -2})");
+    Write("islands.json", R"({"islands": ["one"], "levelsBetweenBonusLevels": -2, "bonusIslands": "one"})");
     Write("one.json", R"({"environment": "Lava", "dock": 5, "ground": {"size": [0, 10]},
                            "grass": {"positions": [[1, 2]]}})");
     IslandCatalog catalog = IslandCatalog::Load(Islands());
@@ -90,6 +90,8 @@ TEST_F(IslandCatalogTest, BrokenFieldsKeepTheirDefaultsAndSayWhere) {
     EXPECT_TRUE(log.ContainsSubstring("one.json: \"dock\" must be an object"));
     EXPECT_TRUE(log.ContainsSubstring("\"positions\" must be"));
     EXPECT_TRUE(log.ContainsSubstring("\"levelsBetweenBonusLevels\""));
+    EXPECT_TRUE(catalog.bonusIslands.empty());
+    EXPECT_TRUE(log.ContainsSubstring("islands.json: \"bonusIslands\" must be an array"));
 }
 
 TEST_F(IslandCatalogTest, EveryListEntryKeepsItsPlaceAndOnlyTheListIsReadAtBoot) {
