@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "engine/core/time.h"
+#include "engine/prefs/player_prefs.h"
+#include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
 #include "game/screens/chop_indicator_bar.h"
 #include "game/screens/pointing_arrow.h"
+#include "game/world/frame_condition.h"
+#include "game/world/game_manager.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
 #include "game/world/shredder_dropoff.h"
@@ -182,4 +186,138 @@ void InGameCanvas::SetCuttingPowerInSufficentStatus(bool status) {
         hand = blade && wallet && blade->CurrentLevel() == 0 && wallet->Cash >= blade->ReturnCurrentCost();
     }
     if (engine::Animator* a = upgradeAnimator.Get()) a->SetBool("HandTutorialActive", hand);
+}
+
+void InGameCanvas::TriggerNoAD() {
+    if (engine::Animator* toast = noAdAnimator.Get()) toast->SetTrigger(kNoAdTrigger);
+}
+
+void InGameCanvas::SetActive(engine::Animator* anim, bool status) {
+    if (anim) anim->SetBool("Active", status);
+}
+
+void InGameCanvas::CoverForPanel(bool open) {
+    if (open) {
+        CurrencyManager* wallet = CurrencyManager::Instance.Get();
+        cashEnterValue = wallet ? std::round(static_cast<double>(wallet->Cash)) : kCashEnterUnset;
+    }
+    SetStrictlyInGameParentActivationStatus(!open);
+}
+
+void InGameCanvas::SetUpgradeStatus(bool status) {
+    if (status) {
+        CoverForPanel(true);
+        RemoveArrowTargetFromQueue(ArrowTarget::Upgrade);
+    } else {
+        CoverForPanel(false);
+        CurrencyManager* wallet = CurrencyManager::Instance.Get();
+        // Both sides rounded: cash with a fraction above one half must not read as a purchase.
+        if (wallet && std::round(static_cast<double>(wallet->Cash)) < cashEnterValue) {
+            cashEnterValue = kCashEnterUnset;
+            if (ADManager* ads = ADManager::Instance.Get(); ads && ADManager::hasADUpgrade)
+                ads->OnInterstitialTrigger("default");
+        }
+    }
+    SetActive(upgradeAnimator.Get(), status);
+}
+
+void InGameCanvas::SetRobotStatus(bool status) {
+    // The robot panel's contents come with the robot.
+    CoverForPanel(status);
+    SetActive(robotAnimator.Get(), status);
+}
+
+void InGameCanvas::SetBarnStatus(bool status) {
+    // The pet tutorial comes with the barn's contents.
+    CoverForPanel(status);
+    SetActive(barnAnimator.Get(), status);
+}
+
+void InGameCanvas::SetFarmStatus(bool status) {
+    CoverForPanel(status);
+    engine::Animator* farm = farmAnimator.Get();
+    SetActive(farm, status);
+    if (farm) farm->SetBool("Button Active", farmNotificationActive);
+}
+
+void InGameCanvas::SetStoreStatus(bool status) {
+    // The store tutorial comes with the skin store; closing still marks it seen.
+    CoverForPanel(status);
+    if (!status && engine::PlayerPrefs::GetInt("StoreTutorial", 0) == 0)
+        engine::PlayerPrefs::SetInt("StoreTutorial", 1);
+    SetActive(storeAnimator.Get(), status);
+}
+
+void InGameCanvas::SetFarmButtonStatus(bool status) {
+    if (engine::Animator* farm = farmAnimator.Get()) farm->SetBool("Button Active", status);
+    farmNotificationActive = status;
+}
+
+void InGameCanvas::SetStrictlyInGameParentActivationStatus(bool status) {
+    if (engine::GameObject* parent = strictlyInGameParent.Get()) parent->SetActive(status);
+}
+
+engine::Task<> InGameCanvas::ActivateBuildingUnlock(BuildingType building) {
+    engine::Ref<InGameCanvas> self(this);
+    co_await engine::Delay(50);
+    // Named, not a temporary: GCC 12 destroys temporaries of a co_await operand twice.
+    FrameCondition idle([] {
+        PlayerShipControl* ship = PlayerShipControl::Instance.Get();
+        GameManager* game = GameManager::Instance.Get();
+        const bool sailing =
+            ship && ship->CurrentMovement() != PlayerShipControl::CurrentMovementStatus::Idle;
+        return !sailing && !(game && game->IsRunningLevelTransition);
+    });
+    co_await idle;
+    if (!self) co_return;
+    engine::GameObject* overlay = self->buildingUnlockedParent.Get();
+    if (!overlay) co_return;
+    overlay->SetActive(true);
+    for (auto* panel : {&self->farmUnlockedParent, &self->storeUnlockedParent, &self->barnUnlockedParent,
+                        &self->robotUnlockedParent})
+        if (engine::GameObject* p = panel->Get()) p->SetActive(false);
+    engine::Ref<engine::GameObject>* shown = nullptr;
+    switch (building) {
+        case BuildingType::Store:
+            shown = &self->storeUnlockedParent;
+            break;
+        case BuildingType::Farm:
+            shown = &self->farmUnlockedParent;
+            break;
+        case BuildingType::Barn:
+            shown = &self->barnUnlockedParent;
+            break;
+        case BuildingType::Robot:
+            shown = &self->robotUnlockedParent;
+            break;
+        default:
+            break;
+    }
+    if (shown)
+        if (engine::GameObject* p = shown->Get()) p->SetActive(true);
+    engine::Ref<engine::GameObject> watched(overlay);
+    FrameCondition closed([watched] { return !watched || !watched->ActiveSelf(); });
+    co_await closed;
+}
+
+engine::Task<> InGameCanvas::DelayActivateLeave(std::optional<engine::Task<>> delayTask,
+                                                bool doPayoutPlayer) {
+    engine::Ref<InGameCanvas> self(this);
+    if (delayTask) co_await *delayTask;
+    if (!self) co_return;
+    (void)doPayoutPlayer;  // the gem payout popup comes with the payout popups
+    GameManager* game = GameManager::Instance.Get();
+    if (game && game->NumLevels() == GameManager::LevelOnCurrent() + 1) co_return;
+    self->AddArrowTargetToQueue(ArrowTarget::Leave, false);
+}
+
+engine::Task<> InGameCanvas::GrassRollDepositFinal() {
+    engine::Ref<InGameCanvas> self(this);
+    if (PlayerController* mower = PlayerController::Instance.Get())
+        if (UpgradeInformation* blade = mower->BladeUpgrade()) blade->OnFinalSell();
+    co_await engine::Delay(kFinalSellAdDelayMilliseconds);
+    if (!self) co_return;
+    engine::GameObject* parent = self->strictlyInGameParent.Get();
+    if ((parent && !parent->ActiveSelf()) || !ADManager::hasADGrassRollSell) co_return;
+    if (ADManager* ads = ADManager::Instance.Get()) ads->OnInterstitialTrigger("default");
 }

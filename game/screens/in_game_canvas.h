@@ -1,10 +1,12 @@
 #pragma once
-// The screen shown while an island is played. Here: the heads-up widgets the mower drives (the
+// The screen shown while an island is played: the heads-up widgets the mower drives (the
 // capacity bar, the joystick knob, the pointing arrow and the level bar), the short text popups
-// shown one at a time, the arrow's targets, the infinite-capacity state and the blade's power
-// display with its too-weak warning. The building panels, payout popups and power-up buttons
-// arrive with those features.
+// shown one at a time, the warning banner and the no-video toast, the arrow's targets, the
+// infinite-capacity state, the blade's power display with its too-weak warning, the five building
+// panels and the building-unlocked overlay.
+#include <climits>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/localization.h"
 #include "engine/core/object.h"
+#include "engine/core/task.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "game/screens/ui_canvas_element.h"
 #include "game/world/in_game_hud.h"
 
@@ -37,7 +41,20 @@ public:
     engine::Ref<::PointingArrow> pointingArrow;
     engine::Ref<::InGameProgressionBar> inGameProgressionBar;
     engine::Ref<engine::GameObject> strictlyInGameParent;
-    engine::Ref<engine::Animator> upgradeAnimator;  // bool "HandTutorialActive"
+    // The building panels, each shown while its bool "Active" is on.
+    engine::Ref<engine::Animator> upgradeAnimator;  // also bool "HandTutorialActive"
+    engine::Ref<engine::Animator> robotAnimator;
+    engine::Ref<engine::Animator> farmAnimator;  // also bool "Button Active", the farm's notice
+    engine::Ref<engine::Animator> barnAnimator;
+    engine::Ref<engine::Animator> storeAnimator;
+    engine::Ref<engine::ui::Toggle> mowerTab;    // the upgrade panel's first tab
+    engine::Ref<engine::Animator> noAdAnimator;  // the no-video toast, trigger "Trigger No Ad"
+    // The building-unlocked overlay; its own close button hides it.
+    engine::Ref<engine::GameObject> buildingUnlockedParent;
+    engine::Ref<engine::GameObject> farmUnlockedParent;
+    engine::Ref<engine::GameObject> storeUnlockedParent;
+    engine::Ref<engine::GameObject> barnUnlockedParent;
+    engine::Ref<engine::GameObject> robotUnlockedParent;
     // Text popups, each fired by its trigger "Activate".
     engine::Ref<engine::Animator> grassFull;
     engine::Ref<engine::Animator> grassFullPets;
@@ -64,6 +81,33 @@ public:
     // A popup covers the screen. None of the covering popups (power-up pick-up, drone, payouts,
     // gift) is part of the screen yet, so none can be open.
     bool HasOverlay() const { return false; }
+
+    static constexpr const char* kNoAdTrigger = "Trigger No Ad";
+    void TriggerNoAD();
+
+    // The building panels. Every opening remembers the cash; closing the upgrade panel with less
+    // (something was bought) asks for the upgrade interstitial.
+    void SetUpgradeStatus(bool status);
+    void SetRobotStatus(bool status);
+    void SetBarnStatus(bool status);
+    void SetFarmStatus(bool status);
+    void SetStoreStatus(bool status);
+    void SetFarmButtonStatus(bool status);
+    // Cash reaches about 1.7e38 on the cost table, past any integer; unset is the largest int32.
+    static constexpr double kCashEnterUnset = static_cast<double>(INT_MAX);
+    double CashEnterValue() const { return cashEnterValue; }
+
+    // Waits for the ship to be idle with no level transition, shows the overlay with the
+    // building's panel and completes once the player has closed it.
+    engine::Task<> ActivateBuildingUnlock(BuildingType building);
+    // After `delayTask` (when given): the gem payout with `doPayoutPlayer`, then the way off the
+    // island unless this island is the last.
+    engine::Task<> DelayActivateLeave(std::optional<engine::Task<>> delayTask, bool doPayoutPlayer);
+    // After the last roll of a sale: the blade's cost balancing, then 750 ms later the sale's
+    // interstitial while no building panel is open.
+    static constexpr int kFinalSellAdDelayMilliseconds = 750;
+    engine::Task<> GrassRollDepositFinal();
+    void SetStrictlyInGameParentActivationStatus(bool status);
 
     // Queued once: a popup already waiting is not queued again.
     void EnqueueTextPopup(TextPopup popup);
@@ -94,10 +138,16 @@ public:
 
 private:
     void ShowTotalPower();
+    // What every panel does around its own: the heads-up group and the payout popups give way
+    // while it is open, and the cash at opening is remembered.
+    void CoverForPanel(bool open);
+    static void SetActive(engine::Animator* anim, bool status);
 
     std::deque<TextPopup> popupQueue;
     float popupQueueTimerLast = -1.f;
     float warningNotificationTimer = 0.f;
+    double cashEnterValue = kCashEnterUnset;
+    bool farmNotificationActive = false;
     std::vector<ArrowTarget> currentArrowTargets;
     bool arrowActive = false;
     int currentPower = 0;

@@ -98,6 +98,10 @@ void InGameCanvasLink::SetWarningNotification(bool status, const std::string& te
     if (InGameCanvas* screen = InGameScreen()) screen->SetWarningNotification(status, text);
 }
 
+void InGameCanvasLink::GrassRollDepositFinal() {
+    if (InGameCanvas* screen = InGameScreen()) screen->GrassRollDepositFinal();
+}
+
 std::optional<std::pair<bool, float>> ConstantCanvasLink::OnDepositedGrassRoll(float percent, float value) {
     if (ConstantCanvas* topBar = TopBar()) return topBar->OnDepositedGrassRoll(percent, value);
     return std::nullopt;

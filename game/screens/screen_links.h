@@ -34,6 +34,7 @@ public:
     void AddArrowTargetToQueue(ArrowTarget target, bool forceSet) override;
     void RemoveArrowTargetFromQueue(ArrowTarget target) override;
     void SetWarningNotification(bool status, const std::string& text) override;
+    void GrassRollDepositFinal() override;
 };
 
 class ConstantCanvasLink final : public TopBarHud {

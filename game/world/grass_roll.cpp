@@ -17,10 +17,10 @@
 #include "engine/tween/tweens.h"
 #include "game/progression/audio_manager.h"
 #include "game/progression/currency_manager.h"
-#include "game/progression/upgrade_information.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/grass_dropoff.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 #include "game/world/shredder_dropoff.h"
 #include "game/world/top_bar_hud.h"
@@ -264,13 +264,7 @@ void GrassRoll::UnParent(ShredderDropoff& shredder) {
 void GrassRoll::OnDepositCompleted() {
     const bool mapOpen = WorldMapScreen::Current().IsMapActive();
     TryCashOut(!mapOpen);
-    if (!mapOpen && IsLastOfSale(thisPercent)) {
-        // The sale's end is the in-game screen's GrassRollDepositFinal (the blade cost balancing,
-        // then the sale's interstitial 750 ms later), which that screen does not have yet; until
-        // it does, the balancing runs from here.
-        if (PlayerController* mower = PlayerController::Instance.Get())
-            if (UpgradeInformation* blade = mower->BladeUpgrade()) blade->OnFinalSell();
-    }
+    if (!mapOpen && IsLastOfSale(thisPercent)) InGameHud::Current().GrassRollDepositFinal();
     if (IsExactly<ShredderDropoff>(dropoff.Get()))
         static_cast<ShredderDropoff*>(dropoff.Get())->DoShreed(color);
     Cleanup();

@@ -1,7 +1,8 @@
 #pragma once
 // What the world tells the in-game screen: the knob under the finger, the capacity bar, the
 // level bar, the short text popups, the full and empty trailer, the infinite capacity, the
-// blade's power display and its warning, the arrow's targets and the warning banner. The names
+// blade's power display and its warning, the arrow's targets, the warning banner and the end of
+// a sale. The names
 // are the in-game screen's own; each call happens where the world made it before there was an
 // interface, so the screen's work still comes before what follows it.
 #include <optional>
@@ -40,6 +41,9 @@ public:
     virtual void AddArrowTargetToQueue(ArrowTarget target, bool forceSet = false) = 0;
     virtual void RemoveArrowTargetFromQueue(ArrowTarget target) = 0;
     virtual void SetWarningNotification(bool status, const std::string& text) = 0;
+    // After the last roll of a sale, before its shredding (the blade's cost balancing and the
+    // sale's interstitial).
+    virtual void GrassRollDepositFinal() = 0;
 };
 
 // No screen: nothing is shown.
@@ -58,6 +62,7 @@ public:
     void AddArrowTargetToQueue(ArrowTarget, bool) override {}
     void RemoveArrowTargetFromQueue(ArrowTarget) override {}
     void SetWarningNotification(bool, const std::string&) override {}
+    void GrassRollDepositFinal() override {}
 };
 
 using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;

@@ -29,6 +29,7 @@ public:
     void AddArrowTargetToQueue(ArrowTarget, bool) override {}
     void RemoveArrowTargetFromQueue(ArrowTarget) override {}
     void SetWarningNotification(bool, const std::string&) override {}
+    void GrassRollDepositFinal() override {}
 };
 
 class ScreenHookTest : public ::testing::Test {
