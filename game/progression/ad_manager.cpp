@@ -180,6 +180,37 @@ void ADManager::Start() {
             [this] { ReadRemoteValues(); });
 }
 
+void ADManager::Update() {
+    if (Instance.Get() != this) return;
+    if (engine::Time::FrameCount() % kAvailabilityPollFrames == 0)
+        RewardedADStatusUpdate(TQSDK::IsRewardedReady(kRewardedPlacement));
+}
+
+bool ADManager::IsRewardedVideoAvailable(const std::string&) const {
+    return TQSDK::IsRewardedReady(kRewardedPlacement);
+}
+
+bool ADManager::TryPlayRewardedVideo(const std::string& location) {
+    engine::Debug::Log("{AD INFO} - Try Play Video");
+    if (!TQSDK::IsRewardedReady(kRewardedPlacement)) return false;
+    OnADOpened.Invoke();
+    RewardedVideoShowing = true;
+    GameAnalyticsEventManager::RewardedADShownEvent(location);
+    engine::Debug::Log("{AD INFO} - Play Video");
+    engine::AudioListener::SetPause(true);
+    engine::Time::SetTimeScale(0.f);
+    TQSDK::ShowRewarded(location);
+    return true;
+}
+
+void ADManager::RewardReceived(const std::string& location) {
+    GameAnalyticsEventManager::RewardedADCompletedEvent(location);
+}
+
+void ADManager::RewardedADStatusUpdate(bool available) {
+    Queue(Queued::Availability, available);
+}
+
 void ADManager::OnDestroy() {
     // Nothing the facade raises from here on may reach a manager that is going away.
     for (engine::Subscription* s : {&fetchSubscription, &closeSubscription, &failSubscription,

@@ -91,12 +91,27 @@ public:
     ~ADManager() override;
     void Awake() override;
     void Start() override;
+    // Every 60th frame the rewarded availability is queued for the next frame.
+    void Update() override;
     void OnDestroy() override;
+
+    static constexpr int kAvailabilityPollFrames = 60;
 
     bool FullScreenADShowing() const { return InterstitialShowing || RewardedVideoShowing; }
     // Counts the pacing down and shows an interstitial when pacing allows; true when shown.
     bool OnInterstitialTrigger(const std::string& location);
     void ResetADTriggerTimer() { ADTimer = ADTimerMax; }
+
+    // Whether a rewarded video is ready; always asked for kRewardedPlacement, `location` unused.
+    bool IsRewardedVideoAvailable(const std::string& location) const;
+    // Shows a rewarded video when one is ready, with game time and audio paused until its result
+    // comes back through RewardedVideoCompleted; true when a video was really started, the only
+    // case in which a completion for it follows.
+    bool TryPlayRewardedVideo(const std::string& location);
+    // The rewarded-completed analytics event of `location`.
+    static void RewardReceived(const std::string& location);
+    // Queues RewardedVideoStatusChanged with `available` for the next frame.
+    void RewardedADStatusUpdate(bool available);
 
     // The banner routine was started by the remote values (for tests and the tester panel).
     bool BannerStartRequested() const { return bannerStartRequested; }

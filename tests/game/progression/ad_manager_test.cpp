@@ -514,3 +514,50 @@ TEST_F(AdManagerTest, ACompletionWaitsUntilNoFullScreenAdIsOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, ARewardedVideoPlaysOnlyWhenReadyAndPausesTimeAndAudioUntilItsResult) {
+    ADManager& ads = ReadWith(nlohmann::json::object());
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    int opened = 0;
+    auto watch = ads.OnADOpened.Subscribe([&] { ++opened; });
+
+    EXPECT_FALSE(ads.IsRewardedVideoAvailable("Anywhere"));
+    EXPECT_FALSE(ads.TryPlayRewardedVideo("Powerup_UI_Magnet"));
+    EXPECT_TRUE(log.Contains("{AD INFO} - Try Play Video"));
+    EXPECT_FALSE(log.Contains("{AD INFO} - Play Video"));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+
+    provider->videoReady = true;
+    EXPECT_TRUE(ads.IsRewardedVideoAvailable("Anywhere"));
+    EXPECT_TRUE(ads.TryPlayRewardedVideo("Powerup_UI_Magnet"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(ads.RewardedVideoShowing);
+    EXPECT_TRUE(log.Contains("{AD INFO} - Play Video"));
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_TRUE(engine::AudioListener::Pause());
+    EXPECT_EQ(provider->calls.back(), "ShowVideo:Powerup_UI_Magnet");
+    TQSDK::VideoSuccessEvent.Invoke();
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(engine::AudioListener::Pause());
+}
+
+TEST_F(AdManagerTest, TheAvailabilityIsAnnouncedEverySixtiethFrameOnTheFrameAfter) {
+    ADManager& ads = ReadWith(nlohmann::json::object());
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->videoReady = true;
+    std::vector<int64_t> frames;
+    auto onStatus = ads.RewardedVideoStatusChanged.Subscribe([&](bool ready) {
+        EXPECT_TRUE(ready);
+        frames.push_back(engine::Time::FrameCount());
+    });
+    for (int i = 0; i < 130; ++i) Step();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1] - frames[0], ADManager::kAvailabilityPollFrames);
+    EXPECT_EQ((frames[0] - 1) % ADManager::kAvailabilityPollFrames, 0);
+}
+
+}  // namespace

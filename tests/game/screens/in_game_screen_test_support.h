@@ -14,6 +14,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/animator_system.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
@@ -56,6 +57,9 @@ protected:
     }
     void TearDown() override {
         engine::AudioListener::SetPause(false);
+        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         SdkTest::TearDown();
         FreshProcess();
     }
