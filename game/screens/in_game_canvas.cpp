@@ -9,7 +9,9 @@
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
 #include "game/screens/chop_indicator_bar.h"
+#include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/pointing_arrow.h"
+#include "game/world/activatable_rv_level.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
 #include "game/world/player_controller.h"
@@ -85,9 +87,8 @@ void InGameCanvas::SetWarningNotification(bool status, const std::string&) {
 
 void InGameCanvas::OnFull() {
     if (HasOverlay()) return;
-    // The animals' "full" popup belongs to the rewarded bonus area, which is not part of the
-    // game yet; every island shows the trailer's own.
-    EnqueueTextPopup(TextPopup::Full);
+    // On the rewarded bonus area the rolls go to its animals.
+    EnqueueTextPopup(ActivatableRVLevel::Instance ? TextPopup::FullAnimals : TextPopup::Full);
     AddArrowTargetToQueue(ArrowTarget::Full, false);
 }
 
@@ -188,6 +189,12 @@ void InGameCanvas::SetCuttingPowerInSufficentStatus(bool status) {
     if (engine::Animator* a = upgradeAnimator.Get()) a->SetBool("HandTutorialActive", hand);
 }
 
+bool InGameCanvas::HasOverlay() const {
+    const GemPayoutUIController* gem = gemPayoutUI.Get();
+    const GemPayoutUIController* cash = cashPayoutUI.Get();
+    return (gem && gem->IsActive) || (cash && cash->IsActive);
+}
+
 void InGameCanvas::TriggerNoAD() {
     if (engine::Animator* toast = noAdAnimator.Get()) toast->SetTrigger(kNoAdTrigger);
 }
@@ -202,6 +209,9 @@ void InGameCanvas::CoverForPanel(bool open) {
         cashEnterValue = wallet ? std::round(static_cast<double>(wallet->Cash)) : kCashEnterUnset;
     }
     SetStrictlyInGameParentActivationStatus(!open);
+    // Hidden popups stop their frames, so an open one keeps its timer for the player's return.
+    for (GemPayoutUIController* popup : {cashPayoutUI.Get(), gemPayoutUI.Get()})
+        if (popup) popup->gameObject().SetActive(!open);
 }
 
 void InGameCanvas::SetUpgradeStatus(bool status) {
@@ -305,7 +315,8 @@ engine::Task<> InGameCanvas::DelayActivateLeave(std::optional<engine::Task<>> de
     engine::Ref<InGameCanvas> self(this);
     if (delayTask) co_await *delayTask;
     if (!self) co_return;
-    (void)doPayoutPlayer;  // the gem payout popup comes with the payout popups
+    if (doPayoutPlayer)
+        if (GemPayoutUIController* gem = self->gemPayoutUI.Get()) gem->SetAsActive();
     GameManager* game = GameManager::Instance.Get();
     if (game && game->NumLevels() == GameManager::LevelOnCurrent() + 1) co_return;
     self->AddArrowTargetToQueue(ArrowTarget::Leave, false);

@@ -22,6 +22,7 @@
 #include "game/world/in_game_hud.h"
 
 class ChopIndicatorBar;
+class GemPayoutUIController;
 class InGameProgressionBar;
 class MovementIndicator;
 class PointingArrow;
@@ -55,6 +56,9 @@ public:
     engine::Ref<engine::GameObject> storeUnlockedParent;
     engine::Ref<engine::GameObject> barnUnlockedParent;
     engine::Ref<engine::GameObject> robotUnlockedParent;
+    // The star payout popups.
+    engine::Ref<GemPayoutUIController> gemPayoutUI;
+    engine::Ref<GemPayoutUIController> cashPayoutUI;
     // Text popups, each fired by its trigger "Activate".
     engine::Ref<engine::Animator> grassFull;
     engine::Ref<engine::Animator> grassFullPets;
@@ -77,10 +81,12 @@ public:
     ::MovementIndicator* MovementIndicator() const { return movementIndicator.Get(); }
     ::PointingArrow* PointingArrow() const { return pointingArrow.Get(); }
     ::InGameProgressionBar* InGameProgressionBar() const { return inGameProgressionBar.Get(); }
+    GemPayoutUIController* GemPayoutUI() const { return gemPayoutUI.Get(); }
+    GemPayoutUIController* CashPayoutUI() const { return cashPayoutUI.Get(); }
 
-    // A popup covers the screen. None of the covering popups (power-up pick-up, drone, payouts,
-    // gift) is part of the screen yet, so none can be open.
-    bool HasOverlay() const { return false; }
+    // A popup covers the screen: one of the payout popups is open. The power-up pick-up, drone
+    // and gift popups join them with those features.
+    bool HasOverlay() const;
 
     static constexpr const char* kNoAdTrigger = "Trigger No Ad";
     void TriggerNoAD();
