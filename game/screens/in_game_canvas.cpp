@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "engine/core/debug.h"
+#include "engine/core/runtime.h"
+#include "engine/core/templates.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
+#include "game/progression/powerup_details.h"
 #include "game/progression/upgrade_information.h"
 #include "game/screens/chop_indicator_bar.h"
 #include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/pointing_arrow.h"
+#include "game/screens/powerup_display_ui.h"
+#include "game/screens/powerup_display_ui_timer.h"
+#include "game/screens/rewarded_ad_button.h"
 #include "game/world/activatable_rv_level.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
@@ -28,25 +36,33 @@ void InGameCanvas::Deactivate() {
 }
 
 void InGameCanvas::Start() {
-    // The arrow follows the ship from the first island on: shown while docked, hidden while
-    // sailing.
-    shipSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(
-        [this](PlayerShipControl::CurrentMovementStatus status) {
-            if (status == PlayerShipControl::CurrentMovementStatus::Idle)
-                ActivateArrows();
-            else
-                DeactivateArrows();
-        });
+    // The arrow waits for the mower's power-ups, which bring the ship's handler.
+    DeactivateArrows();
+    SubscribeEarnings();
+    if (RewardedADButton* button = earningsADButton.Get()) button->SetButtonActiveStatus(true, false);
     localizationSubscription =
         totalPowerLocalization.StringChanged.Subscribe([this](const std::string&) { ShowTotalPower(); });
+}
+
+void InGameCanvas::SubscribeEarnings() {
+    // The wallet makes its power-up when it wakes, which may come after this screen's start.
+    PowerUp* earnings = CurrencyManager::EarningsPowerup.get();
+    if (earnings == subscribedEarnings) return;
+    subscribedEarnings = earnings;
+    earningsSubscription.Reset();
+    if (earnings)
+        earningsSubscription = earnings->OnActivationStatusChanged.Subscribe(
+            [this](bool status, PowerUp& p) { UpdateEarningsPowerupDisplayStatus(status, p); });
 }
 
 void InGameCanvas::OnDestroy() {
     shipSubscription.Reset();
     localizationSubscription.Reset();
+    earningsSubscription.Reset();
 }
 
 void InGameCanvas::Update() {
+    UpdateEarningsTimer();
     if (warningNotificationTimer > 0.f) {
         warningNotificationTimer -= engine::Time::DeltaTime();
         if (warningNotificationTimer <= 0.f)
@@ -331,4 +347,125 @@ engine::Task<> InGameCanvas::GrassRollDepositFinal() {
     engine::GameObject* parent = self->strictlyInGameParent.Get();
     if ((parent && !parent->ActiveSelf()) || !ADManager::hasADGrassRollSell) co_return;
     if (ADManager* ads = ADManager::Instance.Get()) ads->OnInterstitialTrigger("default");
+}
+
+void InGameCanvas::InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
+                                      PlayerController& player) {
+    engine::GameObject* row = powerupLayoutTransform.Get();
+    for (const auto& powerup : allPowerups) {
+        if (!powerup || !powerup->PowerupDetails()) continue;
+        engine::GameObject* object = engine::Templates::Instantiate(
+            powerup->PowerupDetails()->uiDisplayObject, row ? &row->transform() : &transform());
+        PowerupDisplayUI* button = object ? object->GetComponentInChildren<PowerupDisplayUI>(true) : nullptr;
+        if (!button) {
+            engine::Debug::LogError("The power-up " + PowerUpTypeName(powerup->PowerUpType()) +
+                                        " has no button template with a PowerupDisplayUI",
+                                    this);
+            if (object) engine::Destroy(object);
+            continue;
+        }
+        button->Initialize(*powerup, &player);
+        allPowerupUI.emplace_back(button);
+    }
+    shipSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(
+        [this](PlayerShipControl::CurrentMovementStatus status) { OnMovementChanged(status); });
+    OnLevelStart();
+}
+
+void InGameCanvas::OnMovementChanged(PlayerShipControl::CurrentMovementStatus status) {
+    using Status = PlayerShipControl::CurrentMovementStatus;
+    switch (status) {
+        case Status::Idle:
+            ActivateArrows();
+            break;
+        case Status::Leaving:
+            OnLevelStart();
+            DeactivateArrows();
+            break;
+        case Status::Entering:
+        case Status::DrivingRightIdle:
+            DeactivateArrows();
+            break;
+    }
+}
+
+void InGameCanvas::OnLevelStart() {
+    std::vector<PowerupDisplayUI*> all;
+    for (const auto& ref : allPowerupUI)
+        if (PowerupDisplayUI* button = ref.Get(); button && button->GetPowerUp()) all.push_back(button);
+    std::vector<PowerupDisplayUI*> used;
+    for (PowerupDisplayUI* button : all)
+        if (button->GetPowerUp()->HasBeenActivated()) used.push_back(button);
+    const int n = static_cast<int>(used.size());
+    const int level = GameManager::GlobalLevel();
+    const int b = n == 0 ? 0 : ((level % n) + n) % n;
+    const int a = n == 0 ? 0 : (((level + 1) % n) + n) % n;
+
+    std::vector<PowerupDisplayUI*> featured;
+    const int played = GameManager::LevelPlayedCounter();
+    if (played % 2 == 0 && 2 * static_cast<long long>(allPowerupUI.size()) < played) {
+        std::vector<PowerupDisplayUI*> leastUsed = used;
+        std::stable_sort(leastUsed.begin(), leastUsed.end(), [](PowerupDisplayUI* x, PowerupDisplayUI* y) {
+            return x->GetPowerUp()->GetNumberActivation() < y->GetPowerUp()->GetNumberActivation();
+        });
+        if (leastUsed.size() > 1) featured.assign(leastUsed.begin(), leastUsed.begin() + 2);
+    }
+    for (PowerupDisplayUI* button : all) button->SetActivationStatus(false);
+    for (int i = 0; i < n; ++i) {
+        PowerupDisplayUI* button = used[static_cast<size_t>(i)];
+        const bool isFeatured = std::find(featured.begin(), featured.end(), button) != featured.end();
+        if ((featured.empty() && (i == a || i == b)) || isFeatured || button->GetPowerUp()->IsActive())
+            button->SetActivationStatus(true);
+    }
+}
+
+void InGameCanvas::ActivatePowerupTimer(PowerUp& powerup, const engine::Object* owner) {
+    engine::GameObject* row = powerupTimerLayoutTransform.Get();
+    engine::Transform& parent = row ? row->transform() : transform();
+    for (engine::Transform* child : parent.Children())
+        if (PowerupDisplayUITimer* badge = child->gameObject().GetComponent<PowerupDisplayUITimer>();
+            badge && badge->GetPowerUp() == &powerup)
+            return;
+    const std::string& name = powerup.PowerupDetails() ? powerup.PowerupDetails()->uiDisplayTimerObject : "";
+    engine::GameObject* object = engine::Templates::Instantiate(name, &parent);
+    PowerupDisplayUITimer* badge = object ? object->GetComponent<PowerupDisplayUITimer>() : nullptr;
+    if (!badge) {
+        engine::Debug::LogError("The power-up " + PowerUpTypeName(powerup.PowerUpType()) +
+                                    " has no badge template with a PowerupDisplayUITimer",
+                                this);
+        if (object) engine::Destroy(object);
+        return;
+    }
+    badge->Initialize(powerup, owner);
+}
+
+void InGameCanvas::ActivateBonusEarnings() {
+    CurrencyManager::ActivateBonusEarnings();
+}
+
+void InGameCanvas::UpdateEarningsPowerupDisplayStatus(bool status, PowerUp&) {
+    if (engine::GameObject* active = earningsActiveObject.Get()) active->SetActive(status);
+    if (engine::GameObject* inactive = earningsInactiveObject.Get()) inactive->SetActive(!status);
+    if (RewardedADButton* button = earningsADButton.Get()) button->SetButtonActiveStatus(!status, false);
+}
+
+std::string InGameCanvas::EarningsTimeText(float remaining) {
+    // The frame after the boost passes 0 it still runs; it shows 00:00, not a minus.
+    const long long whole = remaining > 0.f ? static_cast<long long>(std::floor(remaining)) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+void InGameCanvas::UpdateEarningsTimer() {
+    SubscribeEarnings();
+    PowerUp* earnings = CurrencyManager::EarningsPowerup.get();
+    if (!earnings || !earnings->IsActive()) return;
+    const float remaining = earnings->SecondsRemaining();
+    const float second = remaining > 0.f ? std::floor(remaining) : 0.f;
+    if (second == lastSecondCheck) return;
+    lastSecondCheck = second;
+    ++earningsRebuilds;
+    if (engine::ui::Text* label = earningsMultiplierDisplayTimeText.Get())
+        label->SetText(EarningsTimeText(remaining));
 }

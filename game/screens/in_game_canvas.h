@@ -3,9 +3,11 @@
 // capacity bar, the joystick knob, the pointing arrow and the level bar), the short text popups
 // shown one at a time, the warning banner and the no-video toast, the arrow's targets, the
 // infinite-capacity state, the blade's power display with its too-weak warning, the five building
-// panels and the building-unlocked overlay.
+// panels, the building-unlocked overlay, the power-up buttons with their countdown badges and the
+// earnings power-up's badge.
 #include <climits>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +22,17 @@
 #include "engine/ui/toggle.h"
 #include "game/screens/ui_canvas_element.h"
 #include "game/world/in_game_hud.h"
+#include "game/world/player_ship_control.h"
+#include "game/world/power_up.h"
 
 class ChopIndicatorBar;
 class GemPayoutUIController;
 class InGameProgressionBar;
 class MovementIndicator;
+class PlayerController;
 class PointingArrow;
+class PowerupDisplayUI;
+class RewardedADButton;
 
 class InGameCanvas : public UICanvasElement {
 public:
@@ -56,6 +63,14 @@ public:
     engine::Ref<engine::GameObject> storeUnlockedParent;
     engine::Ref<engine::GameObject> barnUnlockedParent;
     engine::Ref<engine::GameObject> robotUnlockedParent;
+    // The power-up buttons' row and the countdown badges' row.
+    engine::Ref<engine::GameObject> powerupLayoutTransform;
+    engine::Ref<engine::GameObject> powerupTimerLayoutTransform;
+    // The earnings power-up's badge: its countdown while it runs, its video offer while not.
+    engine::Ref<engine::ui::Text> earningsMultiplierDisplayTimeText;
+    engine::Ref<engine::GameObject> earningsActiveObject;
+    engine::Ref<engine::GameObject> earningsInactiveObject;
+    engine::Ref<RewardedADButton> earningsADButton;
     // The star payout popups.
     engine::Ref<GemPayoutUIController> gemPayoutUI;
     engine::Ref<GemPayoutUIController> cashPayoutUI;
@@ -115,6 +130,25 @@ public:
     engine::Task<> GrassRollDepositFinal();
     void SetStrictlyInGameParentActivationStatus(bool status);
 
+    // Called once by the mower at its start: a button per power-up, in order; the arrow and the
+    // offered buttons follow the ship from then on.
+    void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
+                            PlayerController& player);
+    // At most two power-ups already used once are offered, rotating with the global level, or on
+    // some levels the two least used; a running one stays shown.
+    void OnLevelStart();
+    // A countdown badge for the power-up unless one shows already. `owner`: the object whose end
+    // ends the power-up (its mower), or none.
+    void ActivatePowerupTimer(PowerUp& powerup, const engine::Object* owner = nullptr);
+    void OnMovementChanged(PlayerShipControl::CurrentMovementStatus status);
+    const std::vector<engine::Ref<PowerupDisplayUI>>& AllPowerupUI() const { return allPowerupUI; }
+    // The earnings badge's video reward.
+    void ActivateBonusEarnings();
+    void UpdateEarningsPowerupDisplayStatus(bool status, PowerUp& powerUp);
+    // "{minutes:00}:{seconds:00}", never below 00:00.
+    static std::string EarningsTimeText(float remaining);
+    int EarningsLabelRebuilds() const { return earningsRebuilds; }
+
     // Queued once: a popup already waiting is not queued again.
     void EnqueueTextPopup(TextPopup popup);
     const std::deque<TextPopup>& PopupQueue() const { return popupQueue; }
@@ -144,6 +178,8 @@ public:
 
 private:
     void ShowTotalPower();
+    void UpdateEarningsTimer();
+    void SubscribeEarnings();
     // What every panel does around its own: the heads-up group and the payout popups give way
     // while it is open, and the cash at opening is remembered.
     void CoverForPanel(bool open);
@@ -158,6 +194,11 @@ private:
     bool arrowActive = false;
     int currentPower = 0;
     int requiredPower = 0;
+    std::vector<engine::Ref<PowerupDisplayUI>> allPowerupUI;
+    float lastSecondCheck = -1.f;
+    int earningsRebuilds = 0;
+    PowerUp* subscribedEarnings = nullptr;
+    engine::Subscription earningsSubscription;
     engine::Subscription shipSubscription;
     engine::Subscription localizationSubscription;
 };

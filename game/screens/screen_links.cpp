@@ -102,6 +102,11 @@ void InGameCanvasLink::GrassRollDepositFinal() {
     if (InGameCanvas* screen = InGameScreen()) screen->GrassRollDepositFinal();
 }
 
+void InGameCanvasLink::InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
+                                          PlayerController& player) {
+    if (InGameCanvas* screen = InGameScreen()) screen->InitializePowerups(allPowerups, player);
+}
+
 std::optional<std::pair<bool, float>> ConstantCanvasLink::OnDepositedGrassRoll(float percent, float value) {
     if (ConstantCanvas* topBar = TopBar()) return topBar->OnDepositedGrassRoll(percent, value);
     return std::nullopt;

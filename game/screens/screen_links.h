@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "game/progression/screen_buttons.h"
@@ -35,6 +36,8 @@ public:
     void RemoveArrowTargetFromQueue(ArrowTarget target) override;
     void SetWarningNotification(bool status, const std::string& text) override;
     void GrassRollDepositFinal() override;
+    void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
+                            PlayerController& player) override;
 };
 
 class ConstantCanvasLink final : public TopBarHud {

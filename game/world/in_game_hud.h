@@ -1,16 +1,21 @@
 #pragma once
 // What the world tells the in-game screen: the knob under the finger, the capacity bar, the
 // level bar, the short text popups, the full and empty trailer, the infinite capacity, the
-// blade's power display and its warning, the arrow's targets, the warning banner and the end of
-// a sale. The names
+// blade's power display and its warning, the arrow's targets, the warning banner, the end of a
+// sale and the mower's power-ups. The names
 // are the in-game screen's own; each call happens where the world made it before there was an
 // interface, so the screen's work still comes before what follows it.
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/color.h"
 #include "engine/core/math.h"
 #include "game/world/screen_hook.h"
+
+class PlayerController;
+class PowerUp;
 
 class InGameHud {
 public:
@@ -44,6 +49,9 @@ public:
     // After the last roll of a sale, before its shredding (the blade's cost balancing and the
     // sale's interstitial).
     virtual void GrassRollDepositFinal() = 0;
+    // The mower's power-ups, once at its start, for their heads-up buttons.
+    virtual void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
+                                    PlayerController& player) = 0;
 };
 
 // No screen: nothing is shown.
@@ -63,6 +71,7 @@ public:
     void RemoveArrowTargetFromQueue(ArrowTarget) override {}
     void SetWarningNotification(bool, const std::string&) override {}
     void GrassRollDepositFinal() override {}
+    void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>&, PlayerController&) override {}
 };
 
 using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;

@@ -51,13 +51,13 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::Start() {
-    for (const auto& details : allPowerupDetails) {
-        if (!details) continue;
-        auto powerUp = std::make_unique<PowerUp>(details);
+    for (const auto& details : allPowerupDetails)
+        if (details) allPowerups.push_back(std::make_unique<PowerUp>(details));
+    // The screen's buttons hear an activation before the mower does.
+    InGameHud::Current().InitializePowerups(allPowerups, *this);
+    for (const auto& powerUp : allPowerups)
         powerupSubscriptions.push_back(powerUp->OnActivationStatusChanged.Subscribe(
             [this](bool active, PowerUp& p) { OnPowerupStatusChanged(active, p); }));
-        allPowerups.push_back(std::move(powerUp));
-    }
     if (ADManager* ads = ADManager::Instance.Get())
         adOpenedSubscription = ads->OnADOpened.Subscribe([this] { StopVehicleForAD(); });
     shipStatusSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "engine/prefs/player_prefs.h"
+#include "game/screens/gem_payout_ui_controller.h"
+#include "game/world/activatable_rv_level.h"
 #include "game/world/in_game_hud.h"
 #include "game/world/player_ship_control.h"
 #include "tests/game/screens/in_game_screen_test_support.h"
@@ -214,6 +216,24 @@ TEST_F(InGameCanvasTest, TheEndOfASaleAsksForTheSaleInterstitialLaterAndNotBehin
     screen->SetStrictlyInGameParentActivationStatus(false);
     RunFor(1.0);
     EXPECT_EQ(InterstitialAsks(), 1);
+}
+
+TEST_F(InGameCanvasTest, AFullTrailerOnTheBonusAreaShowsTheAnimalsPopupAndNoneBehindAPayout) {
+    MakeScreen();
+    screen->OnFull();
+    EXPECT_EQ(screen->PopupQueue(), std::deque<TextPopup>{TextPopup::Full});
+    engine::GameObject::Create("BonusArea")->AddComponent<ActivatableRVLevel>();
+    ASSERT_TRUE(ActivatableRVLevel::Instance);
+    screen->OnFull();
+    EXPECT_EQ(screen->PopupQueue(), (std::deque<TextPopup>{TextPopup::Full, TextPopup::FullAnimals}));
+
+    auto* popup = engine::GameObject::Create("Payout")->AddComponent<GemPayoutUIController>();
+    popup->IsActive = true;
+    screen->gemPayoutUI = popup;
+    screen->OnEmpty();
+    screen->OnFull();
+    EXPECT_EQ(screen->PopupQueue().size(), 2u);
+    EXPECT_TRUE(screen->CurrentArrowTargets().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -30,6 +31,7 @@ public:
     void RemoveArrowTargetFromQueue(ArrowTarget) override {}
     void SetWarningNotification(bool, const std::string&) override {}
     void GrassRollDepositFinal() override {}
+    void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>&, PlayerController&) override {}
 };
 
 class ScreenHookTest : public ::testing::Test {
