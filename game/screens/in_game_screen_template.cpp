@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
@@ -10,17 +12,24 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
+#include "engine/ui/localize_string_event.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/screens/animator_look.h"
 #include "game/screens/chop_indicator_bar.h"
+#include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/in_game_progression_bar.h"
 #include "game/screens/movement_indicator.h"
 #include "game/screens/pointing_arrow.h"
+#include "game/screens/rewarded_ad_button.h"
+#include "game/screens/simple_rewarded_ad_button_state_manager.h"
 #include "game/screens/ui_canvas_manager.h"
 
 namespace game {
@@ -68,6 +77,181 @@ engine::ui::Slider* AddBarSlider(GameObject& bar, const char* name, const engine
     return slider;
 }
 
+constexpr const char* kTexts = "InGame";  // the string table of the screen's texts
+constexpr float kPopupSeconds = 1.5f;     // a text popup's line stays this long
+
+const engine::Color kLit = ColorFromBytes(255, 215, 70);
+const engine::Color kDim = ColorFromBytes(90, 90, 90, 200);
+
+// A label showing the screen's text `key`.
+engine::ui::Text* AddText(GameObject& parent, const char* name, const char* key, int size,
+                          engine::Vector2 anchorMin = {0.f, 0.f}, engine::Vector2 anchorMax = {1.f, 1.f}) {
+    GameObject* object = Child(parent, name);
+    Place(*object, anchorMin, anchorMax, {0.f, 0.f});
+    auto* text = object->AddComponent<engine::ui::Text>();
+    text->SetFontSize(size);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    text->SetRaycastTarget(false);
+    if (key) object->AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
+    return text;
+}
+
+engine::ui::Image* AddImage(GameObject& object, const engine::Color& color, const char* sprite = nullptr) {
+    auto* image = object.AddComponent<engine::ui::Image>();
+    image->SetColor(color);
+    if (sprite) image->SetSprite(sprite);
+    return image;
+}
+
+// A short line fired by `trigger`: shown for kPopupSeconds, then gone.
+std::shared_ptr<const engine::RuntimeAnimatorController> PopupController(const char* trigger) {
+    auto c = std::make_shared<engine::RuntimeAnimatorController>(std::string("Popup ") + trigger);
+    c->AddParameter(trigger, engine::AnimatorControllerParameterType::Trigger);
+    c->AddState("Idle", 1.f, true);
+    c->AddState("Shown", kPopupSeconds);
+    c->AddTransition("Idle", "Shown").When(trigger, engine::AnimatorConditionMode::If);
+    c->AddTransition("Shown", "Idle").ExitTime(1.f);
+    return c;
+}
+
+AnimatorLook& Look(GameObject& object, engine::Animator& animator) {
+    auto* look = object.AddComponent<AnimatorLook>();
+    look->animator = &animator;
+    return *look;
+}
+
+AnimatorLook::Rule ShownWhile(const char* parameter, GameObject& shown, bool isState = false) {
+    AnimatorLook::Rule rule;
+    rule.parameter = parameter;
+    rule.isState = isState;
+    rule.shown = &shown;
+    return rule;
+}
+
+// A text popup: a banner across the screen's middle showing its line a moment after the trigger.
+engine::Animator* BuildTextPopup(GameObject& root, const char* name, const char* trigger, const char* key,
+                                 float anchorY, const engine::Color& color) {
+    GameObject* object = Child(root, name);
+    Place(*object, {0.1f, anchorY}, {0.9f, anchorY}, {0.f, 110.f});
+    GameObject* line = Child(*object, "Line");
+    Place(*line, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*line, color)->SetRaycastTarget(false);
+    AddText(*line, "Text", key, 48);
+    line->SetActive(false);
+    auto* animator = object->AddComponent<engine::Animator>(PopupController(trigger));
+    Look(*object, *animator).rules.push_back(ShownWhile("Shown", *line, true));
+    return animator;
+}
+
+// A rewarded-ad button: its body while "Active", bright while "Ready", pressed in while "Pressed",
+// and the video or the loading picture by the availability.
+RewardedADButton* BuildRewardedButton(GameObject& parent, const char* name, const char* key,
+                                      engine::Vector2 anchor, engine::Vector2 size) {
+    GameObject* object = Child(parent, name);
+    object->SetActive(false);
+    Place(*object, anchor, anchor, size);
+    auto* button = object->AddComponent<RewardedADButton>();
+    auto* click = object->AddComponent<engine::ui::Button>();
+    engine::Ref<RewardedADButton> target(button);
+    click->onClick.Add([target] {
+        if (RewardedADButton* b = target.Get()) b->OnButtonClicked();
+    });
+    button->button = click;
+    auto* animator = object->AddComponent<engine::Animator>(
+        WidgetController("RewardedButton", {"Active", "NoThanks", "Ready", "Pressed"}));
+    button->anim = animator;
+    GameObject* body = Child(*object, "Body");
+    Place(*body, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* face = AddImage(*body, ColorFromBytes(60, 170, 80));
+    GameObject* video = Child(*body, "Video");
+    Place(*video, {0.f, 0.5f}, {0.f, 0.5f}, {64.f, 64.f}, {44.f, 0.f});
+    AddImage(*video, engine::Colors::white, "Video")->SetRaycastTarget(false);
+    GameObject* loading = Child(*body, "Loading");
+    Place(*loading, {0.f, 0.5f}, {0.f, 0.5f}, {64.f, 64.f}, {44.f, 0.f});
+    AddImage(*loading, engine::Colors::white, "Loading")->SetRaycastTarget(false);
+    engine::ui::Text* label = AddText(*body, "Label", key, 36);
+    engine::ui::RectTransform::Of(label->gameObject()).SetSizeDelta({-90.f, 0.f});
+    engine::ui::RectTransform::Of(label->gameObject()).SetAnchoredPosition({40.f, 0.f});
+    auto* pictures = object->AddComponent<SimpleRewardedADButtonStateManager>();
+    pictures->rewardedADButton = button;
+    pictures->loadingObject = loading;
+    pictures->videoObject = video;
+    AnimatorLook& look = Look(*object, *animator);
+    look.rules.push_back(ShownWhile("Active", *body));
+    AnimatorLook::Rule ready;
+    ready.parameter = "Ready";
+    ready.graphic = face;
+    ready.onColor = ColorFromBytes(60, 170, 80);
+    ready.offColor = ColorFromBytes(120, 120, 120);
+    look.rules.push_back(ready);
+    AnimatorLook::Rule pressed;
+    pressed.parameter = "Pressed";
+    pressed.scaled = body;
+    pressed.onScale = engine::Vector3(0.9f);
+    pressed.offScale = engine::Vector3(1.f);
+    look.rules.push_back(pressed);
+    object->SetActive(true);
+    return button;
+}
+
+// A star payout popup: shown while "Active", with its base sum, its timer bar and its video offer.
+GemPayoutUIController* BuildPayoutPopup(GameObject& root, const char* name, bool isGem) {
+    GameObject* object = Child(root, name);
+    object->SetActive(false);
+    Place(*object, {0.5f, 0.5f}, {0.5f, 0.5f}, {760.f, 560.f});
+    auto* popup = object->AddComponent<GemPayoutUIController>();
+    popup->isGem = isGem;
+    auto* animator = object->AddComponent<engine::Animator>(WidgetController("Payout", {"Active"}));
+    popup->anim = animator;
+    GameObject* panel = Child(*object, "Panel");
+    Place(*panel, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*panel, ColorFromBytes(30, 40, 60, 235));
+    AddText(*panel, "Title", isGem ? "GemPayoutTitle" : "CashPayoutTitle", 48, {0.f, 0.8f}, {1.f, 0.95f});
+    GameObject* icon = Child(*panel, "Icon");
+    Place(*icon, {0.35f, 0.6f}, {0.35f, 0.6f}, {96.f, 96.f});
+    AddImage(*icon, engine::Colors::white, isGem ? "Gem" : "Coin")->SetRaycastTarget(false);
+    popup->basePayoutText = AddText(*panel, "Base", nullptr, 64, {0.45f, 0.5f}, {0.8f, 0.7f});
+    GameObject* track = Child(*panel, "TimerBar");
+    Place(*track, {0.1f, 0.4f}, {0.9f, 0.4f}, {0.f, 24.f});
+    AddImage(*track, ColorFromBytes(15, 15, 20, 200))->SetRaycastTarget(false);
+    GameObject* fill = Child(*track, "Fill");
+    Place(*fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* bar = AddImage(*fill, ColorFromBytes(250, 210, 60));
+    bar->SetType(engine::ui::Image::Type::Filled);
+    bar->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
+    bar->SetFillAmount(0.f);
+    bar->SetRaycastTarget(false);
+    popup->progressImage = bar;
+    RewardedADButton* button =
+        BuildRewardedButton(*panel, "RewardedButton", nullptr, {0.5f, 0.18f}, {460.f, 120.f});
+    button->ADLocation = isGem ? "GemPayout" : "CashPayout";
+    popup->rewardedPayoutText = button->gameObject().GetComponentInChildren<engine::ui::Text>(true);
+    engine::Ref<GemPayoutUIController> target(popup);
+    button->OnADViewCompleted.Add([target] {
+        if (GemPayoutUIController* p = target.Get()) p->OnRewardedVideoCompleted();
+    });
+    popup->adButton = button;
+    Look(*object, *animator).rules.push_back(ShownWhile("Active", *panel));
+    panel->SetActive(false);
+    object->SetActive(true);
+    return popup;
+}
+
+// A building panel: its body while "Active".
+engine::Animator* BuildPanel(GameObject& root, const char* name, const char* key,
+                             std::initializer_list<const char*> bools, GameObject*& body) {
+    GameObject* object = Child(root, name);
+    Place(*object, {0.f, 0.f}, {1.f, 0.55f}, {0.f, 0.f});
+    auto* animator = object->AddComponent<engine::Animator>(WidgetController(name, bools));
+    body = Child(*object, "Body");
+    Place(*body, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*body, ColorFromBytes(35, 45, 70, 235));
+    AddText(*body, "Title", key, 52, {0.f, 0.85f}, {1.f, 0.97f});
+    body->SetActive(false);
+    Look(*object, *animator).rules.push_back(ShownWhile("Active", *body));
+    return animator;
+}
+
 }  // namespace
 
 void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
@@ -76,9 +260,13 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     root->AddComponent<engine::ui::CanvasScaler>();
     Place(*root, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
     auto* screen = root->AddComponent<InGameCanvas>();
+    // The heads-up elements that give way to a building panel.
+    GameObject* hud = Child(*root, "StrictlyInGame");
+    Place(*hud, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    screen->strictlyInGameParent = hud;
 
     // The capacity bar, top left under the level bar.
-    GameObject* barObject = Child(*root, "ChopIndicatorBar");
+    GameObject* barObject = Child(*hud, "ChopIndicatorBar");
     Place(*barObject, {0.05f, 0.86f}, {0.45f, 0.86f}, {0.f, 36.f});
     barObject->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(30, 30, 30, 160));
     auto* bar = barObject->AddComponent<ChopIndicatorBar>();
@@ -142,8 +330,9 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     engine::ui::RectTransform::Of(*arrowObject).GetWorldRect();
     screen->pointingArrow = arrow;
 
-    // The level bar across the top, with its three stars at their marks.
-    GameObject* levelBar = Child(*root, "InGameProgressionBar");
+    // The level bar across the top, with its three stars at their marks, dim until lit.
+    GameObject* levelBar = Child(*hud, "InGameProgressionBar");
+    levelBar->SetActive(false);
     Place(*levelBar, {0.1f, 0.93f}, {0.9f, 0.93f}, {0.f, 40.f});
     auto* levelBackground = levelBar->AddComponent<engine::ui::Image>();
     levelBackground->SetColor(ColorFromBytes(30, 30, 30, 160));
@@ -154,12 +343,152 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     progression->barBackground = levelBackground;
     for (float mark : InGameProgressionBar::AllStarValues) {
         GameObject* star = Child(*levelBar, "Star");
-        Place(*star, {mark, 0.5f}, {mark, 0.5f}, {48.f, 48.f});
-        star->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(255, 215, 70));
-        progression->allStarAnimators.emplace_back(
-            star->AddComponent<engine::Animator>(WidgetController("Star", {"Active"})));
+        Place(*star, {mark, 0.5f}, {mark, 0.5f}, {64.f, 64.f});
+        auto* image = AddImage(*star, kDim, "Star");
+        auto* animator = star->AddComponent<engine::Animator>(WidgetController("Star", {"Active"}));
+        AnimatorLook::Rule lit;
+        lit.parameter = "Active";
+        lit.graphic = image;
+        lit.onColor = kLit;
+        lit.offColor = kDim;
+        lit.scaled = star;
+        lit.onScale = engine::Vector3(1.25f);
+        lit.offScale = engine::Vector3(1.f);
+        Look(*star, *animator).rules.push_back(lit);
+        progression->allStarAnimators.emplace_back(animator);
     }
+    // The leave button under the bar's right end: lit at the second star, wiggling at the third.
+    GameObject* leave = Child(*levelBar, "LeaveButton");
+    Place(*leave, {1.f, 0.f}, {1.f, 0.f}, {220.f, 90.f}, {-110.f, -70.f});
+    auto* leaveAnimator =
+        leave->AddComponent<engine::Animator>(WidgetController("LeaveButton", {"Active", "Active Wiggle"}));
+    engine::Ref<InGameProgressionBar> barRef(progression);
+    leave->AddComponent<engine::ui::Button>()->onClick.Add([barRef] {
+        if (InGameProgressionBar* b = barRef.Get()) b->OnLeaveButtonPressed();
+    });
+    AnimatorLook& leaveLook = Look(*leave, *leaveAnimator);
+    for (const char* state : {"Active", "Active Wiggle"}) {
+        GameObject* look = Child(*leave, state);
+        Place(*look, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+        AddImage(*look, state[6] ? ColorFromBytes(250, 140, 40) : ColorFromBytes(60, 150, 230));
+        AddText(*look, "Label", "Leave", 36);
+        look->SetActive(false);
+        leaveLook.rules.push_back(ShownWhile(state, *look));
+    }
+    progression->leaveButtonAnim = leaveAnimator;
+    levelBar->SetActive(true);
     screen->inGameProgressionBar = progression;
+
+    // The power-up buttons down the left side and their countdown badges beside them.
+    GameObject* powerups = Child(*hud, "Powerups");
+    Place(*powerups, {0.02f, 0.35f}, {0.2f, 0.75f}, {0.f, 0.f});
+    screen->powerupLayoutTransform = powerups;
+    GameObject* timers = Child(*hud, "PowerupTimers");
+    Place(*timers, {0.22f, 0.35f}, {0.36f, 0.75f}, {0.f, 0.f});
+    screen->powerupTimerLayoutTransform = timers;
+
+    // The earnings badge, top right under the gem counter: its countdown while the boost runs,
+    // its video offer while not.
+    GameObject* earnings = Child(*hud, "EarningsBadge");
+    earnings->SetActive(false);
+    Place(*earnings, {0.84f, 0.86f}, {0.84f, 0.86f}, {300.f, 100.f});
+    GameObject* running = Child(*earnings, "Active");
+    Place(*running, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*running, ColorFromBytes(250, 190, 40, 220))->SetRaycastTarget(false);
+    screen->earningsMultiplierDisplayTimeText = AddText(*running, "Time", nullptr, 40);
+    running->SetActive(false);
+    screen->earningsActiveObject = running;
+    GameObject* idle = Child(*earnings, "Inactive");
+    Place(*idle, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    screen->earningsInactiveObject = idle;
+    RewardedADButton* earningsButton =
+        BuildRewardedButton(*idle, "EarningsADButton", "EarningsOffer", {0.5f, 0.5f}, {300.f, 100.f});
+    earningsButton->ADLocation = "EarningsBoost";
+    engine::Ref<InGameCanvas> screenRef(screen);
+    earningsButton->OnADViewCompleted.Add([screenRef] {
+        if (InGameCanvas* s = screenRef.Get()) s->ActivateBonusEarnings();
+    });
+    screen->earningsADButton = earningsButton;
+    earnings->SetActive(true);
+
+    // The five building panels over the lower half of the screen.
+    GameObject* body = nullptr;
+    screen->upgradeAnimator =
+        BuildPanel(*root, "UpgradePanel", "UpgradeTitle", {"Active", "HandTutorialActive"}, body);
+    GameObject* tab = Child(*body, "MowerTab");
+    Place(*tab, {0.05f, 0.7f}, {0.05f, 0.7f}, {200.f, 70.f}, {100.f, 0.f});
+    AddImage(*tab, ColorFromBytes(70, 90, 130));
+    auto* toggle = tab->AddComponent<engine::ui::Toggle>();
+    toggle->SetIsOn(true);
+    screen->mowerTab = toggle;
+    GameObject* hand = Child(*body, "HandHint");
+    Place(*hand, {0.8f, 0.6f}, {0.8f, 0.6f}, {90.f, 90.f});
+    AddImage(*hand, ColorFromBytes(255, 255, 255, 220))->SetRaycastTarget(false);
+    hand->SetActive(false);
+    Look(screen->upgradeAnimator->gameObject(), *screen->upgradeAnimator)
+        .rules.push_back(ShownWhile("HandTutorialActive", *hand));
+    screen->robotAnimator = BuildPanel(*root, "RobotPanel", "RobotTitle", {"Active"}, body);
+    screen->barnAnimator = BuildPanel(*root, "BarnPanel", "BarnTitle", {"Active"}, body);
+    screen->farmAnimator = BuildPanel(*root, "FarmPanel", "FarmTitle", {"Active", "Button Active"}, body);
+    GameObject* notice = Child(*root, "FarmNotice");
+    Place(*notice, {0.9f, 0.5f}, {0.9f, 0.5f}, {40.f, 40.f});
+    AddImage(*notice, ColorFromBytes(230, 60, 50))->SetRaycastTarget(false);
+    notice->SetActive(false);
+    Look(screen->farmAnimator->gameObject(), *screen->farmAnimator)
+        .rules.push_back(ShownWhile("Button Active", *notice));
+    screen->storeAnimator = BuildPanel(*root, "StorePanel", "StoreTitle", {"Active"}, body);
+
+    // The short text popups, the warning banner and the no-video toast.
+    screen->grassFull = BuildTextPopup(*root, "FullPopup", "Activate", "TrailerFull", 0.62f,
+                                       ColorFromBytes(220, 70, 50, 220));
+    screen->grassFullPets = BuildTextPopup(*root, "FullAnimalsPopup", "Activate", "AnimalsFull", 0.62f,
+                                           ColorFromBytes(220, 70, 50, 220));
+    screen->nextIslandAnim = BuildTextPopup(*root, "NextIslandPopup", "Activate", "NextIsland", 0.7f,
+                                            ColorFromBytes(60, 150, 230, 220));
+    screen->powerupRefreshAnim = BuildTextPopup(*root, "PowerupRefreshPopup", "Activate", "PowerupRefresh",
+                                                0.66f, ColorFromBytes(150, 90, 220, 220));
+    screen->noAdAnimator = BuildTextPopup(*root, "NoAdToast", InGameCanvas::kNoAdTrigger, "NoVideo", 0.2f,
+                                          ColorFromBytes(40, 40, 40, 230));
+    GameObject* warning = Child(*root, "WarningBanner");
+    Place(*warning, {0.05f, 0.78f}, {0.95f, 0.78f}, {0.f, 90.f});
+    auto* warningAnimator = warning->AddComponent<engine::Animator>(WidgetController("Warning", {"Active"}));
+    GameObject* warningLine = Child(*warning, "Line");
+    Place(*warningLine, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*warningLine, ColorFromBytes(230, 150, 30, 230))->SetRaycastTarget(false);
+    AddText(*warningLine, "Text", "Warning", 40);
+    warningLine->SetActive(false);
+    Look(*warning, *warningAnimator).rules.push_back(ShownWhile("Active", *warningLine));
+    screen->warningNotificationAnim = warningAnimator;
+
+    // The star payout popups over the middle of the screen.
+    screen->cashPayoutUI = BuildPayoutPopup(*root, "CashPayout", false);
+    screen->gemPayoutUI = BuildPayoutPopup(*root, "GemPayout", true);
+
+    // The building-unlocked overlay; its close button hides it.
+    GameObject* overlay = Child(*root, "BuildingUnlocked");
+    Place(*overlay, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddImage(*overlay, ColorFromBytes(10, 15, 30, 220));
+    const std::pair<const char*, engine::Ref<GameObject> InGameCanvas::*> unlocked[] = {
+        {"FarmUnlocked", &InGameCanvas::farmUnlockedParent},
+        {"StoreUnlocked", &InGameCanvas::storeUnlockedParent},
+        {"BarnUnlocked", &InGameCanvas::barnUnlockedParent},
+        {"RobotUnlocked", &InGameCanvas::robotUnlockedParent}};
+    for (const auto& [key, field] : unlocked) {
+        GameObject* panel = Child(*overlay, key);
+        Place(*panel, {0.1f, 0.4f}, {0.9f, 0.6f}, {0.f, 0.f});
+        AddText(*panel, "Text", key, 56);
+        screen->*field = panel;
+    }
+    GameObject* close = Child(*overlay, "Close");
+    Place(*close, {0.5f, 0.25f}, {0.5f, 0.25f}, {360.f, 120.f});
+    AddImage(*close, ColorFromBytes(60, 170, 80));
+    AddText(*close, "Label", "Close", 44);
+    engine::Ref<GameObject> overlayRef(overlay);
+    close->AddComponent<engine::ui::Button>()->onClick.Add([overlayRef] {
+        if (GameObject* o = overlayRef.Get()) o->SetActive(false);
+    });
+    overlay->SetActive(false);
+    screen->buildingUnlockedParent = overlay;
 
     screens.allCanvases.emplace_back(screen);
 }

@@ -187,6 +187,38 @@ void HapticOff(Canvas& c) {
     Slash(c);
 }
 
+// A five-pointed star; drawn white so the level bar tints it dim or lit.
+void Star(Canvas& c) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < 10; ++i) {
+        const float angle = 1.5707964f + static_cast<float>(i) * 0.62831855f;
+        const float r = i % 2 == 0 ? 0.92f : 0.4f;
+        points.emplace_back(r * std::cos(angle), r * std::sin(angle));
+    }
+    // The star is not convex: fill the inner pentagon and the five point triangles.
+    std::vector<std::pair<float, float>> inner;
+    for (int i = 1; i < 10; i += 2) inner.push_back(points[static_cast<size_t>(i)]);
+    c.Fill([&](float x, float y) { return Polygon(x, y, inner); }, kWhite);
+    for (int i = 0; i < 10; i += 2) {
+        const std::vector<std::pair<float, float>> tip{points[static_cast<size_t>(i + 1)],
+                                                       points[static_cast<size_t>((i + 9) % 10)],
+                                                       points[static_cast<size_t>(i)]};
+        c.Fill([&](float x, float y) { return Polygon(x, y, tip); }, kWhite);
+    }
+}
+
+// A rewarded video is ready: a play mark in a rounded frame.
+void Video(Canvas& c) {
+    c.Fill([](float x, float y) { return Box(x, y, 0.f, 0.f, 0.72f, 0.52f) - 0.12f; }, kWhite);
+    const std::vector<std::pair<float, float>> play{{-0.22f, -0.32f}, {0.34f, 0.f}, {-0.22f, 0.32f}};
+    c.Fill([&](float x, float y) { return Polygon(x, y, play); }, {0.24f, 0.67f, 0.31f, 1});
+}
+
+// No video yet: an open ring, the usual waiting mark.
+void Loading(Canvas& c) {
+    c.Fill([](float x, float y) { return Arc(x, y, 0.f, 0.f, 0.62f, 2.4f, 0.22f); }, kWhite);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +227,7 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, void (*)(Canvas&)>> sprites{
         {"Coin", Coin},    {"Gem", Gem},          {"SoundOn", SoundOn},   {"SoundOff", SoundOff},
         {"MusicOn", Note}, {"MusicOff", NoteOff}, {"HapticOn", HapticOn}, {"HapticOff", HapticOff},
+        {"Star", Star},    {"Video", Video},      {"Loading", Loading},
     };
     for (const auto& [name, draw] : sprites) {
         Canvas canvas;
