@@ -391,7 +391,7 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     // its video offer while not.
     GameObject* earnings = Child(*hud, "EarningsBadge");
     earnings->SetActive(false);
-    Place(*earnings, {0.84f, 0.86f}, {0.84f, 0.86f}, {300.f, 100.f});
+    Place(*earnings, {0.84f, 0.82f}, {0.84f, 0.82f}, {300.f, 100.f});
     GameObject* running = Child(*earnings, "Active");
     Place(*running, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
     AddImage(*running, ColorFromBytes(250, 190, 40, 220))->SetRaycastTarget(false);

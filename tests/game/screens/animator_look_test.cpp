@@ -1,10 +1,15 @@
-// What an animator's bools and states look like on screen: objects shown, colours and scales.
+// What an animator's bools and states look like on screen (objects shown, colours and scales), and
+// where the built screen puts the buttons a replay presses.
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/screens/animator_look.h"
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/in_game_screen_template.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "tests/game/world/mower_test_support.h"
 
 namespace mower_testing {
@@ -63,6 +68,40 @@ TEST_F(AnimatorLookTest, BoolsShowColourAndScaleAndAStateShowsWhileItPlays) {
     animator->SetEnabled(false);
     Frames(1);
     EXPECT_FALSE(body->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace mower_testing
+
+namespace mower_testing {
+namespace {
+
+// The README's screen positions of the buttons a replay presses, measured on the built screen.
+TEST_F(AnimatorLookTest, TheBuiltScreensButtonsSitWhereTheReadmeSays) {
+    engine::Screen::Set(1080, 1920);
+    auto* screens = engine::GameObject::Create("UICanvasManager")->AddComponent<UICanvasManager>();
+    game::BuildInGameScreen(*screens->gameObject().scene(), *screens);
+    InGameCanvas* screen = screens->GetCanvasOfType<InGameCanvas>();
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* path;
+        float x, yFromTop, width, height;
+    } buttons[] = {
+        {"StrictlyInGame/InGameProgressionBar/LeaveButton", 862.f, 224.f, 220.f, 90.f},
+        {"CashPayout/Panel/RewardedButton", 540.f, 1139.f, 460.f, 120.f},
+        {"GemPayout/Panel/RewardedButton", 540.f, 1139.f, 460.f, 120.f},
+        {"BuildingUnlocked/Close", 540.f, 1440.f, 360.f, 120.f},
+        {"StrictlyInGame/EarningsBadge/Inactive/EarningsADButton", 907.f, 346.f, 300.f, 100.f},
+    };
+    for (const auto& b : buttons) {
+        engine::Transform* t = screen->transform().Find(b.path);
+        ASSERT_NE(t, nullptr) << b.path;
+        const engine::ui::Rect rect = engine::ui::RectTransform::Of(t->gameObject()).GetWorldRect();
+        EXPECT_NEAR(rect.Center().x, b.x, 1.f) << b.path;
+        EXPECT_NEAR(1920.f - rect.Center().y, b.yFromTop, 1.f) << b.path;
+        EXPECT_NEAR(rect.width, b.width, 0.5f) << b.path;
+        EXPECT_NEAR(rect.height, b.height, 0.5f) << b.path;
+    }
 }
 
 }  // namespace
