@@ -205,7 +205,8 @@ GemPayoutUIController* BuildPayoutPopup(GameObject& root, const char* name, bool
     popup->anim = animator;
     GameObject* panel = Child(*object, "Panel");
     Place(*panel, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
-    AddImage(*panel, ColorFromBytes(30, 40, 60, 235));
+    // Only its rewarded button takes touches: a drag begun on the popup still steers the mower.
+    AddImage(*panel, ColorFromBytes(30, 40, 60, 235))->SetRaycastTarget(false);
     AddText(*panel, "Title", isGem ? "GemPayoutTitle" : "CashPayoutTitle", 48, {0.f, 0.8f}, {1.f, 0.95f});
     GameObject* icon = Child(*panel, "Icon");
     Place(*icon, {0.35f, 0.6f}, {0.35f, 0.6f}, {96.f, 96.f});

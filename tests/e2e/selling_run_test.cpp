@@ -75,7 +75,7 @@ TEST_F(SellingRunTest, RollsDrivenIntoTheShredderAreSoldAndTheStoredCashRisesByT
     ASSERT_NE(loaded, std::string::npos) << run->log;
     EXPECT_EQ(run->UnexpectedErrorPosition(loaded), std::string::npos) << run->log.substr(loaded);
 
-    // Every payout of the sale is a cash source "Sell"; nothing else pays on this island.
+    // Every payout of the sale is a cash source "Sell"; only the star payouts pay besides.
     float sold = 0.f;
     int payouts = 0;
     for (const json& resource : run->GameAnalytics("resource")) {
@@ -87,9 +87,14 @@ TEST_F(SellingRunTest, RollsDrivenIntoTheShredderAreSoldAndTheStoredCashRisesByT
     }
     ASSERT_GT(payouts, 0) << "nothing was sold\n" << run->log;
     EXPECT_GT(sold, 0.f);
+    // The drive may light the second star, whose cash popup pays by itself.
+    float stars = 0.f;
+    for (const json& resource : run->GameAnalytics("resource"))
+        if (resource.value("itemId", "") == "LevelGems" && resource.value("currency", "") == "Cash")
+            stars += resource.value("amount", 0.f);
 
     engine::PlayerPrefs::Open(dir->path() / "data" / "persistent");
-    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("Cash", -1.f), sold);
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("Cash", -1.f), sold + stars);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("HasMadeDeposit", 0), 1);
     engine::PlayerPrefs::Close();
 }

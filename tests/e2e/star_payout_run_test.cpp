@@ -1,6 +1,6 @@
 // A scripted player cuts a whole strip island, end to end, and collects the star payouts: the
 // island's 40 blocks pay 50 in all (under 250, so the cash popup offers its least, 25). The drag
-// goes up the strip, back down it and up again, cutting past 98 %; after the first drive a tap
+// goes up the strip and, after a pause, up again, cutting past 98 %; after the first drive a tap
 // lands on the open cash popup's rewarded button, which has no video to offer. A second run of
 // the same input stops while the cash popup is open, for a picture of the stars and the popup.
 #include <gtest/gtest.h>
@@ -48,10 +48,7 @@ constexpr const char* kInput =
     "# the open cash popup's rewarded button\n"
     "27.5 0 began 540 1139\n"
     "27.6 0 ended 540 1139\n"
-    "# back down the strip and up it again\n"
-    "28.0 0 began 540 1000\n"
-    "28.1 0 moved 540 1014\n"
-    "43.0 0 ended 540 1014\n"
+    "# up again, over what the first drive missed\n"
     "43.2 0 began 540 1400\n"
     "43.3 0 moved 540 1386\n"
     "58.0 0 ended 540 1386\n";
