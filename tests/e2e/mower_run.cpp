@@ -18,11 +18,7 @@ extern char** environ;
 
 namespace mower::e2e {
 
-namespace {
-
-constexpr auto kRunLimit = std::chrono::seconds(120);
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -145,13 +141,13 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
         return run;
     }
     // A child process: the only way to see it end is to look, for a bounded time.
-    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    const auto deadline = std::chrono::steady_clock::now() + options.limit;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "mower did not end within " << kRunLimit.count() << " s";
+            ADD_FAILURE() << "mower did not end within " << options.limit.count() << " s";
             break;
         }
         if (options.whileRunning) options.whileRunning(pid);

@@ -4,6 +4,7 @@
 // fixed seed, device clock and frame count.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,8 @@ struct RunOptions {
     std::function<void(pid_t)> whileRunning;
     // In place of --data-dir `data` (which then only says where the log and journal are read).
     std::vector<std::string> dataArguments;
+    // How long the run may take before it is killed and failed.
+    std::chrono::seconds limit{120};
 };
 
 // A test island docked at x 0: a ground of `groundSize` (x, z) centred at z `groundZ` and one
@@ -64,7 +67,7 @@ std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, co
                                            const nlohmann::json& island);
 
 // Runs the program with --headless, --frames, --data-dir `data`, --seed 7 and the device clock at
-// 2026-12-25T10:00:00Z, to its end (killed after two minutes), and returns what it added.
+// 2026-12-25T10:00:00Z, to its end (killed after the options' limit), and returns what it added.
 Launched RunMower(const std::filesystem::path& data, const std::filesystem::path& outputFile,
                   const RunOptions& options = {});
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -27,10 +28,11 @@ using mower::e2e::Launched;
 using nlohmann::json;
 
 constexpr const char* kIsland = "e2e_star_strip";
-constexpr const char* kFrames = "5100";  // 85 s
-// Stopped at 30 s, while the cash popup is open (from about 27 s, the second star, to 37 s): two
-// stars lit, the third still dim. A later picture would draw too many frames in software.
-constexpr const char* kPictureFrames = "1800";
+constexpr const char* kFrames = "3900";  // 65 s: the gems land at about 62 s
+// Stopped at 27.3 s, while the cash popup is open (from about 26.7 s, the second star, to 37 s):
+// two stars lit, the third still dim. Every frame is drawn in software, so the picture comes as
+// early as it can and the run may take longer than most.
+constexpr const char* kPictureFrames = "1640";
 
 json StripIsland() {
     std::vector<std::pair<int, int>> blocks;
@@ -53,28 +55,23 @@ constexpr const char* kInput =
     "43.3 0 moved 540 1386\n"
     "58.0 0 ended 540 1386\n";
 
+// Each fixture makes its own run, so each test's process (ctest runs them apart) makes one.
 class StarPayoutRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = std::make_unique<engine::testing::TempDir>();
-        const auto content = mower::e2e::ContentWithOneIsland(dir->path(), kIsland, StripIsland());
-        dir->Write("input.txt", kInput);
-        const std::vector<std::string> arguments{"--content-dir", content.string(), "--input",
-                                                 (dir->path() / "input.txt").string()};
-        run = std::make_unique<Launched>(
-            mower::e2e::RunMower(dir->path() / "data", dir->path() / "output.txt", {kFrames, arguments}));
-        std::vector<std::string> pictureArguments = arguments;
-        shot = dir->path() / "frame.png";
-        pictureArguments.insert(pictureArguments.end(), {"--screenshot", shot.string()});
-        pictureRun = std::make_unique<Launched>(mower::e2e::RunMower(
-            dir->path() / "picture", dir->path() / "picture.txt", {kPictureFrames, pictureArguments}));
-        picture = engine::backend::SpriteLibrary::LoadPng(shot);
+        run = std::make_unique<Launched>(mower::e2e::RunMower(
+            dir->path() / "data", dir->path() / "output.txt", {kFrames, Arguments(*dir)}));
     }
     static void TearDownTestSuite() {
-        picture.reset();
-        pictureRun.reset();
         run.reset();
         dir.reset();
+    }
+
+    static std::vector<std::string> Arguments(engine::testing::TempDir& in) {
+        const auto content = mower::e2e::ContentWithOneIsland(in.path(), kIsland, StripIsland());
+        in.Write("input.txt", kInput);
+        return {"--content-dir", content.string(), "--input", (in.path() / "input.txt").string()};
     }
 
     // The game-analytics resource records paying `itemId`.
@@ -90,6 +87,33 @@ protected:
                 return d.value("realtime", -1.0);
         return -1.0;
     }
+
+    static std::unique_ptr<engine::testing::TempDir> dir;
+    static std::unique_ptr<Launched> run;
+};
+
+std::unique_ptr<engine::testing::TempDir> StarPayoutRunTest::dir;
+std::unique_ptr<Launched> StarPayoutRunTest::run;
+
+class StarPayoutPictureTest : public StarPayoutRunTest {
+protected:
+    static void SetUpTestSuite() {
+        pictureDir = std::make_unique<engine::testing::TempDir>();
+        std::vector<std::string> arguments = Arguments(*pictureDir);
+        shot = pictureDir->path() / "frame.png";
+        arguments.insert(arguments.end(), {"--screenshot", shot.string()});
+        mower::e2e::RunOptions options{kPictureFrames, arguments};
+        options.limit = std::chrono::seconds(300);
+        pictureRun = std::make_unique<Launched>(
+            mower::e2e::RunMower(pictureDir->path() / "data", pictureDir->path() / "output.txt", options));
+        picture = engine::backend::SpriteLibrary::LoadPng(shot);
+    }
+    static void TearDownTestSuite() {
+        picture.reset();
+        pictureRun.reset();
+        pictureDir.reset();
+    }
+
     // The picture's colour at pixel (x, y) of the 1080 x 1920 screen from the top left.
     static std::array<int, 3> At(int x, int y) {
         const int px = x * picture->width() / 1080;
@@ -98,18 +122,16 @@ protected:
         return {p.r, p.g, p.b};
     }
 
-    static std::unique_ptr<engine::testing::TempDir> dir;
-    static std::unique_ptr<Launched> run;
+    static std::unique_ptr<engine::testing::TempDir> pictureDir;
     static std::unique_ptr<Launched> pictureRun;
     static std::filesystem::path shot;
     static std::shared_ptr<engine::Texture2D> picture;
 };
 
-std::unique_ptr<engine::testing::TempDir> StarPayoutRunTest::dir;
-std::unique_ptr<Launched> StarPayoutRunTest::run;
-std::unique_ptr<Launched> StarPayoutRunTest::pictureRun;
-std::filesystem::path StarPayoutRunTest::shot;
-std::shared_ptr<engine::Texture2D> StarPayoutRunTest::picture;
+std::unique_ptr<engine::testing::TempDir> StarPayoutPictureTest::pictureDir;
+std::unique_ptr<Launched> StarPayoutPictureTest::pictureRun;
+std::filesystem::path StarPayoutPictureTest::shot;
+std::shared_ptr<engine::Texture2D> StarPayoutPictureTest::picture;
 
 TEST_F(StarPayoutRunTest, TheThreeStarsLightInOrderAndThePopupsPayOneAfterTheOther) {
     ASSERT_EQ(run->exitCode, 0) << run->output;
@@ -157,7 +179,7 @@ TEST_F(StarPayoutRunTest, TheThreeStarsLightInOrderAndThePopupsPayOneAfterTheOth
     engine::PlayerPrefs::Close();
 }
 
-TEST_F(StarPayoutRunTest, ThePictureShowsTheLitStarsAndTheOpenCashPopup) {
+TEST_F(StarPayoutPictureTest, ThePictureShowsTheLitStarsAndTheOpenCashPopup) {
     ASSERT_EQ(pictureRun->exitCode, 0) << pictureRun->output;
     ASSERT_TRUE(picture) << "no screenshot\n" << pictureRun->output;
     // The stars sit on the level bar (its middle 134 pixels from the top) at their marks; lit, they
