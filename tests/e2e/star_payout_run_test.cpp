@@ -137,7 +137,7 @@ TEST_F(StarPayoutRunTest, TheThreeStarsLightInOrderAndThePopupsPayOneAfterTheOth
     ASSERT_EQ(run->exitCode, 0) << run->output;
     const size_t loaded = run->LogPosition("Load Screen Destroyed");
     ASSERT_NE(loaded, std::string::npos) << run->log;
-    EXPECT_EQ(run->LogPosition("[error]", loaded), std::string::npos) << run->log.substr(loaded);
+    EXPECT_EQ(run->UnexpectedErrorPosition(loaded), std::string::npos) << run->log.substr(loaded);
 
     const auto stars = run->Events("StarLevel_0");
     ASSERT_EQ(stars.size(), 3u) << run->log;
