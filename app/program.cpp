@@ -48,6 +48,7 @@
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/application.h"
 #include "game/world/island_catalog.h"
+#include "platform/admediation/mediation_sdk.h"
 #include "platform/advertisements/native_advertisements_plugin.h"
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
@@ -241,6 +242,8 @@ void Program::InstallPlatform() {
         platform::analytics::AnalyticsSettings::FromJson(section("analytics")));
     platform::attribution::AttributionSdk::Install(
         platform::attribution::AttributionSettings::FromJson(section("attribution")));
+    platform::admediation::MediationSdk::Install(
+        platform::admediation::MediationSettings::FromJson(section("adMediation")));
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
     platform::device::DevicePlugin::Install(platform::device::DeviceSettings::FromJson(section("device")));
     platform::haptics::Haptics::Configure(platform::haptics::HapticsSettings::FromJson(section("haptics")));

@@ -14,6 +14,7 @@
 #include "platform/social/social_sdk.h"
 #include "sdk/analytics_tracker.h"
 #include "sdk/android_utils.h"
+#include "sdk/app_lovin_provider.h"
 #include "sdk/apps_flyer_provider.h"
 #include "sdk/banner_mechanism.h"
 #include "sdk/device_region_mechanism.h"
@@ -34,6 +35,12 @@ namespace {
 using Veldane::Privacy::ConsentStatus;
 using Veldane::Privacy::ConsentType;
 
+// The mediation service's provider unless a test sets another.
+TQSDK::ProviderClass DefaultMediationProvider() {
+    return {AppLovinProvider::kClassName, [](engine::GameObject& object) -> IAdsProvider* {
+                return object.AddComponent<AppLovinProvider>();
+            }};
+}
 TQSDK::ProviderClass mediationProvider;
 TQSDK::AlternativeProviderFactory alternativeProvider;
 std::function<void(engine::GameObject&)> testerPanel;
@@ -400,11 +407,7 @@ void TQSDK::CreateProvider() {
                 "TQSDK: the alternative store's ad network is not part of this build; ads are unavailable");
         return;
     }
-    if (!mediationProvider.addComponent) {
-        engine::Debug::LogWarning(
-            "TQSDK: the ad-network provider is not part of this build; ads are unavailable");
-        return;
-    }
+    if (!mediationProvider.addComponent) mediationProvider = DefaultMediationProvider();
     adsProvider = mediationProvider.addComponent(*CreateChildObject(mediationProvider.name));
     providerComponent = dynamic_cast<engine::Component*>(adsProvider);
 }

@@ -220,6 +220,9 @@ TEST_F(OperationsTest, ABannerAskedForBeforeTheAdStartIsNotRemembered) {
 }
 
 TEST_F(OperationsTest, ABannerAskedForBeforeTheProviderExistsAppearsWithinASecondOfIt) {
+    // An ad start that makes no provider, so the banner request has to wait for one.
+    TQSDK::SetMediationProvider(
+        {"NoProvider", [](engine::GameObject&) -> Quorvel::HyperCasual::IAdsProvider* { return nullptr; }});
     StartFrameworkGranted();
     WatchAdStart();
     TQSDK::StartTQSDK();

@@ -23,6 +23,7 @@
 #include "framework/privacy/i_consent_service.h"
 #include "framework/threading/thread_utility.h"
 #include "framework/utilities/type_registry.h"
+#include "platform/admediation/mediation_sdk.h"
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
 #include "platform/device/device_plugin.h"
@@ -30,9 +31,11 @@
 #include "platform/java/player_activity.h"
 #include "platform/remoteconfig/remote_config_plugin.h"
 #include "platform/social/social_sdk.h"
+#include "sdk/ad_impression_tracker.h"
 #include "sdk/ads_provider.h"
 #include "sdk/analytics_tracker.h"
 #include "sdk/android_utils.h"
+#include "sdk/app_lovin_provider.h"
 #include "sdk/banner_mechanism.h"
 #include "sdk/firebase_manager.h"
 #include "sdk/firebase_remote_config.h"
@@ -224,6 +227,7 @@ protected:
         AnalyticsTracker::SetConnectivityProbe([](std::function<void(bool)> done) { done(true); });
         platform::attribution::AttributionSdk::ResetForTesting();
         platform::social::SocialSdk::ResetForTesting();
+        platform::admediation::MediationSdk::ResetForTesting();
         FakeMessagingService::InitialToken().clear();
         FakeConsentService::Initial().clear();
     }

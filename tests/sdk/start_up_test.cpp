@@ -329,15 +329,18 @@ TEST_F(StartUpTest, TheAlternativeStoreGetsItsOwnProviderWithHalfSecondLoadDelay
     EXPECT_EQ(alternative->calls, (std::vector<std::string>{"SetConsent", "Initialize"}));
 }
 
-TEST_F(StartUpTest, WithoutAProviderAdsAreUnavailableYetShowRequestsStillFail) {
+TEST_F(StartUpTest, WithoutAScriptedProviderTheMediationProviderStartsAndAnEarlyRequestFails) {
     StartFrameworkGranted();
     WatchAdStart();
     int fails = 0;
     auto watch = TQSDK::InterstitialFailEvent.Subscribe([&] { ++fails; });
     TQSDK::StartTQSDK();
     ASSERT_TRUE(RunUntil([&] { return adStartAt.has_value(); }, 2.0));
-    EXPECT_TRUE(
-        log.Contains("TQSDK: the ad-network provider is not part of this build; ads are unavailable"));
+    EXPECT_FALSE(log.Contains("ads are unavailable"));
+    auto* child = TQSDK::Instance()->transform().Find("AppLovinProvider");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(dynamic_cast<engine::Component*>(TQSDK::Instance()->AdsProvider()),
+              child->gameObject().GetComponent<Quorvel::HyperCasual::AppLovinProvider>());
     TQSDK::ShowInterstitial("default");
     Step();
     EXPECT_EQ(fails, 1);
