@@ -1,10 +1,15 @@
 #include "sdk/rewarded_mechanism.h"
 
+#include "crosspromo/service/cross_promo_service.h"
+#include "framework/core/core.h"
 #include "sdk/ad_interval.h"
 #include "sdk/firebase_remote_config.h"
 #include "sdk/tq_sdk.h"
 
 namespace Quorvel::HyperCasual {
+
+using Veldane::CrossPromo::AdUnit;
+using Veldane::CrossPromo::ICrossPromoService;
 
 void RewardedMechanism::Initialize() {
     GetConfiguration();
@@ -13,8 +18,10 @@ void RewardedMechanism::Initialize() {
 }
 
 void RewardedMechanism::GetConfiguration() {
-    if (auto interval = ParseAdInterval(TQSDK::GetParameter("ZeltRewardedInterval")))
+    if (auto interval = ParseAdInterval(TQSDK::GetParameter("ZeltRewardedInterval"))) {
         cpRewardedInterval = *interval;
+        if (cpRewardedInterval > 0 && !cpRewarded) LoadCpRewarded();
+    }
 }
 
 void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
@@ -31,10 +38,27 @@ void RewardedMechanism::SetAdsProvider(IAdsProvider* provider) {
     subscriptions.push_back(provider->VideoClickEvent().Subscribe([this] { OnVideoClickEvent(); }));
 }
 
-// Cross-promotion rewarded ads come from the framework's cross-promotion service, which is not part
-// of this build: no turn or fallback finds one.
+void RewardedMechanism::LoadCpRewarded() {
+    if (cpRewardedInterval < 0) return;
+    auto service = Core::GetService<ICrossPromoService>();
+    if (!service) return;
+    auto ad = std::dynamic_pointer_cast<Veldane::CrossPromo::Rewarded>(service->GetAd(AdUnit::Rewarded));
+    if (!ad) return;
+    cpRewarded = ad;
+    cpSubscriptions.push_back(ad->Clicked().Subscribe([this] { OnVideoClickEvent(); }));
+    cpSubscriptions.push_back(ad->Shown().Subscribe([this] { OnVideoDisplayEvent(lastPlacement); }));
+    cpSubscriptions.push_back(ad->Hidden().Subscribe([this] { StartCoroutine(CpHidden()); }));
+    cpSubscriptions.push_back(ad->ShowFailed().Subscribe([this] { StartCoroutine(CpFailed()); }));
+}
+
+void RewardedMechanism::DestroyCpRewarded() {
+    cpSubscriptions.clear();
+    if (auto ad = std::exchange(cpRewarded, nullptr)) ad->Destroy();
+}
+
 bool RewardedMechanism::IsCpRewardedReady() {
-    return false;
+    if (!cpRewarded) LoadCpRewarded();
+    return static_cast<bool>(cpRewarded);
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
@@ -44,12 +68,44 @@ bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
 
 void RewardedMechanism::ShowRewarded(const std::string& placement) {
     lastPlacement = placement;
+    const int interval = cpRewardedInterval;
+    if (interval > 0 && normalAdsCounter + 1 >= interval && IsCpRewardedReady()) {
+        ShowCpRewarded();
+        return;
+    }
     if (!adsProvider || !adsProvider->IsVideoAvailable(placement)) {
-        StartCoroutine(WaitBeforeFail());
+        if (interval >= 0 && IsCpRewardedReady())
+            ShowCpRewarded();
+        else
+            StartCoroutine(WaitBeforeFail());
         return;
     }
     ++normalAdsCounter;
     adsProvider->ShowVideo(placement);
+}
+
+void RewardedMechanism::ShowCpRewarded() {
+    normalAdsCounter = 0;
+    auto ad = cpRewarded;
+    ad->Show();
+}
+
+engine::Routine RewardedMechanism::CpHidden() {
+    co_await engine::EndOfFrame{};
+    const bool granted = cpRewarded && cpRewarded->GrantReward();
+    if (granted)
+        OnVideoSuccessEvent();
+    else
+        OnVideoCanceledEvent();
+    DestroyCpRewarded();
+    LoadCpRewarded();
+}
+
+engine::Routine RewardedMechanism::CpFailed() {
+    co_await engine::EndOfFrame{};
+    OnVideoFailEvent(lastPlacement);
+    DestroyCpRewarded();
+    LoadCpRewarded();
 }
 
 bool RewardedMechanism::IsRewardedShowed() {

@@ -2,14 +2,19 @@
 // The rewarded-video counterpart of the interstitial mechanism: shows the network provider's video
 // or a cross-promotion rewarded ad (by the remote interval "ZeltRewardedInterval" and as a
 // fallback) and reports one set of results. Cross-promotion rewarded ads come from the
-// framework's cross-promotion service, which this build does not have, so the network decides
-// alone. Main thread only.
+// framework's cross-promotion service; after one closes or fails the next is got at once. With a
+// network provider, readiness is the network's alone. Main thread only.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "sdk/ads_provider.h"
+
+namespace Veldane::CrossPromo {
+class Rewarded;
+}
 
 namespace Quorvel::HyperCasual {
 
@@ -30,6 +35,7 @@ public:
 
     int CpRewardedInterval() const { return cpRewardedInterval; }
     int NormalAdsCounter() const { return normalAdsCounter; }
+    bool HoldsCpRewarded() const { return static_cast<bool>(cpRewarded); }
 
     engine::Event<> VideoCachedSuccessfulEvent;
     engine::Event<const Placement&> VideoDisplayEvent;
@@ -48,13 +54,20 @@ protected:
 
 private:
     void GetConfiguration();
+    void LoadCpRewarded();
+    void DestroyCpRewarded();
+    void ShowCpRewarded();
     engine::Routine WaitBeforeFail();
+    engine::Routine CpHidden();
+    engine::Routine CpFailed();
 
     int cpRewardedInterval = -1;
     int normalAdsCounter = 0;
+    std::shared_ptr<Veldane::CrossPromo::Rewarded> cpRewarded;
     std::string lastPlacement;
     IAdsProvider* adsProvider = nullptr;
     std::vector<engine::Subscription> subscriptions;
+    std::vector<engine::Subscription> cpSubscriptions;
 };
 
 }  // namespace Quorvel::HyperCasual

@@ -71,6 +71,13 @@ void Rewarded::Hide() {
     Dispose();
 }
 
+void Rewarded::HideWithResult(bool granted) {
+    Dispose();
+    grantReward = granted;
+    hiddenWithResult.Invoke(granted);
+    hidden.Invoke();
+}
+
 void EmbeddedSquare::Show() {
     Exceptions::Throw(NotSupportedException(
         "This method is not supported for EmbeddedSquare. Use Show with a target texture and a host object "

@@ -67,9 +67,14 @@ public:
         : PromotionAd(AdUnit::Rewarded, std::move(info), service, std::move(identifier)) {}
     void Hide() override;
     engine::Event<bool>& HiddenWithResult() { return hiddenWithResult; }
+    // The close as the plugin reports it: disposed, then the result, then `Hidden`.
+    void HideWithResult(bool grantReward);
+    // Whether the closed ad earned its reward; false until it is hidden.
+    bool GrantReward() const { return grantReward; }
 
 private:
     engine::Event<bool> hiddenWithResult;
+    bool grantReward = false;
 };
 
 class EmbeddedSquare : public PromotionAd {
