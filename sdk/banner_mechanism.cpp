@@ -2,8 +2,10 @@
 
 #include <charconv>
 
+#include "crosspromo/service/cross_promo_service.h"
 #include "engine/core/debug.h"
 #include "engine/core/time.h"
+#include "framework/core/core.h"
 #include "framework/utilities/invariant_number.h"
 #include "sdk/firebase_remote_config.h"
 #include "sdk/tq_sdk.h"
@@ -83,8 +85,13 @@ void BannerMechanism::ShowBanner() {
 
     if (interval >= 1 && count % interval == 0) {
         zeltOnScreen = true;
-        // The cross-promotion service would give the banner here; this build has none, so the
-        // turn shows no banner until the next refresh.
+        if (!currentlyDisplayedCrossPromoBanner)
+            if (auto service = Core::GetService<Veldane::CrossPromo::ICrossPromoService>())
+                currentlyDisplayedCrossPromoBanner = service->GetAd(Veldane::CrossPromo::AdUnit::Banner);
+        if (auto banner = currentlyDisplayedCrossPromoBanner) {
+            crossPromoShownSubscription = banner->Shown().Subscribe([this] { BannerShown.Invoke(); });
+            banner->Show();
+        }
         if (adsProvider) adsProvider->HideBanner();
         bannerOnScreen = true;
         ++count;
@@ -114,7 +121,13 @@ void BannerMechanism::HideBanner(bool userAction) {
     bannerOnScreen = false;
     zeltOnScreen = false;
     timerRunning = false;
-    if (zeltBannerTime > refreshTimer) zeltBannerTime = 0.f;
+    crossPromoShownSubscription.Reset();
+    if (zeltBannerTime > refreshTimer) {
+        if (auto banner = std::exchange(currentlyDisplayedCrossPromoBanner, nullptr)) banner->Destroy();
+        zeltBannerTime = 0.f;
+    } else if (auto banner = currentlyDisplayedCrossPromoBanner) {
+        banner->Hide();
+    }
     if (adsProvider) adsProvider->HideBanner();
 }
 

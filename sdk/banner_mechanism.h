@@ -5,14 +5,19 @@
 // full-screen ad is up and comes back after it. A request made before the provider exists waits
 // for it, checking once a second.
 //
-// Cross-promotion banners come from the framework's cross-promotion service, which this build does
-// not have: a cross-promotion turn shows no banner for its refresh period, as it does whenever the
-// service has none to give. Main thread only.
+// Cross-promotion banners come from the framework's cross-promotion service; the one held survives
+// rotations, hidden, until its total screen time exceeds the refresh time. A turn on which the
+// service has none shows no banner for its refresh period. Main thread only.
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "sdk/ads_provider.h"
+
+namespace Veldane::CrossPromo {
+class IAd;
+}
 
 class BannerMechanism : public engine::Component {
 public:
@@ -44,6 +49,8 @@ public:
     bool BannerQueued() const { return bannerQueued; }
     int Count() const { return count; }
     float RefreshTime() const { return refreshTimer; }
+    int Interval() const { return interval; }
+    Veldane::CrossPromo::IAd* CrossPromoBanner() const { return currentlyDisplayedCrossPromoBanner.get(); }
 
     static void ResetForTesting();
 
@@ -67,6 +74,8 @@ private:
     bool zeltOnScreen = false;
     bool bannerQueued = false;
     Quorvel::HyperCasual::IAdsProvider* adsProvider = nullptr;
+    std::shared_ptr<Veldane::CrossPromo::IAd> currentlyDisplayedCrossPromoBanner;
+    engine::Subscription crossPromoShownSubscription;
     engine::Subscription catchSubscription;
     std::vector<engine::Subscription> subscriptions;
 };

@@ -319,4 +319,102 @@ TEST_F(AdMechanismsTest, RewardedIntervalThreeShowsCrossPromotionOnTheThirdVideo
     EXPECT_EQ(std::count(provider->calls.begin(), provider->calls.end(), "ShowVideo:General"), 2);
 }
 
+// The kinds of the first `banners` banners put on screen, 'c' cross-promotion and 'n' network,
+// with the real time between the first two.
+struct Rotation {
+    std::string kinds;
+    double period = 0;
+};
+
+class BannerRotationTest : public AdMechanismsTest {
+protected:
+    Rotation Rotate(int banners, double limit = 200.0) {
+        Rotation r;
+        auto* banner = BannerMechanism::Instance();
+        TQSDK::ShowBanner();
+        int seen = 0;
+        double first = 0;
+        const double end = Now() + limit;
+        while (static_cast<int>(r.kinds.size()) < banners && Now() < end) {
+            if (banner->Count() > seen) {
+                seen = banner->Count();
+                r.kinds += banner->ZeltOnScreen() ? 'c' : 'n';
+                if (seen == 1) first = Now();
+                if (seen == 2) r.period = Now() - first;
+            }
+            Step();
+        }
+        return r;
+    }
+};
+
+TEST_F(BannerRotationTest, TheIntervalPicksCrossPromotionTurnsFromTheFirstBanner) {
+    struct Case {
+        const char* interval;
+        std::string kinds;
+    };
+    for (const Case& c : {Case{"3", "cnncnnc"}, Case{"1", "ccc"}, Case{"-1", "nnn"}}) {
+        SCOPED_TRACE(c.interval);
+        TearDown();
+        SetUp();
+        Start({{"ZeltBannerInterval", c.interval}});
+        auto held = service->Give(AdUnit::Banner);
+        const Rotation r = Rotate(static_cast<int>(c.kinds.size()));
+        EXPECT_EQ(r.kinds, c.kinds);
+        EXPECT_NEAR(r.period, 20.0, 2 * kFrame);
+        if (c.kinds.front() == 'c') {
+            EXPECT_GE(held->shows, 1);
+            // Hidden at every rotation until its screen time passed the refresh time.
+            EXPECT_GE(held->hides + held->destroys, 1);
+        }
+    }
+}
+
+TEST_F(BannerRotationTest, IntervalZeroOrAbsentKeepsTheNetworkBannerUpWithoutReloads) {
+    for (const char* interval : {"0", ""}) {
+        SCOPED_TRACE(interval);
+        TearDown();
+        SetUp();
+        Start(*interval ? platform::remoteconfig::RemoteValues{{"ZeltBannerInterval", interval}}
+                        : platform::remoteconfig::RemoteValues{});
+        TQSDK::ShowBanner();
+        RunFor(65.0);
+        EXPECT_EQ(BannerMechanism::Instance()->Count(), 1);
+        EXPECT_EQ(std::count(provider->calls.begin(), provider->calls.end(), "ShowBanner"), 1);
+        EXPECT_TRUE(BannerMechanism::BannerOnScreen());
+        EXPECT_EQ(service->asks[AdUnit::Banner], 0);
+    }
+}
+
+TEST_F(BannerRotationTest, TheRefreshTimeDefaultsTo20AndAnUnparsableOneKeepsThePrevious) {
+    struct Case {
+        const char* refresh;
+        double period;
+        bool warns;
+    };
+    for (const Case& c :
+         {Case{"", 20.0, false}, Case{"0", 20.0, false}, Case{"x", 20.0, true}, Case{"7.5", 7.5, false}}) {
+        SCOPED_TRACE(c.refresh);
+        TearDown();
+        SetUp();
+        platform::remoteconfig::RemoteValues values = {{"ZeltBannerInterval", "-1"}};
+        if (*c.refresh) values.emplace_back("BannerRefreshTime", c.refresh);
+        log.Clear();
+        Start(values);
+        const Rotation r = Rotate(2);
+        EXPECT_NEAR(r.period, c.period, 2 * kFrame);
+        EXPECT_EQ(log.ContainsSubstring("zelt banner time refresh parse error: "), c.warns);
+    }
+}
+
+TEST_F(BannerRotationTest, NoCrossPromotionBannerOnItsTurnShowsNoneForThatPeriod) {
+    Start({{"ZeltBannerInterval", "2"}});
+    TQSDK::ShowBanner();
+    EXPECT_TRUE(BannerMechanism::Instance()->ZeltOnScreen());
+    EXPECT_EQ(std::count(provider->calls.begin(), provider->calls.end(), "ShowBanner"), 0);
+    RunFor(20.5);
+    EXPECT_FALSE(BannerMechanism::Instance()->ZeltOnScreen());
+    EXPECT_EQ(std::count(provider->calls.begin(), provider->calls.end(), "ShowBanner"), 1);
+}
+
 }  // namespace
