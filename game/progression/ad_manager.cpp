@@ -180,37 +180,6 @@ void ADManager::Start() {
             [this] { ReadRemoteValues(); });
 }
 
-void ADManager::Update() {
-    if (Instance.Get() != this) return;
-    if (engine::Time::FrameCount() % kAvailabilityPollFrames == 0)
-        RewardedADStatusUpdate(TQSDK::IsRewardedReady(kRewardedPlacement));
-}
-
-bool ADManager::IsRewardedVideoAvailable(const std::string&) const {
-    return TQSDK::IsRewardedReady(kRewardedPlacement);
-}
-
-bool ADManager::TryPlayRewardedVideo(const std::string& location) {
-    engine::Debug::Log("{AD INFO} - Try Play Video");
-    if (!TQSDK::IsRewardedReady(kRewardedPlacement)) return false;
-    OnADOpened.Invoke();
-    RewardedVideoShowing = true;
-    GameAnalyticsEventManager::RewardedADShownEvent(location);
-    engine::Debug::Log("{AD INFO} - Play Video");
-    engine::AudioListener::SetPause(true);
-    engine::Time::SetTimeScale(0.f);
-    TQSDK::ShowRewarded(location);
-    return true;
-}
-
-void ADManager::RewardReceived(const std::string& location) {
-    GameAnalyticsEventManager::RewardedADCompletedEvent(location);
-}
-
-void ADManager::RewardedADStatusUpdate(bool available) {
-    Queue(Queued::Availability, available);
-}
-
 void ADManager::OnDestroy() {
     // Nothing the facade raises from here on may reach a manager that is going away.
     for (engine::Subscription* s : {&fetchSubscription, &closeSubscription, &failSubscription,
@@ -381,6 +350,7 @@ void ADManager::Queue(Queued routine, bool status) {
 }
 
 void ADManager::OnVideoSuccess() {
+    if (RewardedResultOverdue()) return;
     engine::Debug::Log("{AD INFO} - User Earned Reward");
     Queue(Queued::TimeScaleRestore);
     Queue(Queued::Availability, false);
@@ -390,6 +360,7 @@ void ADManager::OnVideoSuccess() {
 }
 
 void ADManager::OnVideoCancel() {
+    if (RewardedResultOverdue()) return;
     engine::Debug::Log("{AD INFO} - Reward AD Cancel");
     Queue(Queued::Availability, false);
     Queue(Queued::Completion, false);
@@ -399,12 +370,64 @@ void ADManager::OnVideoCancel() {
 }
 
 void ADManager::OnVideoFail() {
+    if (RewardedResultOverdue()) return;
     engine::Debug::Log("{AD INFO} - Reward Failed Show");
     Queue(Queued::Availability, false);
     Queue(Queued::TimeScaleRestore);
     Queue(Queued::AudioRestore);
     Queue(Queued::Completion, false);
     RewardedVideoShowing = false;
+}
+
+// Rewarded videos, the per-frame timer and the availability poll.
+
+void ADManager::Update() {
+    if (Instance.Get() != this) return;
+    if (DisplayType != InterstitialDisplayType::Interval && ADTimer > 0.f)
+        ADTimer = InterstitialShowing ? ADTimerMax : ADTimer - engine::Time::DeltaTime();
+    if (engine::Time::FrameCount() % kAvailabilityPollFrames == 0)
+        RewardedADStatusUpdate(TQSDK::IsRewardedReady(kRewardedPlacement));
+    if (!awaitingRewardedResult || !hasFocus) return;
+    rewardedWaitSeconds += engine::Time::UnscaledDeltaTime();
+    if (rewardedWaitSeconds < kRewardedResultTimeoutSeconds) return;
+    engine::Debug::LogWarning("{AD INFO} - No rewarded video result after 300 s; handled as a failure");
+    OnVideoFail();
+    ++abandonedRewardedResults;
+}
+
+bool ADManager::RewardedResultOverdue() {
+    awaitingRewardedResult = false;
+    if (abandonedRewardedResults == 0) return false;
+    --abandonedRewardedResults;
+    engine::Debug::LogWarning("{AD INFO} - A rewarded video result after its time-out is ignored");
+    return true;
+}
+
+bool ADManager::IsRewardedVideoAvailable(const std::string&) const {
+    return TQSDK::IsRewardedReady(kRewardedPlacement);
+}
+
+bool ADManager::TryPlayRewardedVideo(const std::string& location) {
+    engine::Debug::Log("{AD INFO} - Try Play Video");
+    if (!TQSDK::IsRewardedReady(kRewardedPlacement)) return false;
+    OnADOpened.Invoke();
+    RewardedVideoShowing = true;
+    GameAnalyticsEventManager::RewardedADShownEvent(location);
+    engine::Debug::Log("{AD INFO} - Play Video");
+    engine::AudioListener::SetPause(true);
+    engine::Time::SetTimeScale(0.f);
+    awaitingRewardedResult = true;
+    rewardedWaitSeconds = 0;
+    TQSDK::ShowRewarded(location);
+    return true;
+}
+
+void ADManager::RewardReceived(const std::string& location) {
+    GameAnalyticsEventManager::RewardedADCompletedEvent(location);
+}
+
+void ADManager::RewardedADStatusUpdate(bool availability) {
+    Queue(Queued::Availability, availability);
 }
 
 engine::Routine ADManager::TimeScaleRestore() {

@@ -88,11 +88,18 @@ public:
     // Just before any interstitial or rewarded video is shown.
     engine::Event<> OnADOpened;
 
+    // Without a result after this much real time in focus, a rewarded video counts as failed:
+    // the game would otherwise stay paused for ever.
+    static constexpr double kRewardedResultTimeoutSeconds = 300.0;
+    // Rewarded availability is polled on every frame whose number is a multiple of this.
+    static constexpr int64_t kAvailabilityPollFrames = 60;
+
     ~ADManager() override;
     void Awake() override;
     void Start() override;
     // Every 60th frame the rewarded availability is queued for the next frame.
     void Update() override;
+    void OnApplicationFocus(bool focus) override { hasFocus = focus; }
     void OnDestroy() override;
 
     static constexpr int kAvailabilityPollFrames = 60;
@@ -146,7 +153,14 @@ private:
     enum class Queued { TimeScaleRestore, Availability, AudioRestore, Completion };
     void Queue(Queued routine, bool status = false);
 
+    // A result the facade owes for a video given up on (the watchdog); it is ignored when it comes.
+    bool RewardedResultOverdue();
+
     bool reloadWaitRunning = false;
+    bool hasFocus = true;
+    bool awaitingRewardedResult = false;
+    double rewardedWaitSeconds = 0;
+    int abandonedRewardedResults = 0;
     bool bannerStartRequested = false;
     engine::Subscription fetchSubscription;
     engine::Subscription closeSubscription;

@@ -138,7 +138,7 @@ TEST_F(AdManagerTest, AFetchWithoutAnyKeysTurnsEverySwitchOffKeepsTheNumbersAndS
         EXPECT_FALSE(on);
     EXPECT_EQ(ads->DisplayType, DisplayType::Both);
     EXPECT_EQ(ads->ADTimerMax, 130.f);
-    EXPECT_EQ(ads->ADTimer, 130.f);
+    EXPECT_NEAR(ads->ADTimer, 130.f, 1.f);  // set at the reading, running since
     EXPECT_EQ(ADManager::InterstitialIntervalMax, 1);
     EXPECT_EQ(ADManager::InterstitialInterval, 0);
     EXPECT_EQ(ADManager::FirstSessionInterstitialInterval, 0);
@@ -254,14 +254,14 @@ TEST_F(AdManagerTest, DisplayTypeDecidesWhichIntervalsAreRead) {
         EXPECT_EQ(ads.DisplayType, c.want) << c.type;
         EXPECT_EQ(ADManager::InterstitialIntervalMax, c.wantIntervalMax) << c.type;
         EXPECT_EQ(ads.ADTimerMax, c.wantTimer) << c.type;
-        EXPECT_EQ(ads.ADTimer, c.wantTimer) << c.type;
+        EXPECT_NEAR(ads.ADTimer, c.wantTimer, 1.f) << c.type;
     }
 }
 
 TEST_F(AdManagerTest, NumbersTheGameCannotUseKeepTheCompiledValues) {
     ADManager& ads = ReadWith({{"interstitial_time_interval", "-10"}, {"drone_active_time", "-3"}});
     EXPECT_EQ(ads.ADTimerMax, 130.f);
-    EXPECT_EQ(ads.ADTimer, 130.f);
+    EXPECT_NEAR(ads.ADTimer, 130.f, 1.f);
     EXPECT_EQ(ADManager::DroneActivationDuration, 120.f);
     EXPECT_EQ(ManagerErrors(), 2);
 
@@ -440,7 +440,7 @@ TEST_F(AdManagerTest, AnInterstitialCloseIsHandledOnALaterFrameAndAFailureOnlyWh
         EXPECT_EQ(closed, 1);
         EXPECT_FALSE(ads.InterstitialShowing);
         EXPECT_FALSE(engine::AudioListener::Pause());
-        EXPECT_EQ(ads.ADTimer, ads.ADTimerMax);
+        EXPECT_NEAR(ads.ADTimer, ads.ADTimerMax, kFrame);  // reset, then one frame of the timer
     }
 }
 
@@ -511,6 +511,152 @@ TEST_F(AdManagerTest, ACompletionWaitsUntilNoFullScreenAdIsOnScreen) {
     ads.InterstitialShowing = false;
     Step();
     EXPECT_EQ(completed, std::vector<bool>{true});
+}
+
+TEST_F(AdManagerTest, TheTimerRunsInGameTimeOutsideIntervalModeAndHoldsWhileAnInterstitialShows) {
+    ADManager& ads =
+        ReadWith({{"interstitial_display_type", "timer"}, {"interstitial_time_interval", "130"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = true;
+    GameManager::UnadjustedGlobalLevelOn = 1;
+    ADManager::FirstSessionInterstitialInterval = 0;
+    ads.ADTimer = ads.ADTimerMax;
+    const int before = ADManager::InterstitialInterval;
+    RunFor(100.0);
+    EXPECT_NEAR(ads.ADTimer, 30.f, 2 * kFrame);
+    EXPECT_FALSE(ads.OnInterstitialTrigger("default"));
+    EXPECT_EQ(ADManager::InterstitialInterval, before - 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey), before - 1);
+    engine::Time::SetTimeScale(0.f);
+    RunFor(10.0);
+    EXPECT_NEAR(ads.ADTimer, 30.f, 2 * kFrame);  // stands still with game time
+    engine::Time::SetTimeScale(1.f);
+    RunFor(31.0);
+    EXPECT_LE(ads.ADTimer, 0.f);
+    EXPECT_TRUE(ads.OnInterstitialTrigger("default"));
+    RunFor(5.0);
+    EXPECT_EQ(ads.ADTimer, ads.ADTimerMax);  // held while it shows
+}
+
+TEST_F(AdManagerTest, TheFirstSessionIntervalHoldsBackReadyTriggersUntilItIsCountedDown) {
+    ADManager& ads = ReadWith({{"interstitial_display_type", "timer"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = true;
+    GameManager::UnadjustedGlobalLevelOn = 1;
+    ADManager::FirstSessionInterstitialInterval = 2;
+    ads.ADTimer = 0.f;
+    // Counted down before the test: 2 holds back the first trigger only, whatever the timer says.
+    EXPECT_FALSE(ads.OnInterstitialTrigger("default"));
+    EXPECT_EQ(ADManager::FirstSessionInterstitialInterval, 1);
+    EXPECT_TRUE(ads.OnInterstitialTrigger("default"));
+}
+
+TEST_F(AdManagerTest, NoInterstitialReadyLeavesEveryCounterAndTheStoredValueAlone) {
+    ADManager& ads = ReadWith({{"interstitial_display_type", "interval"}, {"interstitial_interval", "3"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = false;
+    const int interval = ADManager::InterstitialInterval, first = ADManager::FirstSessionInterstitialInterval;
+    const int stored = engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey, -7);
+    EXPECT_FALSE(ads.OnInterstitialTrigger("default"));
+    EXPECT_EQ(ADManager::InterstitialInterval, interval);
+    EXPECT_EQ(ADManager::FirstSessionInterstitialInterval, first);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey, -7), stored);
+}
+
+TEST_F(AdManagerTest, AfterASuccessfulVideoTheThirdPassingTriggerIsSkippedAndTheFourthShows) {
+    ADManager& ads = ReadWith({{"interstitial_display_type", "interval"}, {"interstitial_interval", "3"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = provider->videoReady = true;
+    GameManager::UnadjustedGlobalLevelOn = 1;
+    ADManager::FirstSessionInterstitialInterval = 0;
+    ads.TryPlayRewardedVideo("shop");
+    provider->VideoSuccessEvent().Invoke();
+    for (int i = 0; i < 3; ++i) Step();
+    ASSERT_EQ(ADManager::InterstitialInterval, 3);
+    int opened = 0;
+    auto watch = ads.OnADOpened.Subscribe([&] { ++opened; });
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ads.OnInterstitialTrigger("default")) << i;
+    EXPECT_FALSE(ads.ignoreNextInterstitial);
+    EXPECT_TRUE(ads.OnInterstitialTrigger("default"));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AdManagerTest, ARewardedVideoPausesTimeAndAudioUntilItsResultIsHandledOnLaterFrames) {
+    ADManager& ads = ReadWith(nlohmann::json::object());
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    std::vector<bool> completed;
+    auto onCompleted =
+        ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
+    int opened = 0;
+    auto onOpened = ads.OnADOpened.Subscribe([&] { ++opened; });
+
+    provider->videoReady = false;
+    ads.TryPlayRewardedVideo("shop");
+    EXPECT_TRUE(log.Contains("{AD INFO} - Try Play Video"));
+    EXPECT_FALSE(log.Contains("{AD INFO} - Play Video"));
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(ads.IsRewardedVideoAvailable("anything"));
+
+    provider->videoReady = true;
+    EXPECT_TRUE(ads.IsRewardedVideoAvailable("anything"));
+    ads.TryPlayRewardedVideo("shop");
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(ads.RewardedVideoShowing);
+    EXPECT_TRUE(ads.FullScreenADShowing());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_TRUE(engine::AudioListener::Pause());
+    EXPECT_EQ(ProviderCalls("ShowVideo:shop"), 1);
+    EXPECT_EQ(EventParameter("RewardedADShown", "Placement"), "shop");
+    RunFor(5.0);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+
+    provider->VideoSuccessEvent().Invoke();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    EXPECT_TRUE(completed.empty());
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(engine::AudioListener::Pause());
+    EXPECT_EQ(completed, std::vector<bool>{true});
+
+    ADManager::RewardReceived("shop");
+    EXPECT_EQ(EventParameter("RewardedADCompleted", "Placement"), "shop");
+}
+
+TEST_F(AdManagerTest, AVideoWithoutAResultForFiveMinutesInFocusFailsAndALateResultIsIgnored) {
+    ADManager& ads = ReadWith(nlohmann::json::object());
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->videoReady = true;
+    std::vector<bool> completed;
+    auto onCompleted =
+        ads.RewardedVideoCompleted.Subscribe([&](bool earned) { completed.push_back(earned); });
+    ads.TryPlayRewardedVideo("shop");
+    RunFor(100.0);
+    ads.OnApplicationFocus(false);  // time out of focus does not count
+    RunFor(250.0);
+    ads.OnApplicationFocus(true);
+    EXPECT_TRUE(completed.empty());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
+    RunFor(201.0);
+    EXPECT_EQ(completed, std::vector<bool>{false});
+    EXPECT_EQ(engine::Time::TimeScale(), 1.f);
+    EXPECT_FALSE(engine::AudioListener::Pause());
+    EXPECT_FALSE(ads.RewardedVideoShowing);
+
+    provider->VideoSuccessEvent().Invoke();
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(completed, std::vector<bool>{false});
+    EXPECT_TRUE(log.Contains("{AD INFO} - A rewarded video result after its time-out is ignored"));
+}
+
+TEST_F(AdManagerTest, RewardedAvailabilityIsPolledEverySixtiethFrame) {
+    ADManager& ads = ReadWith(nlohmann::json::object());
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->videoReady = true;
+    std::vector<bool> availability;
+    auto onStatus =
+        ads.RewardedVideoStatusChanged.Subscribe([&](bool ready) { availability.push_back(ready); });
+    for (int i = 0; i < 120; ++i) Step();
+    EXPECT_EQ(availability, (std::vector<bool>{true, true}));
 }
 
 }  // namespace
