@@ -106,6 +106,11 @@ std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, co
     islands["islands"] = {name};
     std::ofstream(list, std::ios::trunc) << islands.dump(2);
     std::ofstream(content / "islands" / (name + ".json"), std::ios::trunc) << island.dump(2);
+    // These runs test no ads: the mediation service never starts, so no ad work shifts their frames.
+    const auto platformFile = content / "platform.json";
+    nlohmann::json platform = nlohmann::json::parse(ReadFile(platformFile));
+    platform["adMediation"]["initialization"] = "silent";
+    std::ofstream(platformFile, std::ios::trunc) << platform.dump(2);
     return content;
 }
 
@@ -125,6 +130,15 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
     }
     args.insert(args.end(), {"--seed", "7", "--start-time", "2026-12-25T10:00:00Z"});
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
+    const bool ownRemote = std::find(args.begin(), args.end(), "--remote-config") != args.end();
+    if (options.interstitialsOff && !ownRemote && options.dataArguments.empty()) {
+        nlohmann::json values =
+            nlohmann::json::parse(ReadFile(std::filesystem::path(MOWER_CONTENT_DIR) / "remote_config.json"));
+        values["interstitials_active"] = "false";
+        const auto file = outputFile.parent_path() / "remote_config.no_interstitials.json";
+        std::ofstream(file) << values.dump();
+        args.insert(args.end(), {"--remote-config", file.string()});
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -54,6 +54,9 @@ struct RunOptions {
     std::vector<std::string> dataArguments;
     // How long the run may take before it is killed and failed.
     std::chrono::seconds limit{120};
+    // A run that does not test ads gets the shipped remote values with interstitials off, so
+    // that no interstitial stops its mower; a run with --remote-config of its own keeps it.
+    bool interstitialsOff = true;
 };
 
 // A test island docked at x 0: a ground of `groundSize` (x, z) centred at z `groundZ` and one
@@ -62,7 +65,7 @@ nlohmann::json GrassIsland(const std::vector<std::pair<int, int>>& blocksXZ, int
                            const std::pair<int, int>& groundSize);
 
 // A copy of the shipped content under `root`/content whose island list is the one island
-// `name` described by `island`; returns the copy's directory.
+// `name` described by `island`, with the mediation service silent; returns the copy's directory.
 std::filesystem::path ContentWithOneIsland(const std::filesystem::path& root, const std::string& name,
                                            const nlohmann::json& island);
 
