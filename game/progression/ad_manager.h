@@ -102,8 +102,6 @@ public:
     void OnApplicationFocus(bool focus) override { hasFocus = focus; }
     void OnDestroy() override;
 
-    static constexpr int kAvailabilityPollFrames = 60;
-
     bool FullScreenADShowing() const { return InterstitialShowing || RewardedVideoShowing; }
     // Counts the pacing down and shows an interstitial when pacing allows; true when shown.
     bool OnInterstitialTrigger(const std::string& location);
