@@ -169,39 +169,13 @@ size_t PlainRun(std::string_view text, size_t at) {
     return at;
 }
 
-// Leaves of one parse are made in blocks that grow from a few to a few hundred leaves: one
-// allocation for many leaves, each leaf sharing its block's ownership. A leaf kept after its tree
-// is gone keeps only its block alive.
-class LeafArena {
-public:
-    std::shared_ptr<PropertyLeaf> Make(std::string value, JsonObjectType type) {
-        if (!block || block->count == block->capacity)
-            block = std::make_shared<Block>(block ? std::min<size_t>(block->capacity * 2, 256) : 4);
-        JsonProperty* leaf = new (block->At(block->count)) JsonProperty(std::move(value), type);
-        ++block->count;
-        return std::shared_ptr<PropertyLeaf>(block, leaf);
-    }
+// A scalar as read: a tree keeps it as text until someone asks for its leaf object.
+struct Scalar {
+    std::string text;
+    JsonObjectType type;
 
-private:
-    struct Block {
-        explicit Block(size_t capacity)
-            : capacity(capacity), storage(std::make_unique_for_overwrite<Storage[]>(capacity)) {}
-        Block(const Block&) = delete;
-        Block& operator=(const Block&) = delete;
-        ~Block() {
-            for (size_t i = count; i > 0; --i)
-                std::launder(reinterpret_cast<JsonProperty*>(At(i - 1)))->~JsonProperty();
-        }
-        void* At(size_t i) { return &storage[i]; }
-
-        struct Storage {
-            alignas(JsonProperty) unsigned char bytes[sizeof(JsonProperty)];
-        };
-        size_t count = 0;
-        size_t capacity;
-        std::unique_ptr<Storage[]> storage;
-    };
-    std::shared_ptr<Block> block;
+    PropertyTree::LeafSlot Slot() && { return {std::move(text), static_cast<uint8_t>(type)}; }
+    std::shared_ptr<PropertyLeaf> Leaf() && { return std::make_shared<JsonProperty>(std::move(text), type); }
 };
 
 // The members of one object or array while it is read; one per depth, reused, so a tree's own
@@ -257,6 +231,12 @@ public:
     std::vector<Entry> Take(std::vector<Entry>& from) const {
         std::vector<Entry> out;
         WorkCounter::Add(from.size());
+        // A long list that nearly fills its storage is handed over whole: copying it would hold
+        // two of them at once, and the spare room is small.
+        if (!repeated && from.size() >= kHandOverFrom && from.capacity() - from.size() <= from.size() / 4) {
+            out.swap(from);
+            return out;
+        }
         if (!repeated) {
             out.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
         } else {
@@ -281,6 +261,7 @@ public:
 
 private:
     static constexpr size_t kTableFrom = 16;
+    static constexpr size_t kHandOverFrom = 1024;
     static constexpr uint32_t kTombstone = 0xFFFFFFFF;
 
     template <typename Pointer>
@@ -357,7 +338,7 @@ public:
         if (c == '{' || c == '[') {
             tree = ReadContainer(1);
         } else {
-            value = ReadScalar();
+            value = ReadScalar().Leaf();
         }
     }
 
@@ -487,20 +468,19 @@ private:
             level.trees.emplace_back(std::move(key), std::move(subtree));
             level.Added(true);
         } else {
-            auto leaf = ReadScalar();
-            level.leaves.emplace_back(std::move(key), std::move(leaf));
+            level.leaves.emplace_back(std::move(key), ReadScalar().Slot());
             level.Added(false);
         }
     }
 
-    std::shared_ptr<PropertyLeaf> ReadScalar() {
+    Scalar ReadScalar() {
         const char c = text[pos];
-        if (c == '"') return leaves.Make(ReadQuoted(), JsonObjectType::String);
+        if (c == '"') return {ReadQuoted(), JsonObjectType::String};
         if (EndsUnquoted(c)) FailAtValueStart();
         return ReadUnquoted();
     }
 
-    std::shared_ptr<PropertyLeaf> ReadUnquoted() {
+    Scalar ReadUnquoted() {
         const size_t start = pos;
         // Numbers, the most common unquoted token, are checked as they are scanned.
         const size_t numberEnd = NumberEnd(text, pos);
@@ -508,18 +488,17 @@ private:
             (numberEnd == text.size() || EndsUnquoted(text[numberEnd]))) {
             pos = numberEnd;
             if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
-            return leaves.Make(std::string(text.substr(start, pos - start)), JsonObjectType::Number);
+            return {std::string(text.substr(start, pos - start)), JsonObjectType::Number};
         }
         while (pos < text.size() && !EndsUnquoted(text[pos])) ++pos;
         if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
         const std::string_view token = text.substr(start, pos - start);
-        if (token == "true" || token == "false")
-            return leaves.Make(std::string(token), JsonObjectType::Boolean);
-        if (token == "null") return leaves.Make(std::string(token), JsonObjectType::Null);
+        if (token == "true" || token == "false") return {std::string(token), JsonObjectType::Boolean};
+        if (token == "null") return {std::string(token), JsonObjectType::Null};
         std::string kept = Sanitized(token);
         sawUnquoted = true;
         if (!validating) Log::ErrorFormat(kUnquotedToken, kept);
-        return leaves.Make(std::move(kept), JsonObjectType::String);
+        return {std::move(kept), JsonObjectType::String};
     }
 
     // A quoted text; `pos` is at the opening quote and ends past the closing one.
@@ -646,7 +625,6 @@ private:
     bool validating;
     bool sawUnquoted = false;
     std::deque<Members> levels;  // references stay valid as deeper levels are added
-    LeafArena leaves;
 };
 
 }  // namespace

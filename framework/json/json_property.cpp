@@ -15,8 +15,7 @@ std::shared_ptr<PropertyLeaf> JsonProperty::Clone() const {
     return std::make_shared<JsonProperty>(Value(), ObjectType());
 }
 
-JsonObjectType JsonProperty::ObjectTypeOf(const PropertyLeaf& leaf) {
-    const auto kind = leaf.Kind();
+JsonObjectType JsonProperty::ObjectTypeOf(std::optional<uint8_t> kind) {
     if (!kind || *kind > static_cast<uint8_t>(JsonObjectType::Null)) return JsonObjectType::String;
     return static_cast<JsonObjectType>(*kind);
 }

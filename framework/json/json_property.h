@@ -5,7 +5,9 @@
 // The kind travels as the leaf's kind tag, which every copy of a leaf keeps (tree copies, merges),
 // so `ObjectTypeOf` reads it from any leaf, a plain `SmartProperty<std::string>` included: a leaf
 // without a tag counts as a string.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/json/json_object_type.h"
@@ -24,7 +26,8 @@ public:
 
     std::shared_ptr<PropertyLeaf> Clone() const override;
 
-    static JsonObjectType ObjectTypeOf(const PropertyLeaf& leaf);
+    static JsonObjectType ObjectTypeOf(const PropertyLeaf& leaf) { return ObjectTypeOf(leaf.Kind()); }
+    static JsonObjectType ObjectTypeOf(std::optional<uint8_t> kind);
     // The JSON null: a leaf of kind Null, or an untagged leaf holding the text "null" (how trees
     // built by hand and configuration patches write it). A quoted "null" is a string.
     static bool IsNull(const PropertyLeaf& leaf);

@@ -151,8 +151,15 @@ std::string JsonWriter::Enquote(std::string_view text) {
 }
 
 void JsonWriter::WriteLeaf(const PropertyLeaf& leaf, std::string& out) {
-    const std::string& text = leaf.Value();
-    switch (JsonProperty::ObjectTypeOf(leaf)) {
+    WriteScalar(leaf.Value(), JsonProperty::ObjectTypeOf(leaf), out);
+}
+
+void JsonWriter::WriteLeaf(const PropertyTree::LeafSlot& leaf, std::string& out) {
+    WriteScalar(leaf.Text(), JsonProperty::ObjectTypeOf(leaf.Kind()), out);
+}
+
+void JsonWriter::WriteScalar(const std::string& text, JsonObjectType type, std::string& out) {
+    switch (type) {
         case JsonObjectType::String:
             break;
         case JsonObjectType::Number:
@@ -199,7 +206,7 @@ bool WriteInIndexOrder(const PropertyTree& tree, std::string& out) {
         const std::string_view key(digits, static_cast<size_t>(end - digits));
         if (i) out += ',';
         if (leaf < leaves.size() && leaves[leaf].key == key) {
-            JsonWriter::WriteLeaf(*leaves[leaf++].value, out);
+            JsonWriter::WriteLeaf(leaves[leaf++].value, out);
         } else if (subtree < subtrees.size() && subtrees[subtree].key == key) {
             JsonWriter::Write(*subtrees[subtree++].value, out);
         } else {
@@ -221,7 +228,7 @@ void JsonWriter::Write(const PropertyTree& tree, std::string& out) {
             first = false;
             AppendQuoted(out, p.key);
             out += ':';
-            WriteLeaf(*p.value, out);
+            WriteLeaf(p.value, out);
         }
         for (const auto& t : tree.PropertyTrees()) {
             if (!first) out += ',';
@@ -244,7 +251,7 @@ void JsonWriter::Write(const PropertyTree& tree, std::string& out) {
         if (!first) out += ',';
         first = false;
         if (member.leaf) {
-            WriteLeaf(**member.leaf, out);
+            WriteLeaf(*member.leaf, out);
         } else {
             Write(**member.tree, out);
         }

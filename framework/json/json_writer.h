@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/json/json_object_type.h"
 #include "framework/utilities/property_tree.h"
 
 namespace Veldane::Serialization::Json {
@@ -21,6 +22,8 @@ public:
     static std::string Write(const PropertyTree& tree, bool prettyPrint = false);
     static void Write(const PropertyTree& tree, std::string& out);
     static void WriteLeaf(const PropertyLeaf& leaf, std::string& out);
+    // The same from a tree's entry, without making its leaf.
+    static void WriteLeaf(const PropertyTree::LeafSlot& leaf, std::string& out);
 
     // '\' and '"' get a backslash; backspace, tab, line feed, form feed and carriage return become
     // \b \t \n \f \r; the other code points below U+0020, U+007F-U+009F, U+00AD, U+0600-U+0604,
@@ -36,6 +39,9 @@ public:
 
     // Compact JSON laid out as above; white space outside quoted texts is dropped first.
     static std::string PrettyPrint(std::string_view json);
+
+private:
+    static void WriteScalar(const std::string& text, JsonObjectType type, std::string& out);
 };
 
 }  // namespace Veldane::Serialization::Json

@@ -13,7 +13,7 @@ namespace Veldane::Serialization::Json {
 
 struct TreeMember {
     const std::string* key;
-    const std::shared_ptr<PropertyLeaf>* leaf;  // exactly one of the two is set
+    const PropertyTree::LeafSlot* leaf;  // exactly one of the two is set
     const std::shared_ptr<PropertyTree>* tree;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -103,6 +104,108 @@ std::optional<size_t> PositionOf(std::string_view key) {
 
 }  // namespace
 
+PropertyTree::LeafSlot::LeafSlot(std::string value, std::optional<uint8_t> kind) : kind(kind) {
+    new (&text) std::string(std::move(value));
+    state = State::Text;
+}
+
+PropertyTree::LeafSlot::LeafSlot(std::shared_ptr<PropertyLeaf> value) {
+    if (!value) return;
+    new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(value));
+    state = State::Leaf;
+}
+
+PropertyTree::LeafSlot::LeafSlot(const LeafSlot& other) {
+    Assign(other);
+}
+
+PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(const LeafSlot& other) {
+    if (this != &other) {
+        Clear();
+        Assign(other);
+    }
+    return *this;
+}
+
+PropertyTree::LeafSlot::LeafSlot(LeafSlot&& other) noexcept {
+    Steal(other);
+}
+
+PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(LeafSlot&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        Steal(other);
+    }
+    return *this;
+}
+
+void PropertyTree::LeafSlot::Assign(const LeafSlot& other) {
+    kind = other.kind;
+    if (other.state == State::Text) {
+        new (&text) std::string(other.text);
+    } else if (other.state == State::Leaf) {
+        new (&leaf) std::shared_ptr<PropertyLeaf>(other.leaf);
+    }
+    state = other.state;
+}
+
+// The owner moves along: entries move when their tree's list grows.
+void PropertyTree::LeafSlot::Steal(LeafSlot& other) {
+    kind = other.kind;
+    owner = other.owner;
+    if (other.state == State::Text) {
+        new (&text) std::string(std::move(other.text));
+    } else if (other.state == State::Leaf) {
+        new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(other.leaf));
+    }
+    state = other.state;
+    other.Clear();
+}
+
+void PropertyTree::LeafSlot::Clear() {
+    if (state == State::Text) {
+        text.~basic_string();
+    } else if (state == State::Leaf) {
+        leaf.~shared_ptr();
+    }
+    state = State::Empty;
+}
+
+void PropertyTree::LeafSlot::Make() const {
+    if (state != State::Text) return;
+    auto made = std::make_shared<PropertyLeaf>(std::move(text), kind);
+    text.~basic_string();
+    new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(made));
+    state = State::Leaf;
+    if (owner) leaf->Sinks().Attach(owner);
+}
+
+PropertyLeaf* PropertyTree::LeafSlot::get() const {
+    Make();
+    return Made();
+}
+
+PropertyTree::LeafSlot::operator std::shared_ptr<PropertyLeaf>() const {
+    Make();
+    return state == State::Leaf ? leaf : nullptr;
+}
+
+const std::string& PropertyTree::LeafSlot::Text() const {
+    static const std::string kNone;
+    if (state == State::Text) return text;
+    return state == State::Leaf ? leaf->Value() : kNone;
+}
+
+std::optional<uint8_t> PropertyTree::LeafSlot::Kind() const {
+    if (state == State::Leaf) return leaf->Kind();
+    return kind;
+}
+
+PropertyTree::LeafSlot PropertyTree::CloneSlot(const LeafSlot& slot) {
+    if (PropertyLeaf* made = slot.Made()) return LeafSlot(made->Clone());
+    return LeafSlot(slot.Text(), slot.Kind());
+}
+
 PropertyTree::PropertyTree() = default;
 
 PropertyTree::PropertyTree(bool sequentialLayout) : sequentialLayout(sequentialLayout) {}
@@ -141,7 +244,7 @@ PropertyTree::~PropertyTree() {
 
 void PropertyTree::DetachMembers() {
     for (auto& p : properties)
-        if (p.value) p.value->Sinks().Detach(this);
+        if (PropertyLeaf* leaf = p.value.Made()) leaf->Sinks().Detach(this);
     for (auto& t : propertyTrees)
         if (t.value) t.value->parents.Detach(this);
 }
@@ -152,7 +255,10 @@ void PropertyTree::TakeMembers(PropertyTree& other) {
     other.properties.clear();
     other.propertyTrees.clear();
     other.index.reset();
-    for (auto& p : properties) p.value->Sinks().Replace(&other, this);
+    for (auto& p : properties) {
+        p.value.owner = this;
+        if (PropertyLeaf* leaf = p.value.Made()) leaf->Sinks().Replace(&other, this);
+    }
     for (auto& t : propertyTrees) t.value->parents.Replace(&other, this);
     index.reset();
     RefreshIndex();
@@ -162,7 +268,7 @@ void PropertyTree::CopyFrom(const PropertyTree& other) {
     sequentialLayout = other.sequentialLayout;
     properties.reserve(other.properties.size());
     propertyTrees.reserve(other.propertyTrees.size());
-    for (const auto& p : other.properties) InsertProperty(p.key, p.value->Clone());
+    for (const auto& p : other.properties) InsertProperty(p.key, CloneSlot(p.value));
     for (const auto& t : other.propertyTrees) InsertTree(t.key, t.value->Clone());
 }
 
@@ -177,14 +283,17 @@ void PropertyTree::RefreshIndex() {
 
 void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees) {
     if (!Empty()) {
-        for (auto& p : leaves) AddProperty(std::move(p.key), std::move(p.value));
+        for (auto& p : leaves) AddSlot(std::move(p.key), std::move(p.value));
         for (auto& t : subtrees) AddPropertyTree(std::move(t.key), std::move(t.value));
         return;
     }
     properties = std::move(leaves);
     propertyTrees = std::move(subtrees);
     WorkCounter::Add(Count());
-    for (auto& p : properties) p.value->Sinks().Attach(this);
+    for (auto& p : properties) {
+        p.value.owner = this;
+        if (PropertyLeaf* leaf = p.value.Made()) leaf->Sinks().Attach(this);
+    }
     for (auto& t : propertyTrees) t.value->parents.Attach(this);
     RefreshIndex();
 }
@@ -235,7 +344,8 @@ bool PropertyTree::HasTree(std::string_view key) const {
 
 std::shared_ptr<PropertyLeaf> PropertyTree::LiteralProperty(std::string_view key) const {
     auto slot = Find(key);
-    return slot && !slot->tree ? properties[slot->index].value : nullptr;
+    if (!slot || slot->tree) return nullptr;
+    return properties[slot->index].value;
 }
 
 std::shared_ptr<PropertyTree> PropertyTree::LiteralTree(std::string_view key) const {
@@ -313,8 +423,9 @@ bool PropertyTree::ContainsPropertyTreeKey(std::string_view key) const {
     return GetPropertyTree(key) != nullptr;
 }
 
-void PropertyTree::InsertProperty(std::string key, std::shared_ptr<PropertyLeaf> leaf) {
-    leaf->Sinks().Attach(this);
+void PropertyTree::InsertProperty(std::string key, LeafSlot leaf) {
+    leaf.owner = this;
+    if (PropertyLeaf* made = leaf.Made()) made->Sinks().Attach(this);
     properties.push_back({std::move(key), std::move(leaf)});
     if (index) {
         index->Add(*this, {false, properties.size() - 1});
@@ -334,7 +445,7 @@ void PropertyTree::InsertTree(std::string key, std::shared_ptr<PropertyTree> tre
 }
 
 void PropertyTree::EraseProperty(size_t at) {
-    properties[at].value->Sinks().Detach(this);
+    if (PropertyLeaf* leaf = properties[at].value.Made()) leaf->Sinks().Detach(this);
     WorkCounter::Add(properties.size() - at);
     properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(at));
     index.reset();
@@ -359,13 +470,17 @@ std::shared_ptr<PropertyLeaf> PropertyTree::AddProperty(std::string key,
         Exceptions::Throw(ArgumentNullException("property"));
         return nullptr;
     }
+    return AddSlot(std::move(key), property) ? property : nullptr;
+}
+
+bool PropertyTree::AddSlot(std::string key, LeafSlot leaf) {
     if (auto slot = Find(key)) {
         Exceptions::Throw(ArgumentException(slot->tree ? TreeExists(key) : PropertyExists(key), "key"));
-        return nullptr;
+        return false;
     }
-    InsertProperty(std::move(key), property);
+    InsertProperty(std::move(key), std::move(leaf));
     RaiseChanged();
-    return property;
+    return true;
 }
 
 std::shared_ptr<PropertyLeaf> PropertyTree::AddOrUpdateProperty(std::string key, std::string value) {
@@ -469,9 +584,9 @@ void PropertyTree::MergeFrom(const PropertyTree& other, MergeState& state) {
 
     for (const auto& [key, leaf] : otherProperties) {
         if (auto slot = Find(key); slot && slot->tree) {
-            if (leaf->Value() == "null") {
+            if (leaf.Text() == "null") {
                 EraseTree(slot->index);
-                InsertProperty(key, leaf->Clone());
+                InsertProperty(key, CloneSlot(leaf));
                 changed = true;
             } else {
                 Log::Warning(
@@ -481,13 +596,13 @@ void PropertyTree::MergeFrom(const PropertyTree& other, MergeState& state) {
             continue;
         }
         if (auto mine = LiteralProperty(key)) {
-            if (mine.get() == leaf.get()) continue;
+            if (mine.get() == leaf.Made()) continue;
             std::string old = mine->Value();
-            mine->SetKind(leaf->Kind());
-            if (mine->Update(leaf->Value())) state.events.push_back({mine, std::move(old)});
+            mine->SetKind(leaf.Kind());
+            if (mine->Update(leaf.Text())) state.events.push_back({mine, std::move(old)});
             continue;
         }
-        InsertProperty(key, leaf->Clone());
+        InsertProperty(key, CloneSlot(leaf));
         changed = true;
     }
 

@@ -8,6 +8,11 @@
 // its value change when the tree is updated, which is how watchers of a setting work. Copying a
 // tree copies its content deeply and none of its listeners.
 //
+// A leaf nobody has asked for is only its text and kind inside the tree's entry (`LeafSlot`): the
+// leaf object, with its events, is made the first time a caller reaches for it, and from then on
+// the entry holds it like any other. Reading the text and kind (`Text`, `Kind`) makes nothing.
+// Making a leaf changes the entry, so two threads must not reach for leaves of one tree at once.
+//
 // `ObjectChanged` is raised when a leaf or subtree is added, removed or replaced at this level, when
 // one of its leaves changes value, and when a subtree raises its own; not while `EventsDisabled`.
 // `Update` merges another tree in with events held back, then announces every changed leaf with
@@ -22,6 +27,7 @@
 // `Exceptions::Throw`: they raise when diagnostics say so, otherwise they are logged and the call
 // does nothing.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +44,51 @@ using PropertyLeaf = SmartProperty<std::string>;
 
 class PropertyTree : private ChangeSink {
 public:
+    // Reads like a `std::shared_ptr<PropertyLeaf>`; dereferencing it makes the leaf if needed.
+    class LeafSlot {
+    public:
+        LeafSlot() {}
+        LeafSlot(std::string text, std::optional<uint8_t> kind);
+        LeafSlot(std::shared_ptr<PropertyLeaf> leaf);  // NOLINT: a leaf is a made slot
+        // A copy shares a made leaf and copies a text; it belongs to no tree.
+        LeafSlot(const LeafSlot& other);
+        LeafSlot& operator=(const LeafSlot& other);
+        LeafSlot(LeafSlot&& other) noexcept;
+        LeafSlot& operator=(LeafSlot&& other) noexcept;
+        ~LeafSlot() { Clear(); }
+
+        PropertyLeaf* get() const;
+        PropertyLeaf& operator*() const { return *get(); }
+        PropertyLeaf* operator->() const { return get(); }
+        operator std::shared_ptr<PropertyLeaf>() const;  // NOLINT: hands out the leaf itself
+        explicit operator bool() const { return state != State::Empty; }
+        void reset() { Clear(); }
+
+        const std::string& Text() const;
+        std::optional<uint8_t> Kind() const;
+        // The leaf when it has been made, else null; makes nothing.
+        PropertyLeaf* Made() const { return state == State::Leaf ? leaf.get() : nullptr; }
+
+    private:
+        friend class PropertyTree;
+        enum class State : uint8_t { Empty, Text, Leaf };
+        void Make() const;
+        void Clear();
+        void Assign(const LeafSlot& other);
+        void Steal(LeafSlot& other);
+
+        union {
+            mutable std::string text;
+            mutable std::shared_ptr<PropertyLeaf> leaf;
+        };
+        PropertyTree* owner = nullptr;  // told of the leaf's changes once it is made
+        std::optional<uint8_t> kind;    // while the slot holds text
+        mutable State state = State::Empty;
+    };
+
     struct PropertyEntry {
         std::string key;
-        std::shared_ptr<PropertyLeaf> value;
+        LeafSlot value;
     };
     struct TreeEntry {
         std::string key;
@@ -137,7 +185,9 @@ private:
     std::shared_ptr<PropertyTree> LiteralTree(std::string_view key) const;
     bool Reaches(const PropertyTree* target) const;
 
-    void InsertProperty(std::string key, std::shared_ptr<PropertyLeaf> leaf);
+    void InsertProperty(std::string key, LeafSlot leaf);
+    bool AddSlot(std::string key, LeafSlot leaf);
+    static LeafSlot CloneSlot(const LeafSlot& slot);
     void InsertTree(std::string key, std::shared_ptr<PropertyTree> tree);
     void EraseProperty(size_t index);
     void EraseTree(size_t index);

@@ -245,6 +245,60 @@ TEST_F(JsonParserTest, ARepeatedKeyKeepsItsLastValue) {
     EXPECT_EQ(Errors(), 0);
 }
 
+// A parsed leaf is text in its entry until asked for; once made it is one object that tells the
+// tree holding it then (even a tree it moved to), and copies, merges and the writer keep the text
+// and kind of leaves nobody made.
+TEST_F(JsonParserTest, ParsedLeavesAreMadeOnceWhenAskedForAndThenTellTheirTree) {
+    auto parsed =
+        Json::GetPropertyTreeFromJson(R"({"s":"t\u00e9","n":-1.5e3,"b":true,"z":null,"o":{"k":"v"}})");
+    const auto& entries = parsed->Properties();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(JsonWriter::Write(*parsed),
+              "{\"s\":\"t\xC3\xA9\",\"n\":-1.5e3,\"b\":true,\"z\":null,\"o\":{\"k\":\"v\"}}");
+    for (const auto& entry : entries) EXPECT_EQ(entry.value.Made(), nullptr) << entry.key;
+    EXPECT_EQ(entries[0].value.Text(), "t\xC3\xA9");
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(entries[1].value.Kind()), JsonObjectType::Number);
+
+    PropertyTree copy(*parsed);
+    EXPECT_EQ(copy.Properties()[0].value.Made(), nullptr);
+    EXPECT_EQ(JsonWriter::Write(copy), JsonWriter::Write(*parsed));
+
+    PropertyTree moved(std::move(copy));
+    PropertyTree outer;
+    auto inner = std::make_shared<PropertyTree>(std::move(moved));
+    outer.AddPropertyTree("in", inner);
+    int innerChanges = 0;
+    int outerChanges = 0;
+    auto a = inner->ObjectChanged.Subscribe([&] { ++innerChanges; });
+    auto b = outer.ObjectChanged.Subscribe([&] { ++outerChanges; });
+    std::shared_ptr<PropertyLeaf> leaf = inner->GetProperty("n");
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(inner->GetProperty("n").get(), leaf.get());
+    EXPECT_EQ(inner->Properties()[1].value.Made(), leaf.get());
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(*leaf), JsonObjectType::Number);
+    std::string seen;
+    auto c = leaf->ValueChanged.Subscribe([&](const std::string& v) { seen = v; });
+    leaf->SetValue("2");
+    EXPECT_EQ(seen, "2");
+    EXPECT_EQ(innerChanges, 1);
+    EXPECT_EQ(outerChanges, 1);
+    EXPECT_EQ(JsonWriter::Write(outer),
+              "{\"in\":{\"s\":\"t\xC3\xA9\",\"n\":2,\"b\":true,\"z\":null,\"o\":{\"k\":\"v\"}}}");
+
+    // A merge from unmade leaves sets values and kinds and announces them with the old value.
+    auto patch = Json::GetPropertyTreeFromJson(R"({"n":"3","b":false,"new":1})");
+    std::string from;
+    auto d = leaf->ValueChangedFrom.Subscribe([&](const std::string& o, const std::string&) { from = o; });
+    inner->Update(*patch);
+    EXPECT_EQ(from, "2");
+    EXPECT_EQ(leaf->Value(), "3");
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(*leaf), JsonObjectType::String);
+    EXPECT_EQ(inner->GetProperty("b")->Value(), "false");
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(*inner->GetProperty("new")), JsonObjectType::Number);
+    EXPECT_EQ(patch->Properties()[0].value.Made(), nullptr);
+    EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(JsonParserTest, ReadsOneValueFromAnOffsetAndReportsWhereItEnded) {
     const std::string text = R"(xx {"a":[1]}  tail)";
     size_t end = 0;
