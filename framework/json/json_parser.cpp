@@ -169,13 +169,16 @@ size_t PlainRun(std::string_view text, size_t at) {
     return at;
 }
 
-// A scalar as read: a tree keeps it as text until someone asks for its leaf object.
+// A scalar as read, its text in the input or in the reader's scratch text until the next read: a
+// tree keeps it as text until someone asks for its leaf object.
 struct Scalar {
-    std::string text;
+    std::string_view text;
     JsonObjectType type;
 
-    PropertyTree::LeafSlot Slot() && { return {std::move(text), static_cast<uint8_t>(type)}; }
-    std::shared_ptr<PropertyLeaf> Leaf() && { return std::make_shared<JsonProperty>(std::move(text), type); }
+    PropertyTree::LeafSlot Slot() const { return {text, static_cast<uint8_t>(type)}; }
+    std::shared_ptr<PropertyLeaf> Leaf() const {
+        return std::make_shared<JsonProperty>(std::string(text), type);
+    }
 };
 
 // The members of one object or array while it is read; one per depth, reused, so a tree's own
@@ -413,7 +416,7 @@ private:
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             if (text[pos] != '"') FailAtValueStart();
-            std::string key = ReadQuoted();
+            std::string key(ReadQuoted());
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             if (text[pos] != ':') Fail(kNotAllowed, pos);
@@ -488,21 +491,22 @@ private:
             (numberEnd == text.size() || EndsUnquoted(text[numberEnd]))) {
             pos = numberEnd;
             if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
-            return {std::string(text.substr(start, pos - start)), JsonObjectType::Number};
+            return {text.substr(start, pos - start), JsonObjectType::Number};
         }
         while (pos < text.size() && !EndsUnquoted(text[pos])) ++pos;
         if (pos < text.size() && text[pos] == '"') Fail(kQuoteInUnquoted, pos);
         const std::string_view token = text.substr(start, pos - start);
-        if (token == "true" || token == "false") return {std::string(token), JsonObjectType::Boolean};
-        if (token == "null") return {std::string(token), JsonObjectType::Null};
-        std::string kept = Sanitized(token);
+        if (token == "true" || token == "false") return {token, JsonObjectType::Boolean};
+        if (token == "null") return {token, JsonObjectType::Null};
+        scratch = Sanitized(token);
         sawUnquoted = true;
-        if (!validating) Log::ErrorFormat(kUnquotedToken, kept);
-        return {std::move(kept), JsonObjectType::String};
+        if (!validating) Log::ErrorFormat(kUnquotedToken, scratch);
+        return {scratch, JsonObjectType::String};
     }
 
     // A quoted text; `pos` is at the opening quote and ends past the closing one.
-    std::string ReadQuoted() {
+    // Escape-free texts are views of the input; the others are unescaped into `scratch`.
+    std::string_view ReadQuoted() {
         ++pos;
         // Most texts hold no escape: they are copied once, straight from the input.
         const size_t begin = pos;
@@ -511,7 +515,7 @@ private:
             const auto c = static_cast<unsigned char>(text[at]);
             if (c == '"') {
                 pos = at + 1;
-                return std::string(text.substr(begin, at - begin));
+                return text.substr(begin, at - begin);
             }
             if (c < 0x80) break;
             size_t next = at;
@@ -519,7 +523,8 @@ private:
             if (!Utf8::Decode(text, next, cp)) break;
             at = PlainRun(text, next);
         }
-        std::string out(text.substr(begin, at - begin));
+        std::string& out = scratch;
+        out.assign(text.substr(begin, at - begin));
         pos = at;
         while (true) {
             const size_t run = pos;
@@ -624,6 +629,7 @@ private:
     size_t pos = 0;
     bool validating;
     bool sawUnquoted = false;
+    std::string scratch;
     std::deque<Members> levels;  // references stay valid as deeper levels are added
 };
 

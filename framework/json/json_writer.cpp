@@ -158,7 +158,7 @@ void JsonWriter::WriteLeaf(const PropertyTree::LeafSlot& leaf, std::string& out)
     WriteScalar(leaf.Text(), JsonProperty::ObjectTypeOf(leaf.Kind()), out);
 }
 
-void JsonWriter::WriteScalar(const std::string& text, JsonObjectType type, std::string& out) {
+void JsonWriter::WriteScalar(std::string_view text, JsonObjectType type, std::string& out) {
     switch (type) {
         case JsonObjectType::String:
             break;

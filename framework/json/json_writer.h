@@ -41,7 +41,7 @@ public:
     static std::string PrettyPrint(std::string_view json);
 
 private:
-    static void WriteScalar(const std::string& text, JsonObjectType type, std::string& out);
+    static void WriteScalar(std::string_view text, JsonObjectType type, std::string& out);
 };
 
 }  // namespace Veldane::Serialization::Json

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
@@ -104,8 +105,43 @@ std::optional<size_t> PositionOf(std::string_view key) {
 
 }  // namespace
 
-PropertyTree::LeafSlot::LeafSlot(std::string value, std::optional<uint8_t> kind) : kind(kind) {
-    new (&text) std::string(std::move(value));
+PropertyTree::LeafSlot::PackedText::PackedText(std::string_view text) {
+    if (text.size() <= kInline) {
+        std::memcpy(bytes, text.data(), text.size());
+        bytes[kInline] = static_cast<unsigned char>(text.size());
+        return;
+    }
+    char* data = new char[text.size()];
+    std::memcpy(data, text.data(), text.size());
+    const size_t size = text.size();
+    std::memcpy(bytes, &data, sizeof data);
+    std::memcpy(bytes + sizeof data, &size, sizeof size);
+    bytes[kInline] = kHeap;
+}
+
+PropertyTree::LeafSlot::PackedText::PackedText(PackedText&& other) noexcept {
+    std::memcpy(bytes, other.bytes, sizeof bytes);
+    other.bytes[kInline] = 0;  // empty, in place: the heap text is ours now
+}
+
+PropertyTree::LeafSlot::PackedText::~PackedText() {
+    if (!OnHeap()) return;
+    char* data;
+    std::memcpy(&data, bytes, sizeof data);
+    delete[] data;
+}
+
+std::string_view PropertyTree::LeafSlot::PackedText::View() const {
+    if (!OnHeap()) return {reinterpret_cast<const char*>(bytes), bytes[kInline]};
+    const char* data;
+    size_t size;
+    std::memcpy(&data, bytes, sizeof data);
+    std::memcpy(&size, bytes + sizeof data, sizeof size);
+    return {data, size};
+}
+
+PropertyTree::LeafSlot::LeafSlot(std::string_view value, std::optional<uint8_t> kind) : kind(kind) {
+    new (&text) PackedText(value);
     state = State::Text;
 }
 
@@ -142,7 +178,7 @@ PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(LeafSlot&& other) noex
 void PropertyTree::LeafSlot::Assign(const LeafSlot& other) {
     kind = other.kind;
     if (other.state == State::Text) {
-        new (&text) std::string(other.text);
+        new (&text) PackedText(other.text);
     } else if (other.state == State::Leaf) {
         new (&leaf) std::shared_ptr<PropertyLeaf>(other.leaf);
     }
@@ -154,7 +190,7 @@ void PropertyTree::LeafSlot::Steal(LeafSlot& other) {
     kind = other.kind;
     owner = other.owner;
     if (other.state == State::Text) {
-        new (&text) std::string(std::move(other.text));
+        new (&text) PackedText(std::move(other.text));
     } else if (other.state == State::Leaf) {
         new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(other.leaf));
     }
@@ -164,7 +200,7 @@ void PropertyTree::LeafSlot::Steal(LeafSlot& other) {
 
 void PropertyTree::LeafSlot::Clear() {
     if (state == State::Text) {
-        text.~basic_string();
+        text.~PackedText();
     } else if (state == State::Leaf) {
         leaf.~shared_ptr();
     }
@@ -173,8 +209,8 @@ void PropertyTree::LeafSlot::Clear() {
 
 void PropertyTree::LeafSlot::Make() const {
     if (state != State::Text) return;
-    auto made = std::make_shared<PropertyLeaf>(std::move(text), kind);
-    text.~basic_string();
+    auto made = std::make_shared<PropertyLeaf>(std::string(text.View()), kind);
+    text.~PackedText();
     new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(made));
     state = State::Leaf;
     if (owner) leaf->Sinks().Attach(owner);
@@ -190,10 +226,9 @@ PropertyTree::LeafSlot::operator std::shared_ptr<PropertyLeaf>() const {
     return state == State::Leaf ? leaf : nullptr;
 }
 
-const std::string& PropertyTree::LeafSlot::Text() const {
-    static const std::string kNone;
-    if (state == State::Text) return text;
-    return state == State::Leaf ? leaf->Value() : kNone;
+std::string_view PropertyTree::LeafSlot::Text() const {
+    if (state == State::Text) return text.View();
+    return state == State::Leaf ? std::string_view(leaf->Value()) : std::string_view();
 }
 
 std::optional<uint8_t> PropertyTree::LeafSlot::Kind() const {
@@ -599,7 +634,7 @@ void PropertyTree::MergeFrom(const PropertyTree& other, MergeState& state) {
             if (mine.get() == leaf.Made()) continue;
             std::string old = mine->Value();
             mine->SetKind(leaf.Kind());
-            if (mine->Update(leaf.Text())) state.events.push_back({mine, std::move(old)});
+            if (mine->Update(std::string(leaf.Text()))) state.events.push_back({mine, std::move(old)});
             continue;
         }
         InsertProperty(key, CloneSlot(leaf));

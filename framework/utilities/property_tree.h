@@ -48,7 +48,7 @@ public:
     class LeafSlot {
     public:
         LeafSlot() {}
-        LeafSlot(std::string text, std::optional<uint8_t> kind);
+        LeafSlot(std::string_view text, std::optional<uint8_t> kind);
         LeafSlot(std::shared_ptr<PropertyLeaf> leaf);  // NOLINT: a leaf is a made slot
         // A copy shares a made leaf and copies a text; it belongs to no tree.
         LeafSlot(const LeafSlot& other);
@@ -64,7 +64,7 @@ public:
         explicit operator bool() const { return state != State::Empty; }
         void reset() { Clear(); }
 
-        const std::string& Text() const;
+        std::string_view Text() const;
         std::optional<uint8_t> Kind() const;
         // The leaf when it has been made, else null; makes nothing.
         PropertyLeaf* Made() const { return state == State::Leaf ? leaf.get() : nullptr; }
@@ -77,8 +77,27 @@ public:
         void Assign(const LeafSlot& other);
         void Steal(LeafSlot& other);
 
+        // A text of up to 23 bytes in place, a longer one in one allocation of its own size:
+        // most scalars fit, and an entry stays small.
+        class PackedText {
+        public:
+            explicit PackedText(std::string_view text);
+            PackedText(const PackedText& other) : PackedText(other.View()) {}
+            PackedText(PackedText&& other) noexcept;
+            PackedText& operator=(const PackedText&) = delete;
+            ~PackedText();
+            std::string_view View() const;
+
+        private:
+            static constexpr size_t kInline = 23;
+            static constexpr unsigned char kHeap = 0xFF;
+            bool OnHeap() const { return bytes[kInline] == kHeap; }
+            // In place: the text, then its length in the last byte; on the heap: pointer, length.
+            alignas(8) unsigned char bytes[kInline + 1];
+        };
+
         union {
-            mutable std::string text;
+            mutable PackedText text;
             mutable std::shared_ptr<PropertyLeaf> leaf;
         };
         PropertyTree* owner = nullptr;  // told of the leaf's changes once it is made

@@ -299,6 +299,29 @@ TEST_F(JsonParserTest, ParsedLeavesAreMadeOnceWhenAskedForAndThenTellTheirTree) 
     EXPECT_EQ(Errors(), 0);
 }
 
+// Entries hold short texts in place and long ones apart: both sides of the bound, escaped ones
+// too, survive copies, moves and the writer.
+TEST_F(JsonParserTest, ParsedTextsOfEveryLengthKeepTheirBytes) {
+    const std::vector<std::string> texts = {"", std::string(23, 'a'), std::string(24, 'b'),
+                                            std::string(300, 'c'), "x\\n" + std::string(30, 'd')};
+    std::string json = "[";
+    for (const auto& text : texts) json += (json.size() > 1 ? ",\"" : "\"") + text + "\"";
+    json += "]";
+    auto parsed = Json::GetPropertyTreeFromJson(json);
+    std::vector<PropertyTree> copies;
+    copies.emplace_back(*parsed);
+    copies.emplace_back(PropertyTree(*parsed));  // moved into place
+    for (const PropertyTree* tree : {parsed.get(), &copies[0], &copies[1]}) {
+        ASSERT_EQ(tree->Properties().size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string expected = i == 4 ? "x\n" + std::string(30, 'd') : texts[i];
+            EXPECT_EQ(tree->Properties()[i].value.Text(), expected) << i;
+        }
+        EXPECT_EQ(JsonWriter::Write(*tree), json);
+    }
+    EXPECT_EQ(copies[1].GetProperty("3")->Value(), texts[3]);
+}
+
 TEST_F(JsonParserTest, ReadsOneValueFromAnOffsetAndReportsWhereItEnded) {
     const std::string text = R"(xx {"a":[1]}  tail)";
     size_t end = 0;
