@@ -1,7 +1,8 @@
 #pragma once
 // Reads JSON text into a property tree. Objects become trees, arrays sequential trees whose keys
-// are "0", "1", ...; every scalar becomes a `JsonProperty` holding its text as written (numbers
-// are not converted, so nothing is lost) and its JSON kind.
+// are "0", "1", ...; every scalar keeps its text as written (numbers are not converted, so nothing
+// is lost) and its JSON kind as the leaf's kind tag. A bare scalar is a `JsonProperty`; a member
+// is held as text in its tree's entry until a caller asks for the leaf.
 //
 // The reader is strict about structure and lenient about one thing only: an unquoted token that
 // is not true, false, null or a JSON number is logged ("The value {0} is not a proper unescaped
@@ -15,9 +16,9 @@
 // from \u escapes become U+FFFD, so every leaf holds valid UTF-8. Positions in messages are byte
 // offsets. A repeated key keeps its last value, as other JSON readers do, at its last position.
 //
-// A parse allocates per document rather than per node: the leaves of one parse are made in shared
-// blocks (a leaf kept after its tree is gone keeps its block of up to 256 leaves alive), and each
-// tree's member lists are allocated once, at their final size.
+// A parse allocates per tree rather than per node: a scalar costs no allocation of its own unless
+// its text is long, and each tree's member lists are allocated once, at their final size (a long
+// list that nearly fills its gathering storage is handed over whole).
 #include <cstddef>
 #include <memory>
 #include <string_view>
