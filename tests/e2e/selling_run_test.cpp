@@ -124,42 +124,48 @@ TEST_F(SellingRunTest, AKillInTheMiddleOfASaleKeepsEveryCreditTheJournalShows) {
         fullSale += resource.value("itemId", "") == "Sell";
     ASSERT_GE(fullSale, 2) << "the sale pays in one lump: no middle to kill it in";
 
-    engine::testing::TempDir killed;
-    const auto data = killed.path() / "data";
-    const auto journal = data / "analytics.jsonl";
-    bool sent = false;
-    mower::e2e::RunOptions options{kFrames,
-                                   {"--content-dir", (dir->path() / "content").string(), "--input",
-                                    (dir->path() / "drive.txt").string()}};
-    // Killed on the frame that writes the sale's first credit, when more are still to come.
-    options.whileRunning = [&](pid_t pid) {
-        if (sent) return;
-        for (const json& r : mower::e2e::ReadJournal(journal)) {
-            if (r.value("itemId", "") == "Sell") {
-                kill(pid, SIGKILL);
-                sent = true;
-                return;
-            }
-        }
-    };
-    const Launched run = mower::e2e::RunMower(data, killed.path() / "output.txt", options);
-    ASSERT_TRUE(sent) << run.log;
-    EXPECT_EQ(run.signal, SIGKILL);
-
-    const Launched relaunched = mower::e2e::RunMower(data, killed.path() / "again.txt", {"30", {}});
-    ASSERT_EQ(relaunched.exitCode, 0) << relaunched.output;
-    float lastSource = 0.f;
+    // The kill lands a little after the journal line that triggers it; on a loaded machine the
+    // sale may end first, which proves nothing about its middle, so such a run is tried again.
     int sales = 0;
-    const float expected = JournalCash(mower::e2e::ReadJournal(journal), lastSource, sales);
-    ASSERT_GE(sales, 1);
-    EXPECT_LT(sales, fullSale) << "the kill came after the sale had ended";
-    engine::PlayerPrefs::Open(data / "persistent");
-    const float stored = engine::PlayerPrefs::GetFloat("Cash", -1.f);
-    engine::PlayerPrefs::Close();
-    // A kill between the last source's journal line and its write may lose that one credit only.
-    EXPECT_TRUE(std::abs(stored - expected) < 0.01f || std::abs(stored - (expected - lastSource)) < 0.01f)
-        << "stored " << stored << ", journal " << expected << " (last source " << lastSource << ")";
-    EXPECT_GT(stored, 0.f) << "the first credit of the sale was lost";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        engine::testing::TempDir killed;
+        const auto data = killed.path() / "data";
+        const auto journal = data / "analytics.jsonl";
+        bool sent = false;
+        mower::e2e::RunOptions options{kFrames,
+                                       {"--content-dir", (dir->path() / "content").string(), "--input",
+                                        (dir->path() / "drive.txt").string()}};
+        // Killed on the frame that writes the sale's first credit, when more are still to come.
+        options.whileRunning = [&](pid_t pid) {
+            if (sent) return;
+            for (const json& r : mower::e2e::ReadJournal(journal)) {
+                if (r.value("itemId", "") == "Sell") {
+                    kill(pid, SIGKILL);
+                    sent = true;
+                    return;
+                }
+            }
+        };
+        const Launched run = mower::e2e::RunMower(data, killed.path() / "output.txt", options);
+        ASSERT_TRUE(sent) << run.log;
+        EXPECT_EQ(run.signal, SIGKILL);
+
+        const Launched relaunched = mower::e2e::RunMower(data, killed.path() / "again.txt", {"30", {}});
+        ASSERT_EQ(relaunched.exitCode, 0) << relaunched.output;
+        float lastSource = 0.f;
+        sales = 0;
+        const float expected = JournalCash(mower::e2e::ReadJournal(journal), lastSource, sales);
+        ASSERT_GE(sales, 1);
+        engine::PlayerPrefs::Open(data / "persistent");
+        const float stored = engine::PlayerPrefs::GetFloat("Cash", -1.f);
+        engine::PlayerPrefs::Close();
+        // A kill between the last source's journal line and its write may lose that one credit only.
+        EXPECT_TRUE(std::abs(stored - expected) < 0.01f || std::abs(stored - (expected - lastSource)) < 0.01f)
+            << "stored " << stored << ", journal " << expected << " (last source " << lastSource << ")";
+        EXPECT_GT(stored, 0.f) << "the first credit of the sale was lost";
+        if (sales < fullSale) break;
+    }
+    EXPECT_LT(sales, fullSale) << "every kill came after the sale had ended";
 }
 
 }  // namespace
