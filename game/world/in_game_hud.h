@@ -54,8 +54,8 @@ public:
                                     PlayerController& player) = 0;
 };
 
-// No screen: nothing is shown.
-class NullInGameHud final : public InGameHud {
+// No screen: nothing is shown. Tests derive from it to record single calls.
+class NullInGameHud : public InGameHud {
 public:
     void UpdateKnob(const engine::Vector3&, float, bool, std::optional<engine::Vector3>) override {}
     void InitializeBar(const engine::Color&, const engine::Color&, const engine::Color&) override {}

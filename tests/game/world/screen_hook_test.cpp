@@ -14,24 +14,10 @@
 namespace {
 
 // Counts the popups it is asked to show.
-class RecordingHud final : public InGameHud {
+class RecordingHud final : public NullInGameHud {
 public:
     int popups = 0;
-    void UpdateKnob(const engine::Vector3&, float, bool, std::optional<engine::Vector3>) override {}
-    void InitializeBar(const engine::Color&, const engine::Color&, const engine::Color&) override {}
-    void SetBar(float, float, float, int, int) override {}
-    void SetTotalProgress(float, bool, bool) override {}
-    void OnFull() override {}
-    void OnEmpty() override {}
     void EnqueueTextPopup(TextPopup) override { ++popups; }
-    void SetInfiniteCapacityStatus(bool) override {}
-    void UpdateTotalPowerDisplay(int, int) override {}
-    void SetCuttingPowerInSufficentStatus(bool) override {}
-    void AddArrowTargetToQueue(ArrowTarget, bool) override {}
-    void RemoveArrowTargetFromQueue(ArrowTarget) override {}
-    void SetWarningNotification(bool, const std::string&) override {}
-    void GrassRollDepositFinal() override {}
-    void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>&, PlayerController&) override {}
 };
 
 class ScreenHookTest : public ::testing::Test {
