@@ -19,11 +19,13 @@
 #include "game/screens/powerup_display_ui.h"
 #include "game/screens/powerup_display_ui_timer.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/ui_canvas_manager.h"
 #include "game/world/activatable_rv_level.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
+#include "game/world/player_ship_interaction_control.h"
 #include "game/world/shredder_dropoff.h"
 
 InGameCanvas::~InGameCanvas() = default;
@@ -281,6 +283,51 @@ void InGameCanvas::SetFarmButtonStatus(bool status) {
 
 void InGameCanvas::SetStrictlyInGameParentActivationStatus(bool status) {
     if (engine::GameObject* parent = strictlyInGameParent.Get()) parent->SetActive(status);
+}
+
+// ---- The building panels' exit buttons.
+
+namespace {
+
+// The mower's way out of the buildings, when a mower exists.
+PlayerShipInteractionControl* ShipInteraction() {
+    PlayerController* mower = PlayerController::Instance.Get();
+    return mower ? mower->PlayerShipInteractionControl() : nullptr;
+}
+
+// The registry's in-game screen: the one the panel belongs to in the game.
+InGameCanvas* RegisteredInGameScreen(InGameCanvas& fallback) {
+    UICanvasManager* screens = UICanvasManager::Instance();
+    InGameCanvas* screen = screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr;
+    return screen ? screen : &fallback;
+}
+
+}  // namespace
+
+void InGameCanvas::OnUpgradeExitButtonPressed() {
+    if (engine::ui::Toggle* tab = mowerTab.Get()) tab->SetIsOn(true);
+    SetUpgradeStatus(false);
+    if (PlayerShipInteractionControl* ship = ShipInteraction()) ship->ExitUpgrade();
+}
+
+void InGameCanvas::OnRobotExitButtonPressed() {
+    RegisteredInGameScreen(*this)->SetRobotStatus(false);
+    if (PlayerShipInteractionControl* ship = ShipInteraction()) ship->ExitRobot();
+}
+
+void InGameCanvas::OnBarnExitButtonPressed() {
+    RegisteredInGameScreen(*this)->SetBarnStatus(false);
+    if (PlayerShipInteractionControl* ship = ShipInteraction()) ship->ExitBarn();
+}
+
+void InGameCanvas::OnFarmExitButtonPressed() {
+    RegisteredInGameScreen(*this)->SetFarmStatus(false);
+    if (PlayerShipInteractionControl* ship = ShipInteraction()) ship->ExitFarm();
+}
+
+void InGameCanvas::OnStoreExitButtonPressed() {
+    RegisteredInGameScreen(*this)->SetStoreStatus(false);
+    if (PlayerShipInteractionControl* ship = ShipInteraction()) ship->ExitStore();
 }
 
 engine::Task<> InGameCanvas::ActivateBuildingUnlock(BuildingType building) {

@@ -36,8 +36,8 @@ class RewardedADButton;
 
 class InGameCanvas : public UICanvasElement {
 public:
-    enum class BuildingType { Store = 0, Farm = 1, Upgrade = 2, Sell = 3, Barn = 4, Robot = 5, None = 6 };
     // The world names them through the interface it calls this screen by.
+    using BuildingType = InGameHud::BuildingType;
     using TextPopup = InGameHud::TextPopup;
     using ArrowTarget = InGameHud::ArrowTarget;
 
@@ -129,6 +129,13 @@ public:
     static constexpr int kFinalSellAdDelayMilliseconds = 750;
     engine::Task<> GrassRollDepositFinal();
     void SetStrictlyInGameParentActivationStatus(bool status);
+
+    // ---- The building panels' exit buttons: each closes its panel, then takes the mower out.
+    void OnUpgradeExitButtonPressed();
+    void OnRobotExitButtonPressed();
+    void OnBarnExitButtonPressed();
+    void OnFarmExitButtonPressed();
+    void OnStoreExitButtonPressed();
 
     // Called once by the mower at its start: a button per power-up, in order; the arrow and the
     // offered buttons follow the ship from then on.

@@ -29,6 +29,7 @@
 #include "game/screens/movement_indicator.h"
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/ship_panels_template.h"
 #include "game/screens/simple_rewarded_ad_button_state_manager.h"
 #include "game/screens/ui_canvas_manager.h"
 
@@ -490,6 +491,9 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     });
     overlay->SetActive(false);
     screen->buildingUnlockedParent = overlay;
+
+    // The building panels' contents.
+    BuildShipPanels(*screen);
 
     screens.allCanvases.emplace_back(screen);
 }

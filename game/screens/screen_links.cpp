@@ -107,6 +107,38 @@ void InGameCanvasLink::InitializePowerups(const std::vector<std::unique_ptr<Powe
     if (InGameCanvas* screen = InGameScreen()) screen->InitializePowerups(allPowerups, player);
 }
 
+// ---- The ship's buildings.
+
+void InGameCanvasLink::SetUpgradeStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetUpgradeStatus(status);
+}
+
+void InGameCanvasLink::SetRobotStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetRobotStatus(status);
+}
+
+void InGameCanvasLink::SetBarnStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetBarnStatus(status);
+}
+
+void InGameCanvasLink::SetFarmStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetFarmStatus(status);
+}
+
+void InGameCanvasLink::SetStoreStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetStoreStatus(status);
+}
+
+engine::Task<> InGameCanvasLink::ActivateBuildingUnlock(BuildingType building) {
+    if (InGameCanvas* screen = InGameScreen()) return screen->ActivateBuildingUnlock(building);
+    return engine::CompletedTask();
+}
+
+bool InGameCanvasLink::HasOverlay() {
+    InGameCanvas* screen = InGameScreen();
+    return screen && screen->HasOverlay();
+}
+
 std::optional<std::pair<bool, float>> ConstantCanvasLink::OnDepositedGrassRoll(float percent, float value) {
     if (ConstantCanvas* topBar = TopBar()) return topBar->OnDepositedGrassRoll(percent, value);
     return std::nullopt;

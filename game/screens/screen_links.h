@@ -38,6 +38,15 @@ public:
     void GrassRollDepositFinal() override;
     void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
                             PlayerController& player) override;
+
+    // ---- The ship's buildings.
+    void SetUpgradeStatus(bool status) override;
+    void SetRobotStatus(bool status) override;
+    void SetBarnStatus(bool status) override;
+    void SetFarmStatus(bool status) override;
+    void SetStoreStatus(bool status) override;
+    engine::Task<> ActivateBuildingUnlock(BuildingType building) override;
+    bool HasOverlay() override;
 };
 
 class ConstantCanvasLink final : public TopBarHud {

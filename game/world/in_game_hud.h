@@ -2,7 +2,7 @@
 // What the world tells the in-game screen: the knob under the finger, the capacity bar, the
 // level bar, the short text popups, the full and empty trailer, the infinite capacity, the
 // blade's power display and its warning, the arrow's targets, the warning banner, the end of a
-// sale and the mower's power-ups. The names
+// sale, the mower's power-ups, and the ship's building panels and unlock overlay. The names
 // are the in-game screen's own; each call happens where the world made it before there was an
 // interface, so the screen's work still comes before what follows it.
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/math.h"
+#include "engine/core/task.h"
 #include "game/world/screen_hook.h"
 
 class PlayerController;
@@ -52,6 +53,19 @@ public:
     // The mower's power-ups, once at its start, for their heads-up buttons.
     virtual void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>& allPowerups,
                                     PlayerController& player) = 0;
+
+    // ---- The ship's buildings.
+    enum class BuildingType { Store = 0, Farm = 1, Upgrade = 2, Sell = 3, Barn = 4, Robot = 5, None = 6 };
+    // A building's panel opens (on entry) or closes.
+    virtual void SetUpgradeStatus(bool status) = 0;
+    virtual void SetRobotStatus(bool status) = 0;
+    virtual void SetBarnStatus(bool status) = 0;
+    virtual void SetFarmStatus(bool status) = 0;
+    virtual void SetStoreStatus(bool status) = 0;
+    // The building-unlocked overlay; completes once the player has closed it.
+    virtual engine::Task<> ActivateBuildingUnlock(BuildingType building) = 0;
+    // A popup covers the screen; many parts hold their own popups back meanwhile.
+    virtual bool HasOverlay() = 0;
 };
 
 // No screen: nothing is shown. Tests derive from it to record single calls.
@@ -72,6 +86,15 @@ public:
     void SetWarningNotification(bool, const std::string&) override {}
     void GrassRollDepositFinal() override {}
     void InitializePowerups(const std::vector<std::unique_ptr<PowerUp>>&, PlayerController&) override {}
+
+    // ---- The ship's buildings: no panel opens and no overlay waits for a player.
+    void SetUpgradeStatus(bool) override {}
+    void SetRobotStatus(bool) override {}
+    void SetBarnStatus(bool) override {}
+    void SetFarmStatus(bool) override {}
+    void SetStoreStatus(bool) override {}
+    engine::Task<> ActivateBuildingUnlock(BuildingType) override { return engine::CompletedTask(); }
+    bool HasOverlay() override { return false; }
 };
 
 using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;

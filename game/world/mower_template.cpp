@@ -24,6 +24,7 @@
 #include "game/world/character_movement_handler.h"
 #include "game/world/grass_chop_counter.h"
 #include "game/world/player_controller.h"
+#include "game/world/player_ship_interaction_control.h"
 #include "game/world/trailer_colorizer.h"
 #include "game/world/world_layers.h"
 
@@ -48,6 +49,7 @@ const Vector3 kBladeBox{10.f, 3.f, 3.f};
 const Vector3 kSlowdownBox{10.f, 3.f, 7.f};
 const Vector3 kSlowdownCentre{0.f, 0.f, 2.5f};
 constexpr float kPickupRadius = 12.f;
+constexpr float kShipZoneProbeRadius = 0.5f;
 const Vector3 kTrailerAt{0.f, 0.f, -13.f};
 constexpr float kRollSlotSpacing = 3.f;
 constexpr float kPaintRadius = 5.f;
@@ -169,6 +171,10 @@ void BuildPlayer(GameObject& root) {
     pickup->SetTag("Player");
     pickup->transform().SetLocalScale(Vector3(2.f * kPickupRadius));
     pickup->AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
+    // The one collider the ship's buildings react to, at the mower's origin.
+    GameObject* probe = Child(root, "ShipZoneProbe");
+    probe->SetLayer(WorldLayers::ShipZoneProbe);
+    probe->AddComponent<engine::SphereCollider>(kShipZoneProbeRadius)->SetIsTrigger(true);
 
     // The trailer, with three slots side by side; rolls stack in layers above them.
     GameObject* trailer = Child(root, "Trailer", kTrailerAt);
@@ -186,7 +192,10 @@ void BuildPlayer(GameObject& root) {
     auto* colorizer = trailer->AddComponent<TrailerColorizer>();
     colorizer->skinMeshRenderers.push_back({trailerRenderer, 0});
 
+    // Before the mower, which finds it when it wakes.
+    auto* shipInteraction = root.AddComponent<PlayerShipInteractionControl>();
     auto* player = root.AddComponent<PlayerController>();
+    shipInteraction->controller = player;
     // A roll rises along its slot's local left, layer by layer: each slot is turned so that its
     // left is up.
     for (float x : {-kRollSlotSpacing, 0.f, kRollSlotSpacing}) {

@@ -25,6 +25,7 @@
 #include "game/world/in_game_hud.h"
 #include "game/world/leave_island.h"
 #include "game/world/player_ship_control.h"
+#include "game/world/player_ship_interaction_control.h"
 
 engine::Ref<PlayerController> PlayerController::Instance;
 engine::Event<bool> PlayerController::OnBladeActiveChanged;
@@ -46,6 +47,7 @@ void PlayerController::Awake() {
     characterMovementHandler = gameObject().GetComponent<::CharacterMovementHandler>();
     playerSkinController = gameObject().GetComponent<PlayerSkinController>();
     grassChopCounter = gameObject().GetComponent<GrassChopCounter>();
+    playerShipInteractionControl = gameObject().GetComponent<::PlayerShipInteractionControl>();
     startingLocalPosition = transform().LocalPosition();
     startingLocalRotation = transform().LocalRotation();
 }

@@ -42,6 +42,7 @@ class BladeGraphicsController;
 class ChopIndicator;
 class GrassChopCounter;
 class GrassDropoff;
+class PlayerShipInteractionControl;
 class PlayerSkinController;
 class PowerupDetails;
 class UpgradeInformation;
@@ -146,6 +147,10 @@ public:
     // ---- Steering.
     ::CharacterMovementHandler* CharacterMovementHandler() const { return characterMovementHandler.Get(); }
     ::CharacterMovementHandler* GetCharacterMovementHandler() const { return characterMovementHandler.Get(); }
+    // Takes the mower into the ship's buildings and out again.
+    ::PlayerShipInteractionControl* PlayerShipInteractionControl() const {
+        return playerShipInteractionControl.Get();
+    }
     void StopMoving();
     // The ad manager's handler before a full-screen ad: the mower stops where it is.
     void StopVehicleForAD();
@@ -246,6 +251,7 @@ private:
     engine::Ref<::CharacterMovementHandler> characterMovementHandler;
     engine::Ref<PlayerSkinController> playerSkinController;
     engine::Ref<GrassChopCounter> grassChopCounter;
+    engine::Ref<::PlayerShipInteractionControl> playerShipInteractionControl;
 
     // Steering.
     std::optional<engine::Vector2> startingMousePosition;

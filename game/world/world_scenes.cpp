@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
+#include "engine/core/data_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/templates.h"
@@ -29,6 +30,7 @@
 #include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
 #include "game/progression/upgrade_assets.h"
+#include "game/progression/upgrade_information.h"
 #include "game/progression/upgrade_manager.h"
 #include "game/world/application_fps60.h"
 #include "game/world/camera_control.h"
@@ -41,6 +43,7 @@
 #include "game/world/player_ship_control.h"
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/scene_load_manager.h"
+#include "game/world/ship_building_builder.h"
 #include "game/world/ship_camera_adjustment.h"
 #include "game/world/world_environment_manager.h"
 #include "game/world/world_layers.h"
@@ -289,6 +292,14 @@ void BuildShip(engine::Scene& scene) {
     rocket->anim = rocketObject->AddComponent<engine::Animator>(RocketController());
     rocket->playerVehicleTarget = Child(*rocketObject, "Seat", {0.f, 2.f, 0.f});
     ship->rocketShip = rocket;
+
+    // The buildings on the deck; the station sells the mower's four upgrades.
+    std::vector<std::shared_ptr<UpgradeInformation>> station;
+    for (const char* asset :
+         {kBladeUpgradeAsset, kBladeScaleUpgradeAsset, kCapacityUpgradeAsset, kEngineUpgradeAsset})
+        if (auto upgrade = engine::DataAssets::Get<UpgradeInformation>(asset))
+            station.push_back(std::move(upgrade));
+    BuildShipBuildings(*shipObject, ShipBuildingCatalog::Load(), std::move(station));
 }
 
 void BuildInterface(engine::Scene& scene, SceneScreens& screens) {

@@ -33,6 +33,8 @@ protected:
         std::filesystem::create_directories(dir.path() / "content" / "resources");
         std::filesystem::copy_file(previousContent / "resources" / "upgrades.json",
                                    dir.path() / "content" / "resources" / "upgrades.json");
+        std::filesystem::copy_file(previousContent / "resources" / "ship_buildings.json",
+                                   dir.path() / "content" / "resources" / "ship_buildings.json");
         RegisterScenes();
     }
     virtual void RegisterScenes() { game::RegisterGameScenes(runtime->Scenes()); }
