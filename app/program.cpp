@@ -66,6 +66,7 @@
 #include "platform/social/social_sdk.h"
 #include "platform/storereview/review_manager.h"
 #include "platform/storereview/store_review_settings.h"
+#include "platform/webview/web_view_plugin.h"
 #include "sdk/register_sdk_types.h"
 #include "sdk/sdk_integration.h"
 
@@ -244,6 +245,8 @@ void Program::InstallPlatform() {
         platform::attribution::AttributionSettings::FromJson(section("attribution")));
     platform::admediation::MediationSdk::Install(
         platform::admediation::MediationSettings::FromJson(section("adMediation")));
+    platform::webview::WebViewPlugin::Install(
+        platform::webview::WebViewSettings::FromJson(section("webView"), options.headless));
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
     platform::device::DevicePlugin::Install(platform::device::DeviceSettings::FromJson(section("device")));
     platform::haptics::Haptics::Configure(platform::haptics::HapticsSettings::FromJson(section("haptics")));

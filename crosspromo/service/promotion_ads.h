@@ -1,14 +1,17 @@
 #pragma once
 // The four ad objects. What they share: single use (a disposed ad raises on use, through
 // Exceptions::Throw, and does nothing more), one recorded impression per object, click
-// processing followed by `Clicked`. Showing needs the web-view plugin and the video player,
-// which this build does not have yet: the web-view ads' Show logs why and raises ShowFailed.
+// processing followed by `Clicked`. Banners, interstitials and rewarded promotions are shown by
+// the phone's web-view plugin, which reports back through their controllers; a plugin class that
+// is missing or a call that fails raises `ShowFailed` at the end of the frame, never inside Show,
+// so a caller sees one kind of failure whatever went wrong.
 #include <memory>
 #include <string>
 
 #include "crosspromo/service/ad_unit.h"
 #include "crosspromo/service/displayed_ad_info.h"
 #include "crosspromo/service/i_ad.h"
+#include "platform/java/java_value.h"
 
 namespace Veldane::CrossPromo {
 
@@ -22,7 +25,6 @@ public:
     engine::Event<>& Hidden() override { return hidden; }
     engine::Event<>& ShowFailed() override { return showFailed; }
     engine::Event<>& Clicked() override { return clicked; }
-    void Show() override;
     void Click() override;
     void Hide() override;
     void Destroy() override;
@@ -48,23 +50,61 @@ protected:
     engine::Event<> shown, hidden, showFailed, clicked;
 };
 
-class Banner : public PromotionAd {
+// A promotion shown by the web-view plugin: the downloaded host page with the content creative.
+class WebViewPromotion : public PromotionAd {
 public:
-    Banner(DisplayedAdInfo info, CrossPromoService* service, std::string identifier)
-        : PromotionAd(AdUnit::Banner, std::move(info), service, std::move(identifier)) {}
+    WebViewPromotion(AdUnit unit, DisplayedAdInfo info, CrossPromoService* service, std::string identifier,
+                     std::string localHostAssetUrl, std::string localContentAssetUrl);
+
+    const std::string& LocalHostAssetUrl() const { return localHostAssetUrl; }
+    const std::string& LocalContentAssetUrl() const { return localContentAssetUrl; }
+    // The plugin's answer to a show: the impression and `Shown`, or `ShowFailed`.
+    void OnAdExecuted(bool success);
+    // What the host page places: {"$asset_path_0$": the content creative's path}.
+    std::string ContentDescription() const;
+
+protected:
+    // Logs the show and calls the plugin's static method.
+    void ShowThrough(const char* what, const char* className, const char* method,
+                     platform::java::JavaArgs args);
+
+    std::string localHostAssetUrl;
+    std::string localContentAssetUrl;
+};
+
+class Banner : public WebViewPromotion {
+public:
+    Banner(DisplayedAdInfo info, CrossPromoService* service, std::string identifier, std::string host = {},
+           std::string content = {})
+        : WebViewPromotion(AdUnit::Banner, std::move(info), service, std::move(identifier), std::move(host),
+                           std::move(content)) {}
+    void Show() override;
+    // Stays usable: a hidden banner can be shown again.
     void Hide() override;
+    // Disposed, and the plugin unloads it.
+    void Destroy() override;
+    // Disposed without telling the plugin (it replaced this banner itself).
+    void DestroyInternal() { Dispose(); }
 };
 
-class Interstitial : public PromotionAd {
+class Interstitial : public WebViewPromotion {
 public:
-    Interstitial(DisplayedAdInfo info, CrossPromoService* service, std::string identifier)
-        : PromotionAd(AdUnit::Interstitial, std::move(info), service, std::move(identifier)) {}
+    Interstitial(DisplayedAdInfo info, CrossPromoService* service, std::string identifier,
+                 std::string host = {}, std::string content = {})
+        : WebViewPromotion(AdUnit::Interstitial, std::move(info), service, std::move(identifier),
+                           std::move(host), std::move(content)) {}
+    void Show() override;
 };
 
-class Rewarded : public PromotionAd {
+class Rewarded : public WebViewPromotion {
 public:
-    Rewarded(DisplayedAdInfo info, CrossPromoService* service, std::string identifier)
-        : PromotionAd(AdUnit::Rewarded, std::move(info), service, std::move(identifier)) {}
+    Rewarded(DisplayedAdInfo info, CrossPromoService* service, std::string identifier, std::string host = {},
+             std::string content = {})
+        : WebViewPromotion(AdUnit::Rewarded, std::move(info), service, std::move(identifier), std::move(host),
+                           std::move(content)) {}
+    // The plugin reports to a new listener on its own thread; the listener hands each report to
+    // the main thread.
+    void Show() override;
     void Hide() override;
     engine::Event<bool>& HiddenWithResult() { return hiddenWithResult; }
     // The close as the plugin reports it: disposed, then the result, then `Hidden`.

@@ -239,7 +239,7 @@ TEST_F(OperationsTest, ABannerAskedForBeforeTheProviderExistsAppearsWithinASecon
     EXPECT_FALSE(BannerMechanism::Instance()->BannerQueued());
 }
 
-TEST_F(OperationsTest, ACrossPromotionBannerTurnShowsNoBannerInThisBuild) {
+TEST_F(OperationsTest, ACrossPromotionBannerTurnWithNoPromotionToShowLeavesTheStripEmpty) {
     RemoteConfigPlugin::Configure([](auto&, auto& values) { values = {{"ZeltBannerInterval", "3"}}; });
     StartAds();
     TQSDK::ShowBanner();

@@ -180,12 +180,6 @@ TEST_F(CrossPromoServiceTest, QueuesRotateOnImpressionsAndHandOutNewObjectsForOn
     // Single use: a hidden interstitial raises on Show.
     typed->Hide();
     EXPECT_THROW(typed->Show(), InvalidOperationException);
-    // The web-view ads cannot show in this build: they say why and fail.
-    bool failed = false;
-    auto banner = service->GetAd(AdUnit::Interstitial);
-    banner->ShowFailed().Add([&] { failed = true; });
-    banner->Show();
-    EXPECT_TRUE(failed);
 }
 
 TEST_F(CrossPromoServiceTest, AMissedEntryIsServedFirstOnceItsCreativeArrives) {
