@@ -49,6 +49,7 @@
 #include "framework/utilities/application.h"
 #include "game/world/island_catalog.h"
 #include "platform/admediation/mediation_sdk.h"
+#include "platform/adoverlay/ad_overlay.h"
 #include "platform/advertisements/native_advertisements_plugin.h"
 #include "platform/analytics/analytics_plugin.h"
 #include "platform/attribution/attribution_sdk.h"
@@ -243,8 +244,10 @@ void Program::InstallPlatform() {
         platform::analytics::AnalyticsSettings::FromJson(section("analytics")));
     platform::attribution::AttributionSdk::Install(
         platform::attribution::AttributionSettings::FromJson(section("attribution")));
-    platform::admediation::MediationSdk::Install(
-        platform::admediation::MediationSettings::FromJson(section("adMediation")));
+    auto mediation = platform::admediation::MediationSettings::FromJson(section("adMediation"));
+    // Headless, nobody closes an ad: it answers by its script.
+    if (options.headless) mediation.waitForPlayer = false;
+    platform::admediation::MediationSdk::Install(mediation);
     platform::webview::WebViewPlugin::Install(
         platform::webview::WebViewSettings::FromJson(section("webView"), options.headless));
     platform::social::SocialSdk::Install(platform::social::SocialSettings::FromJson(section("social")));
@@ -325,6 +328,7 @@ int Program::Run() {
         Veldane::Utility::ThreadUtility::SetMainThreadId();
         // The phone's own popups are drawn over the game wherever someone can see them.
         if (backend) platform::PrivacyPopupOverlay::Install();
+        if (backend) platform::AdOverlay::Install();
         Core::Create();
     });
     // A window turns these into a quit of its own; a headless run ends the frame it is in first.
