@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/game_analytics_event_manager.h"
+#include "game/world/activatable_rv_level.h"
 #include "game/world/game_manager.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/scene_load_manager.h"
@@ -264,7 +265,8 @@ void ADManager::ReadInterstitialTimeInterval() {
 }
 
 bool ADManager::OnInterstitialTrigger(const std::string& location) {
-    if (!TQSDK::IsInterstitialReady(location)) return false;
+    // The rewarded bonus area plays by its own rules: no interstitial, nothing counted.
+    if (!TQSDK::IsInterstitialReady(location) || ActivatableRVLevel::Instance) return false;
     --FirstSessionInterstitialInterval;
     --InterstitialInterval;
     engine::PlayerPrefs::SetInt(kInterstitialIntervalKey, InterstitialInterval);

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "game/progression/ad_manager.h"
+#include "game/world/activatable_rv_level.h"
 #include "game/world/game_manager.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/scene_load_manager.h"
@@ -561,6 +562,42 @@ TEST_F(AdManagerTest, NoInterstitialReadyLeavesEveryCounterAndTheStoredValueAlon
     EXPECT_EQ(ADManager::InterstitialInterval, interval);
     EXPECT_EQ(ADManager::FirstSessionInterstitialInterval, first);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey, -7), stored);
+}
+
+TEST_F(AdManagerTest, OnTheFirstIslandReadyTriggersCountDownButShowNothing) {
+    ADManager& ads = ReadWith({{"interstitial_display_type", "interval"}, {"interstitial_interval", "1"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = true;
+    GameManager::UnadjustedGlobalLevelOn = 0;
+    ADManager::FirstSessionInterstitialInterval = 0;
+    const int interval = ADManager::InterstitialInterval;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ads.OnInterstitialTrigger("default")) << i;
+    EXPECT_EQ(ADManager::InterstitialInterval, interval - 3);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey), interval - 3);
+    EXPECT_FALSE(ads.InterstitialShowing);
+    EXPECT_EQ(ProviderCalls("ShowAdWithLocation:default"), 0);
+    GameManager::UnadjustedGlobalLevelOn = 1;
+    EXPECT_TRUE(ads.OnInterstitialTrigger("default"));
+}
+
+TEST_F(AdManagerTest, WhileTheBonusAreaExistsATriggerShowsNothingAndCountsNothing) {
+    ADManager& ads = ReadWith({{"interstitial_display_type", "interval"}, {"interstitial_interval", "0"}});
+    ASSERT_TRUE(RunUntil([&] { return AdsReady(); }, 3.0));
+    provider->interstitialReady = true;
+    GameManager::UnadjustedGlobalLevelOn = 1;
+    ADManager::FirstSessionInterstitialInterval = 0;
+    auto* area = engine::GameObject::Create("BonusArea")->AddComponent<ActivatableRVLevel>();
+    Step();
+    ASSERT_TRUE(ActivatableRVLevel::Instance);
+    const int interval = ADManager::InterstitialInterval, first = ADManager::FirstSessionInterstitialInterval;
+    const int stored = engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey, -7);
+    EXPECT_FALSE(ads.OnInterstitialTrigger("default"));
+    EXPECT_EQ(ADManager::InterstitialInterval, interval);
+    EXPECT_EQ(ADManager::FirstSessionInterstitialInterval, first);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(ADManager::kInterstitialIntervalKey, -7), stored);
+    engine::Destroy(&area->gameObject());
+    Step();
+    EXPECT_TRUE(ads.OnInterstitialTrigger("default"));
 }
 
 TEST_F(AdManagerTest, AfterASuccessfulVideoTheThirdPassingTriggerIsSkippedAndTheFourthShows) {
