@@ -211,7 +211,9 @@ TEST_P(CpInterstitialInterval, GivesCrossPromotionItsTurnsAndTheNetworkTheRest) 
     auto cl = interstitials->InterstitialCloseEvent.Subscribe([&] { ++closes; });
     std::string seen;
     for (int i = 0; i < 4; ++i) {
-        if (c.promotions) ASSERT_TRUE(Pump([&] { return Ready(AdUnit::Interstitial); }));
+        if (c.promotions) {
+            ASSERT_TRUE(Pump([&] { return Ready(AdUnit::Interstitial); }));
+        }
         const int network = NetworkShows(), failed = fails, closed = closes;
         const int promotions = WebViewPlugin::Calls().Count("ShowInterstitial");
         interstitials->ShowInterstitial("default");
