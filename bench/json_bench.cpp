@@ -5,6 +5,8 @@
 // Each iteration runs every library on the same text and times them apart; the counters give each
 // throughput in MiB/s and our ratio to each (above 1 is faster). `Parse` leaves the free of the
 // result out of the timer, `ParseFree` counts it, `Write` times writing the parsed document back.
+// Before its timed run each library parses and frees once untimed, so no library's timer pays for
+// the allocator work another library's free left behind.
 // `Memory` reports the peak heap growth of one parse in MB, taken from a malloc wrapper (not in
 // sanitizer builds, whose allocator owns malloc).
 #include <benchmark/benchmark.h>
@@ -283,39 +285,41 @@ std::optional<rapidjson::Document> RapidParse(const std::string& text) {
 #endif
 
 // One parse of each library per iteration; with `timeFree` the result's destruction is timed too.
+// A free leaves work in the allocator (chunks to merge) that the next allocations pay for; so each
+// library first parses and frees once untimed, and the timed parse finds only its own leftovers,
+// never another library's.
+template <typename Parse>
+double TimedParse(Parse parse, bool timeFree) {
+    {
+        auto warm = parse();
+        benchmark::DoNotOptimize(&warm);
+    }
+    const auto start = Clock::now();
+    double s = 0;
+    {
+        auto result = parse();
+        benchmark::DoNotOptimize(&result);
+        if (!timeFree) s = Seconds(Clock::now() - start);
+    }
+    if (timeFree) s = Seconds(Clock::now() - start);
+    return s;
+}
+
 void RunParse(benchmark::State& state, bool timeFree) {
     const std::string& text = DocumentOf(static_cast<int>(state.range(0)));
     Totals t;
     for (auto _ : state) {
         double iteration = 0;
-        {
-            auto start = Clock::now();
-            std::optional<JsonParser::Document> document(JsonParser::Parse(text));
-            benchmark::DoNotOptimize(document->tree.get());
-            if (timeFree) document.reset();
-            const double s = Seconds(Clock::now() - start);
-            t.ours += s;
-            iteration += s;
-        }
-        {
-            auto start = Clock::now();
-            std::optional<nlohmann::json> json(nlohmann::json::parse(text));
-            benchmark::DoNotOptimize(json->size());
-            if (timeFree) json.reset();
-            const double s = Seconds(Clock::now() - start);
-            t.nlohmann += s;
-            iteration += s;
-        }
+        const double ours = TimedParse([&] { return JsonParser::Parse(text); }, timeFree);
+        t.ours += ours;
+        iteration += ours;
+        const double nlohmann = TimedParse([&] { return nlohmann::json::parse(text); }, timeFree);
+        t.nlohmann += nlohmann;
+        iteration += nlohmann;
 #ifdef MOWER_HAVE_RAPIDJSON
-        {
-            auto start = Clock::now();
-            auto document = RapidParse(text);
-            benchmark::DoNotOptimize(document->HasParseError());
-            if (timeFree) document.reset();
-            const double s = Seconds(Clock::now() - start);
-            t.rapidjson += s;
-            iteration += s;
-        }
+        const double rapid = TimedParse([&] { return RapidParse(text); }, timeFree);
+        t.rapidjson += rapid;
+        iteration += rapid;
 #endif
         t.bytes += static_cast<double>(text.size());
         state.SetIterationTime(iteration);
