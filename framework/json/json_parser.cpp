@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -416,7 +417,7 @@ private:
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             if (text[pos] != '"') FailAtValueStart();
-            std::string key(ReadQuoted());
+            PropertyKey key(ReadQuoted());
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             if (text[pos] != ':') Fail(kNotAllowed, pos);
@@ -444,9 +445,11 @@ private:
         Members& level = LevelAt(depth);
         level.Reset();
         size_t index = 0;
+        char digits[24];
         while (true) {
-            std::string key = std::to_string(index++);
-            ReadMember(level, std::move(key), depth, false);
+            const auto end = std::to_chars(digits, digits + sizeof digits, index++).ptr;
+            ReadMember(level, PropertyKey(std::string_view(digits, static_cast<size_t>(end - digits))), depth,
+                       false);
             SkipSpace();
             if (pos >= text.size()) EndedEarly();
             const char c = text[pos++];
@@ -460,7 +463,7 @@ private:
 
     // One member's value. Trees are made only once complete, so none announces changes while it
     // is being read; a repeated key keeps its last value, at the last position.
-    void ReadMember(Members& level, std::string&& key, int depth, bool mayRepeat) {
+    void ReadMember(Members& level, PropertyKey&& key, int depth, bool mayRepeat) {
         SkipSpace();
         if (pos >= text.size()) EndedEarly();
         const char c = text[pos];

@@ -9,7 +9,7 @@ namespace Veldane::Serialization::Json {
 
 namespace {
 
-std::optional<size_t> IndexKey(const std::string& key) {
+std::optional<size_t> IndexKey(std::string_view key) {
     if (key.empty() || key.size() > 18 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
     size_t value = 0;
     auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);

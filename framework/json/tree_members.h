@@ -12,7 +12,7 @@
 namespace Veldane::Serialization::Json {
 
 struct TreeMember {
-    const std::string* key;
+    const PropertyKey* key;
     const PropertyTree::LeafSlot* leaf;  // exactly one of the two is set
     const std::shared_ptr<PropertyTree>* tree;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// The containers a value belongs to, told of its changes without a subscription per edge: a tree
-// with ten thousand leaves would otherwise hold ten thousand subscriptions, each with its own
-// allocations. A value usually has one container, kept inline; more go to a list on the heap.
-// The same container may appear twice (one leaf under two keys) and is then told twice.
+// The trees a value belongs to, told of its changes without a subscription per edge: a tree with
+// ten thousand leaves would otherwise hold ten thousand subscriptions, each with its own
+// allocations. A value usually has one tree, kept inline; more go to a list on the heap. The same
+// tree may appear twice (one leaf under two keys) and is then told twice.
 //
-// Containers attach and detach themselves; the value never owns them.
+// Trees attach and detach themselves; the value never owns them. Only trees hold values, so the
+// list names them directly.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,7 @@
 
 namespace Veldane {
 
-class ChangeSink {
-public:
-    virtual void MemberChanged() = 0;
-
-protected:
-    ~ChangeSink() = default;
-};
+class PropertyTree;
 
 class ChangeSinks {
 public:
@@ -31,25 +26,25 @@ public:
         if (auto* list = List()) return list->size();
         return bits ? 1 : 0;
     }
-    ChangeSink* operator[](size_t i) const {
+    PropertyTree* operator[](size_t i) const {
         if (auto* list = List()) return (*list)[i];
         return Single();
     }
 
-    void Attach(ChangeSink* sink) {
+    void Attach(PropertyTree* sink) {
         if (!bits) {
             bits = reinterpret_cast<uintptr_t>(sink);
             return;
         }
         if (!List()) {
-            auto* list = new std::vector<ChangeSink*>{Single()};
+            auto* list = new std::vector<PropertyTree*>{Single()};
             bits = reinterpret_cast<uintptr_t>(list) | kListBit;
         }
         List()->push_back(sink);
     }
 
     // Removes the first occurrence; the order of the others stays.
-    void Detach(ChangeSink* sink) {
+    void Detach(PropertyTree* sink) {
         auto* list = List();
         if (!list) {
             if (Single() == sink) bits = 0;
@@ -59,14 +54,14 @@ public:
         if (it == list->end()) return;
         list->erase(it);
         if (list->size() <= 1) {
-            ChangeSink* only = list->empty() ? nullptr : list->front();
+            PropertyTree* only = list->empty() ? nullptr : list->front();
             delete list;
             bits = reinterpret_cast<uintptr_t>(only);
         }
     }
 
     // Every occurrence, in place (a container that moved).
-    void Replace(ChangeSink* from, ChangeSink* to) {
+    void Replace(PropertyTree* from, PropertyTree* to) {
         if (auto* list = List()) {
             std::replace(list->begin(), list->end(), from, to);
         } else if (Single() == from) {
@@ -77,21 +72,15 @@ public:
     // In attach order. The list may change while a container is told (it detaches, or its
     // handler removes the value elsewhere): the walk reads it afresh at each step, and stays put
     // when the container just told is no longer at its place.
-    void Notify() const {
-        for (size_t i = 0; i < Size();) {
-            ChangeSink* sink = (*this)[i];
-            sink->MemberChanged();
-            if (i < Size() && (*this)[i] == sink) ++i;
-        }
-    }
+    void Notify() const;  // with the tree, which it calls
 
 private:
     // One pointer: the only container, or (low bit set) a list of them.
     static constexpr uintptr_t kListBit = 1;
-    std::vector<ChangeSink*>* List() const {
-        return bits & kListBit ? reinterpret_cast<std::vector<ChangeSink*>*>(bits & ~kListBit) : nullptr;
+    std::vector<PropertyTree*>* List() const {
+        return bits & kListBit ? reinterpret_cast<std::vector<PropertyTree*>*>(bits & ~kListBit) : nullptr;
     }
-    ChangeSink* Single() const { return reinterpret_cast<ChangeSink*>(bits); }
+    PropertyTree* Single() const { return reinterpret_cast<PropertyTree*>(bits); }
 
     uintptr_t bits = 0;
 };

@@ -32,6 +32,15 @@ void WarnUnresolved(std::string_view path) {
     Log::WarningFormat("Requested path {0} cannot be resolved in property tree ", text);
 }
 
+// The trees raising their events on this thread, innermost last, each with whether it was
+// destroyed meanwhile: a handler may destroy the tree, and its raise must then stop. Kept here
+// rather than in each tree, which would cost every tree a pointer for a rare case.
+struct Raise {
+    const PropertyTree* tree;
+    bool gone;
+};
+thread_local std::vector<Raise> raising;
+
 }  // namespace
 
 // Open addressing over the entries' own keys: a slot holds 0 (empty) or 1 + (position << 1 | tree),
@@ -105,34 +114,23 @@ std::optional<size_t> PositionOf(std::string_view key) {
 
 }  // namespace
 
-PropertyTree::LeafSlot::PackedText::PackedText(std::string_view text) {
-    if (text.size() <= kInline) {
-        std::memcpy(bytes, text.data(), text.size());
-        bytes[kInline] = static_cast<unsigned char>(text.size());
-        return;
+void PropertyTree::LeafSlot::PutText(std::string_view value) {
+    if (value.size() <= kInline) {
+        std::memcpy(bytes, value.data(), value.size());
+        bytes[kLengthAt] = static_cast<unsigned char>(value.size());
+    } else {
+        char* data = new char[value.size()];
+        std::memcpy(data, value.data(), value.size());
+        const size_t size = value.size();
+        std::memcpy(bytes, &data, sizeof data);
+        std::memcpy(bytes + sizeof data, &size, sizeof size);
+        bytes[kLengthAt] = kHeap;
     }
-    char* data = new char[text.size()];
-    std::memcpy(data, text.data(), text.size());
-    const size_t size = text.size();
-    std::memcpy(bytes, &data, sizeof data);
-    std::memcpy(bytes + sizeof data, &size, sizeof size);
-    bytes[kInline] = kHeap;
+    SetState(State::Text);
 }
 
-PropertyTree::LeafSlot::PackedText::PackedText(PackedText&& other) noexcept {
-    std::memcpy(bytes, other.bytes, sizeof bytes);
-    other.bytes[kInline] = 0;  // empty, in place: the heap text is ours now
-}
-
-PropertyTree::LeafSlot::PackedText::~PackedText() {
-    if (!OnHeap()) return;
-    char* data;
-    std::memcpy(&data, bytes, sizeof data);
-    delete[] data;
-}
-
-std::string_view PropertyTree::LeafSlot::PackedText::View() const {
-    if (!OnHeap()) return {reinterpret_cast<const char*>(bytes), bytes[kInline]};
+std::string_view PropertyTree::LeafSlot::TextView() const {
+    if (bytes[kLengthAt] != kHeap) return {reinterpret_cast<const char*>(bytes), bytes[kLengthAt]};
     const char* data;
     size_t size;
     std::memcpy(&data, bytes, sizeof data);
@@ -140,15 +138,34 @@ std::string_view PropertyTree::LeafSlot::PackedText::View() const {
     return {data, size};
 }
 
-PropertyTree::LeafSlot::LeafSlot(std::string_view value, std::optional<uint8_t> kind) : kind(kind) {
-    new (&text) PackedText(value);
-    state = State::Text;
+void PropertyTree::LeafSlot::FreeText() const {
+    if (bytes[kLengthAt] != kHeap) return;
+    char* data;
+    std::memcpy(&data, bytes, sizeof data);
+    delete[] data;
+    bytes[kLengthAt] = 0;
+}
+
+std::optional<uint8_t> PropertyTree::LeafSlot::StoredKind() const {
+    if (!(bytes[kFlagsAt] & kHasKind)) return std::nullopt;
+    return bytes[kKindAt];
+}
+
+void PropertyTree::LeafSlot::StoreKind(std::optional<uint8_t> value) {
+    bytes[kKindAt] = value.value_or(0);
+    bytes[kFlagsAt] =
+        static_cast<unsigned char>(value ? bytes[kFlagsAt] | kHasKind : bytes[kFlagsAt] & ~kHasKind);
+}
+
+PropertyTree::LeafSlot::LeafSlot(std::string_view value, std::optional<uint8_t> kind) {
+    StoreKind(kind);
+    PutText(value);
 }
 
 PropertyTree::LeafSlot::LeafSlot(std::shared_ptr<PropertyLeaf> value) {
     if (!value) return;
-    new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(value));
-    state = State::Leaf;
+    new (bytes) std::shared_ptr<PropertyLeaf>(std::move(value));
+    SetState(State::Leaf);
 }
 
 PropertyTree::LeafSlot::LeafSlot(const LeafSlot& other) {
@@ -176,44 +193,47 @@ PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(LeafSlot&& other) noex
 }
 
 void PropertyTree::LeafSlot::Assign(const LeafSlot& other) {
-    kind = other.kind;
-    if (other.state == State::Text) {
-        new (&text) PackedText(other.text);
-    } else if (other.state == State::Leaf) {
-        new (&leaf) std::shared_ptr<PropertyLeaf>(other.leaf);
+    StoreKind(other.StoredKind());
+    if (other.CurrentState() == State::Text) {
+        PutText(other.TextView());
+    } else if (other.CurrentState() == State::Leaf) {
+        new (bytes) std::shared_ptr<PropertyLeaf>(other.LeafRef());
+        SetState(State::Leaf);
     }
-    state = other.state;
 }
 
-// The owner moves along: entries move when their tree's list grows.
+// The owner moves along: entries move when their tree's list grows. Every form is plain bytes to
+// move except the leaf's shared pointer, which is moved as itself.
 void PropertyTree::LeafSlot::Steal(LeafSlot& other) {
-    kind = other.kind;
     owner = other.owner;
-    if (other.state == State::Text) {
-        new (&text) PackedText(std::move(other.text));
-    } else if (other.state == State::Leaf) {
-        new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(other.leaf));
+    if (other.CurrentState() == State::Leaf) {
+        new (bytes) std::shared_ptr<PropertyLeaf>(std::move(other.LeafRef()));
+        bytes[kKindAt] = other.bytes[kKindAt];
+        bytes[kFlagsAt] = other.bytes[kFlagsAt];
+        other.Clear();
+        return;
     }
-    state = other.state;
-    other.Clear();
+    std::memcpy(bytes, other.bytes, sizeof bytes);
+    other.bytes[kLengthAt] = 0;  // the heap text, if any, is ours now
+    other.SetState(State::Empty);
 }
 
 void PropertyTree::LeafSlot::Clear() {
-    if (state == State::Text) {
-        text.~PackedText();
-    } else if (state == State::Leaf) {
-        leaf.~shared_ptr();
+    if (CurrentState() == State::Text) {
+        FreeText();
+    } else if (CurrentState() == State::Leaf) {
+        LeafRef().~shared_ptr();
     }
-    state = State::Empty;
+    SetState(State::Empty);
 }
 
 void PropertyTree::LeafSlot::Make() const {
-    if (state != State::Text) return;
-    auto made = std::make_shared<PropertyLeaf>(std::string(text.View()), kind);
-    text.~PackedText();
-    new (&leaf) std::shared_ptr<PropertyLeaf>(std::move(made));
-    state = State::Leaf;
-    if (owner) leaf->Sinks().Attach(owner);
+    if (CurrentState() != State::Text) return;
+    auto made = std::make_shared<PropertyLeaf>(std::string(TextView()), StoredKind());
+    FreeText();
+    new (bytes) std::shared_ptr<PropertyLeaf>(std::move(made));
+    SetState(State::Leaf);
+    if (owner) LeafRef()->Sinks().Attach(owner);
 }
 
 PropertyLeaf* PropertyTree::LeafSlot::get() const {
@@ -223,17 +243,17 @@ PropertyLeaf* PropertyTree::LeafSlot::get() const {
 
 PropertyTree::LeafSlot::operator std::shared_ptr<PropertyLeaf>() const {
     Make();
-    return state == State::Leaf ? leaf : nullptr;
+    return CurrentState() == State::Leaf ? LeafRef() : nullptr;
 }
 
 std::string_view PropertyTree::LeafSlot::Text() const {
-    if (state == State::Text) return text.View();
-    return state == State::Leaf ? std::string_view(leaf->Value()) : std::string_view();
+    if (CurrentState() == State::Text) return TextView();
+    return CurrentState() == State::Leaf ? std::string_view(LeafRef()->Value()) : std::string_view();
 }
 
 std::optional<uint8_t> PropertyTree::LeafSlot::Kind() const {
-    if (state == State::Leaf) return leaf->Kind();
-    return kind;
+    if (CurrentState() == State::Leaf) return LeafRef()->Kind();
+    return StoredKind();
 }
 
 PropertyTree::LeafSlot PropertyTree::CloneSlot(const LeafSlot& slot) {
@@ -273,7 +293,8 @@ PropertyTree& PropertyTree::operator=(PropertyTree&& other) noexcept {
 }
 
 PropertyTree::~PropertyTree() {
-    if (destroyed) *destroyed = true;
+    for (auto& raise : raising)
+        if (raise.tree == this) raise.gone = true;  // a raise further out on this tree stops too
     DetachMembers();
 }
 
@@ -319,7 +340,7 @@ void PropertyTree::RefreshIndex() {
 void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees) {
     if (!Empty()) {
         for (auto& p : leaves) AddSlot(std::move(p.key), std::move(p.value));
-        for (auto& t : subtrees) AddPropertyTree(std::move(t.key), std::move(t.value));
+        for (auto& t : subtrees) AddPropertyTree(std::string(t.key), std::move(t.value));
         return;
     }
     properties = std::move(leaves);
@@ -335,19 +356,19 @@ void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector
 
 void PropertyTree::RaiseChanged() {
     if (disableEvents) return;
-    bool gone = false;
-    bool* outer = std::exchange(destroyed, &gone);
+    const size_t mine = raising.size();
+    raising.push_back({this, false});
+    struct Pop {
+        size_t at;
+        ~Pop() { raising.resize(at); }  // also when a handler throws
+    } pop{mine};
     ObjectChanged.Invoke();
-    for (size_t i = 0; !gone && i < parents.Size();) {
-        ChangeSink* parent = parents[i];
+    for (size_t i = 0; !raising[mine].gone && i < parents.Size();) {
+        PropertyTree* parent = parents[i];
         parent->MemberChanged();
-        if (!gone && i < parents.Size() && parents[i] == parent) ++i;  // stays put when it detached
+        if (!raising[mine].gone && i < parents.Size() && parents[i] == parent)
+            ++i;  // stays put when it detached
     }
-    if (gone) {
-        if (outer) *outer = true;  // a raise further out on this tree stops too
-        return;
-    }
-    destroyed = outer;
 }
 
 std::optional<PropertyTree::Slot> PropertyTree::Find(std::string_view key) const {
@@ -458,7 +479,7 @@ bool PropertyTree::ContainsPropertyTreeKey(std::string_view key) const {
     return GetPropertyTree(key) != nullptr;
 }
 
-void PropertyTree::InsertProperty(std::string key, LeafSlot leaf) {
+void PropertyTree::InsertProperty(PropertyKey key, LeafSlot leaf) {
     leaf.owner = this;
     if (PropertyLeaf* made = leaf.Made()) made->Sinks().Attach(this);
     properties.push_back({std::move(key), std::move(leaf)});
@@ -469,7 +490,7 @@ void PropertyTree::InsertProperty(std::string key, LeafSlot leaf) {
     }
 }
 
-void PropertyTree::InsertTree(std::string key, std::shared_ptr<PropertyTree> tree) {
+void PropertyTree::InsertTree(PropertyKey key, std::shared_ptr<PropertyTree> tree) {
     tree->parents.Attach(this);
     propertyTrees.push_back({std::move(key), std::move(tree)});
     if (index) {
@@ -505,10 +526,10 @@ std::shared_ptr<PropertyLeaf> PropertyTree::AddProperty(std::string key,
         Exceptions::Throw(ArgumentNullException("property"));
         return nullptr;
     }
-    return AddSlot(std::move(key), property) ? property : nullptr;
+    return AddSlot(PropertyKey(key), property) ? property : nullptr;
 }
 
-bool PropertyTree::AddSlot(std::string key, LeafSlot leaf) {
+bool PropertyTree::AddSlot(PropertyKey key, LeafSlot leaf) {
     if (auto slot = Find(key)) {
         Exceptions::Throw(ArgumentException(slot->tree ? TreeExists(key) : PropertyExists(key), "key"));
         return false;
@@ -550,9 +571,7 @@ bool PropertyTree::Reaches(const PropertyTree* target) const {
         if (tree == target) return true;
         if (std::find(seen.begin(), seen.end(), tree) != seen.end()) continue;
         seen.push_back(tree);
-        // Only trees attach to a tree's parents.
-        for (size_t i = 0; i < tree->parents.Size(); ++i)
-            pending.push_back(static_cast<const PropertyTree*>(tree->parents[i]));
+        for (size_t i = 0; i < tree->parents.Size(); ++i) pending.push_back(tree->parents[i]);
     }
     return false;
 }
@@ -573,7 +592,7 @@ std::shared_ptr<PropertyTree> PropertyTree::AddPropertyTree(std::string key,
             "A property tree cannot be added under itself (key '" + key + "').", "propertyTree"));
         return nullptr;
     }
-    InsertTree(std::move(key), tree);
+    InsertTree(PropertyKey(key), tree);
     RaiseChanged();
     return tree;
 }
@@ -662,6 +681,14 @@ bool PropertyTree::ContainsContainerKey(std::string_view) const {
 bool PropertyTree::RemoveContainer(std::string_view) {
     Exceptions::Throw(NotSupportedException(std::string(kContainerRemovedMessage)));
     return false;
+}
+
+void ChangeSinks::Notify() const {
+    for (size_t i = 0; i < Size();) {
+        PropertyTree* sink = (*this)[i];
+        sink->MemberChanged();
+        if (i < Size() && (*this)[i] == sink) ++i;
+    }
 }
 
 }  // namespace Veldane

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,13 +37,14 @@
 
 #include "engine/core/event.h"
 #include "framework/utilities/change_sinks.h"
+#include "framework/utilities/property_key.h"
 #include "framework/utilities/smart_property.h"
 
 namespace Veldane {
 
 using PropertyLeaf = SmartProperty<std::string>;
 
-class PropertyTree : private ChangeSink {
+class PropertyTree {
 public:
     // Reads like a `std::shared_ptr<PropertyLeaf>`; dereferencing it makes the leaf if needed.
     class LeafSlot {
@@ -61,13 +63,13 @@ public:
         PropertyLeaf& operator*() const { return *get(); }
         PropertyLeaf* operator->() const { return get(); }
         operator std::shared_ptr<PropertyLeaf>() const;  // NOLINT: hands out the leaf itself
-        explicit operator bool() const { return state != State::Empty; }
+        explicit operator bool() const { return CurrentState() != State::Empty; }
         void reset() { Clear(); }
 
         std::string_view Text() const;
         std::optional<uint8_t> Kind() const;
         // The leaf when it has been made, else null; makes nothing.
-        PropertyLeaf* Made() const { return state == State::Leaf ? leaf.get() : nullptr; }
+        PropertyLeaf* Made() const { return CurrentState() == State::Leaf ? LeafRef().get() : nullptr; }
 
     private:
         friend class PropertyTree;
@@ -77,40 +79,41 @@ public:
         void Assign(const LeafSlot& other);
         void Steal(LeafSlot& other);
 
-        // A text of up to 23 bytes in place, a longer one in one allocation of its own size:
-        // most scalars fit, and an entry stays small.
-        class PackedText {
-        public:
-            explicit PackedText(std::string_view text);
-            PackedText(const PackedText& other) : PackedText(other.View()) {}
-            PackedText(PackedText&& other) noexcept;
-            PackedText& operator=(const PackedText&) = delete;
-            ~PackedText();
-            std::string_view View() const;
+        // 24 bytes hold a text of up to 21 bytes in place (its length in byte 21), a longer one as
+        // pointer and length (byte 21 marks it), or the made leaf; byte 22 keeps the kind and
+        // byte 23 the state and whether there is a kind. Most scalars fit, and an entry stays at
+        // 32 bytes.
+        static constexpr size_t kInline = 21;
+        static constexpr size_t kLengthAt = 21;
+        static constexpr size_t kKindAt = 22;
+        static constexpr size_t kFlagsAt = 23;
+        static constexpr unsigned char kHeap = 0xFF;
+        static constexpr unsigned char kHasKind = 4;
 
-        private:
-            static constexpr size_t kInline = 23;
-            static constexpr unsigned char kHeap = 0xFF;
-            bool OnHeap() const { return bytes[kInline] == kHeap; }
-            // In place: the text, then its length in the last byte; on the heap: pointer, length.
-            alignas(8) unsigned char bytes[kInline + 1];
-        };
+        State CurrentState() const { return static_cast<State>(bytes[kFlagsAt] & 3); }
+        void SetState(State value) const {
+            bytes[kFlagsAt] =
+                static_cast<unsigned char>((bytes[kFlagsAt] & ~3u) | static_cast<unsigned>(value));
+        }
+        std::optional<uint8_t> StoredKind() const;
+        void StoreKind(std::optional<uint8_t> value);
+        std::shared_ptr<PropertyLeaf>& LeafRef() const {
+            return *std::launder(reinterpret_cast<std::shared_ptr<PropertyLeaf>*>(bytes));
+        }
+        void PutText(std::string_view value);  // into an empty slot
+        std::string_view TextView() const;
+        void FreeText() const;
 
-        union {
-            mutable PackedText text;
-            mutable std::shared_ptr<PropertyLeaf> leaf;
-        };
+        alignas(std::shared_ptr<PropertyLeaf>) mutable unsigned char bytes[24] = {};
         PropertyTree* owner = nullptr;  // told of the leaf's changes once it is made
-        std::optional<uint8_t> kind;    // while the slot holds text
-        mutable State state = State::Empty;
     };
 
     struct PropertyEntry {
-        std::string key;
+        PropertyKey key;
         LeafSlot value;
     };
     struct TreeEntry {
-        std::string key;
+        PropertyKey key;
         std::shared_ptr<PropertyTree> value;
     };
 
@@ -204,10 +207,10 @@ private:
     std::shared_ptr<PropertyTree> LiteralTree(std::string_view key) const;
     bool Reaches(const PropertyTree* target) const;
 
-    void InsertProperty(std::string key, LeafSlot leaf);
-    bool AddSlot(std::string key, LeafSlot leaf);
+    void InsertProperty(PropertyKey key, LeafSlot leaf);
+    bool AddSlot(PropertyKey key, LeafSlot leaf);
     static LeafSlot CloneSlot(const LeafSlot& slot);
-    void InsertTree(std::string key, std::shared_ptr<PropertyTree> tree);
+    void InsertTree(PropertyKey key, std::shared_ptr<PropertyTree> tree);
     void EraseProperty(size_t index);
     void EraseTree(size_t index);
     void DetachMembers();
@@ -216,14 +219,13 @@ private:
     void CopyFrom(const PropertyTree& other);
     void MergeFrom(const PropertyTree& other, MergeState& state);
     void RaiseChanged();
-    void MemberChanged() override { RaiseChanged(); }
+    friend class ChangeSinks;  // tells a tree of a member's change
+    void MemberChanged() { RaiseChanged(); }
 
     std::vector<PropertyEntry> properties;
     std::vector<TreeEntry> propertyTrees;
     std::unique_ptr<KeyIndex> index;
     ChangeSinks parents;
-    // Set while this tree raises its events: a handler may destroy it, and the raise must stop.
-    bool* destroyed = nullptr;
     bool sequentialLayout = false;
     bool disableEvents = false;
 };

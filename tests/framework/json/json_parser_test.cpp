@@ -322,6 +322,60 @@ TEST_F(JsonParserTest, ParsedTextsOfEveryLengthKeepTheirBytes) {
     EXPECT_EQ(copies[1].GetProperty("3")->Value(), texts[3]);
 }
 
+// Keys are held in place up to 15 bytes and texts up to 21: both sides of each bound, escaped
+// keys among them, keep their bytes and kinds through lookups, copies, moves and the writer.
+TEST_F(JsonParserTest, KeysAndTextsAtTheInPlaceBoundsKeepTheirBytesAndKinds) {
+    const std::vector<std::string> keys = {"",
+                                           std::string(15, 'k'),
+                                           std::string(16, 'l'),
+                                           std::string(14, 'e') + "\\\\",
+                                           std::string(15, 'f') + "\\u00e9",
+                                           std::string(100, 'm')};
+    const std::vector<std::string> values = {"\"" + std::string(21, 'a') + "\"",
+                                             "\"" + std::string(22, 'b') + "\"",
+                                             std::string(21, '1'),
+                                             "-" + std::string(21, '2'),
+                                             "true",
+                                             "null"};
+    std::string json = "{";
+    for (size_t i = 0; i < keys.size(); ++i) json += (i ? ",\"" : "\"") + keys[i] + "\":" + values[i];
+    json += ",\"tree" + std::string(20, 't') + "\":{\"" + std::string(16, 'n') + "\":[]}}";
+    auto parsed = Json::GetPropertyTreeFromJson(json);
+    const std::vector<std::string> read = {"",
+                                           std::string(15, 'k'),
+                                           std::string(16, 'l'),
+                                           std::string(14, 'e') + "\\",
+                                           std::string(15, 'f') + "\xC3\xA9",
+                                           std::string(100, 'm')};
+    const JsonObjectType kinds[] = {JsonObjectType::String, JsonObjectType::String,  JsonObjectType::Number,
+                                    JsonObjectType::Number, JsonObjectType::Boolean, JsonObjectType::Null};
+    std::vector<PropertyTree> copies;
+    copies.emplace_back(*parsed);
+    copies.emplace_back(PropertyTree(*parsed));  // moved into place
+    for (const PropertyTree* tree : {parsed.get(), &copies[0], &copies[1]}) {
+        ASSERT_EQ(tree->Properties().size(), keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto& entry = tree->Properties()[i];
+            EXPECT_EQ(entry.key, read[i]) << i;
+            EXPECT_EQ(entry.key.size(), read[i].size()) << i;
+            EXPECT_EQ(JsonProperty::ObjectTypeOf(entry.value.Kind()), kinds[i]) << i;
+            EXPECT_TRUE(tree->ContainsKey(read[i])) << i;
+        }
+        EXPECT_EQ(tree->Properties()[1].value.Text(), std::string(22, 'b'));
+        EXPECT_EQ(tree->Properties()[3].value.Text(), "-" + std::string(21, '2'));
+        auto subtree = tree->GetPropertyTree("tree" + std::string(20, 't'));
+        ASSERT_TRUE(subtree);
+        EXPECT_TRUE(subtree->GetPropertyTree(std::string(16, 'n')));
+        EXPECT_EQ(JsonWriter::Write(*tree), JsonWriter::Write(*parsed));
+    }
+    // A made leaf keeps the text and kind the entry held.
+    auto leaf = copies[1].GetProperty(std::string(16, 'l'));
+    ASSERT_TRUE(leaf);
+    EXPECT_EQ(leaf->Value(), std::string(21, '1'));
+    EXPECT_EQ(JsonProperty::ObjectTypeOf(*leaf), JsonObjectType::Number);
+    EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(JsonParserTest, ReadsOneValueFromAnOffsetAndReportsWhereItEnded) {
     const std::string text = R"(xx {"a":[1]}  tail)";
     size_t end = 0;

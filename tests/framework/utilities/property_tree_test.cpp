@@ -265,6 +265,38 @@ TEST_F(PropertyTreeTest, MovesAndCopiesKeepTheLinksOfTheirOwnMembers) {
     EXPECT_EQ(changed, 3);
 }
 
+// Keys of up to 15 bytes are held in place, longer ones apart: both kinds find their members by
+// key and by path, and keep their bytes through copies, moves, merges and removals.
+TEST_F(PropertyTreeTest, KeysOnBothSidesOfTheInPlaceBoundWorkAlike) {
+    const std::string shortKey(15, 's');
+    const std::string longKey(16, 'l');
+    const std::string hugeKey(300, 'h');
+    PropertyTree t;
+    t.AddProperty(shortKey, "1");
+    t.AddProperty(longKey, "2");
+    t.AddPropertyTree(hugeKey)->AddProperty(longKey, "3");
+    EXPECT_EQ(t.GetProperty(longKey)->Value(), "2");
+    EXPECT_EQ(t.GetProperty(hugeKey + "/" + longKey)->Value(), "3");
+    EXPECT_THAT(Keys(t), ElementsAre(shortKey, longKey, hugeKey + "/"));
+
+    PropertyTree copy(t);
+    PropertyTree moved(std::move(t));
+    for (const PropertyTree* each : {&copy, &moved}) {
+        EXPECT_THAT(Keys(*each), ElementsAre(shortKey, longKey, hugeKey + "/"));
+        EXPECT_EQ(each->GetProperty(hugeKey + "/" + longKey)->Value(), "3");
+    }
+
+    PropertyTree patch;
+    patch.AddPropertyTree(hugeKey)->AddProperty(hugeKey, "4");
+    patch.AddProperty(longKey, "5");
+    copy.Update(patch);
+    EXPECT_EQ(copy.GetProperty(hugeKey + "/" + hugeKey)->Value(), "4");
+    EXPECT_EQ(copy.GetProperty(longKey)->Value(), "5");
+    EXPECT_TRUE(copy.RemoveProperty(longKey));
+    EXPECT_FALSE(copy.ContainsKey(longKey));
+    EXPECT_THAT(Keys(copy), ElementsAre(shortKey, hugeKey + "/"));
+}
+
 // Lookups in a large object go through its index, and removals keep it right; the work of adding
 // and finding every key stays linear.
 TEST_F(PropertyTreeTest, LargeObjectsFindEveryKeyInLinearWork) {
