@@ -231,47 +231,21 @@ public:
         Place(static_cast<uint32_t>(position << 1 | (tree ? 1 : 0)));
     }
 
-    template <typename Entry>
-    std::vector<Entry> Take(std::vector<Entry>& from) const {
-        std::vector<Entry> out;
-        WorkCounter::Add(from.size());
-        // A long list that nearly fills its storage is handed over whole: copying it would hold
-        // two of them at once, and the spare room is small.
-        if (!repeated && from.size() >= kHandOverFrom && from.capacity() - from.size() <= from.size() / 4) {
-            out.swap(from);
-            return out;
-        }
-        if (!repeated) {
-            out.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-        } else {
-            size_t live = 0;
-            for (const auto& entry : from) live += entry.value ? 1 : 0;
-            out.reserve(live);
-            for (auto& entry : from)
-                if (entry.value) out.push_back(std::move(entry));
-        }
-        from.clear();
-        return out;
-    }
-
     void Reset() {
         leaves.clear();
         trees.clear();
         table.clear();
         used = 0;
         seen = 0;
-        repeated = false;
     }
 
 private:
     static constexpr size_t kTableFrom = 16;
-    static constexpr size_t kHandOverFrom = 1024;
     static constexpr uint32_t kTombstone = 0xFFFFFFFF;
 
     template <typename Pointer>
-    void Kill(Pointer& value) {
+    static void Kill(Pointer& value) {
         value.reset();
-        repeated = true;
     }
 
     static size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
@@ -325,12 +299,19 @@ private:
     std::vector<uint32_t> table;  // 0 empty, kTombstone removed, else 1 + (position << 1 | tree)
     size_t used = 0;              // slots not empty, tombstones included
     uint64_t seen = 0;            // `KeyBits` of the keys so far, while there is no table
-    bool repeated = false;
 };
 
 class Reader {
 public:
-    Reader(std::string_view text, bool validating) : text(text), validating(validating) {}
+    Reader(std::string_view text, bool validating)
+        : text(text), validating(validating), arena(TreeArena::Create()) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    // The trees made hold the arena from here on, and may grow their lists on any thread.
+    ~Reader() {
+        arena->Seal();
+        arena->Release();
+    }
 
     // The one value at `start`: a container into `tree`, or a scalar into `value`.
     void ReadTop(size_t start, std::shared_ptr<PropertyTree>& tree, std::shared_ptr<PropertyLeaf>& value) {
@@ -386,8 +367,10 @@ private:
         return text[pos] == '{' ? ReadObject(depth) : ReadArray(depth);
     }
 
+    // Every tree of the document, with its control block and member lists, lives in the arena.
     std::shared_ptr<PropertyTree> NewTree(bool sequential) {
-        return std::make_shared<PropertyTree>(sequential);
+        return std::allocate_shared<PropertyTree>(TreeHoldingAllocator<PropertyTree>(arena), sequential,
+                                                  arena);
     }
 
     Members& LevelAt(int depth) {
@@ -395,10 +378,10 @@ private:
         return levels[static_cast<size_t>(depth)];
     }
 
-    // The members gathered at `level` become a new tree, each list allocated once.
+    // The members gathered at `level` become a new tree, each list allocated once at its size.
     std::shared_ptr<PropertyTree> Finish(Members& level, bool sequential) {
         auto tree = NewTree(sequential);
-        tree->AdoptMembers(level.Take(level.leaves), level.Take(level.trees));
+        tree->AdoptMembers(level.leaves, level.trees);
         level.Reset();
         return tree;
     }
@@ -634,6 +617,7 @@ private:
     bool sawUnquoted = false;
     std::string scratch;
     std::deque<Members> levels;  // references stay valid as deeper levels are added
+    TreeArena* arena;
 };
 
 }  // namespace

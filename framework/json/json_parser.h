@@ -16,9 +16,9 @@
 // from \u escapes become U+FFFD, so every leaf holds valid UTF-8. Positions in messages are byte
 // offsets. A repeated key keeps its last value, as other JSON readers do, at its last position.
 //
-// A parse allocates per tree rather than per node: a scalar costs no allocation of its own unless
-// its text is long, and each tree's member lists are allocated once, at their final size (a long
-// list that nearly fills its gathering storage is handed over whole).
+// A parse allocates per document rather than per node: the trees, their control blocks and their
+// member lists come from one `TreeArena`, each list at its final size; a scalar costs nothing of
+// its own unless its text is long.
 #include <cstddef>
 #include <memory>
 #include <string_view>

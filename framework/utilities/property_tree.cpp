@@ -265,6 +265,11 @@ PropertyTree::PropertyTree() = default;
 
 PropertyTree::PropertyTree(bool sequentialLayout) : sequentialLayout(sequentialLayout) {}
 
+PropertyTree::PropertyTree(bool sequentialLayout, TreeArena* arena)
+    : properties(TreeAllocator<PropertyEntry>(arena)),
+      propertyTrees(TreeAllocator<TreeEntry>(arena)),
+      sequentialLayout(sequentialLayout) {}
+
 PropertyTree::PropertyTree(const PropertyTree& other) {
     CopyFrom(other);
 }
@@ -337,20 +342,34 @@ void PropertyTree::RefreshIndex() {
     if (!index && !sequentialLayout && Count() > kIndexFrom) index = std::make_unique<KeyIndex>(*this);
 }
 
-void PropertyTree::AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees) {
+void PropertyTree::AdoptMembers(std::span<PropertyEntry> leaves, std::span<TreeEntry> subtrees) {
     if (!Empty()) {
-        for (auto& p : leaves) AddSlot(std::move(p.key), std::move(p.value));
-        for (auto& t : subtrees) AddPropertyTree(std::string(t.key), std::move(t.value));
+        for (auto& p : leaves)
+            if (p.value) AddSlot(std::move(p.key), std::move(p.value));
+        for (auto& t : subtrees)
+            if (t.value) AddPropertyTree(std::string(t.key), std::move(t.value));
         return;
     }
-    properties = std::move(leaves);
-    propertyTrees = std::move(subtrees);
-    WorkCounter::Add(Count());
-    for (auto& p : properties) {
-        p.value.owner = this;
-        if (PropertyLeaf* leaf = p.value.Made()) leaf->Sinks().Attach(this);
+    auto live = [](const auto& list) {
+        size_t n = 0;
+        for (const auto& entry : list) n += entry.value ? 1 : 0;
+        return n;
+    };
+    properties.reserve(live(leaves));
+    propertyTrees.reserve(live(subtrees));
+    for (auto& p : leaves) {
+        if (!p.value) continue;
+        properties.push_back(std::move(p));
+        auto& slot = properties.back().value;
+        slot.owner = this;
+        if (PropertyLeaf* leaf = slot.Made()) leaf->Sinks().Attach(this);
     }
-    for (auto& t : propertyTrees) t.value->parents.Attach(this);
+    for (auto& t : subtrees) {
+        if (!t.value) continue;
+        t.value->parents.Attach(this);
+        propertyTrees.push_back(std::move(t));
+    }
+    WorkCounter::Add(leaves.size() + subtrees.size());
     RefreshIndex();
 }
 
@@ -621,8 +640,8 @@ void PropertyTree::MergeFrom(const PropertyTree& other, MergeState& state) {
     bool changed = false;
 
     // Walk copies: `other` may be part of this tree and change under the merge.
-    const std::vector<TreeEntry> otherTrees = other.propertyTrees;
-    const std::vector<PropertyEntry> otherProperties = other.properties;
+    const TreeList otherTrees = other.propertyTrees;
+    const PropertyList otherProperties = other.properties;
 
     for (const auto& [key, subtree] : otherTrees) {
         if (auto mine = LiteralTree(key)) {

@@ -23,6 +23,9 @@
 // small trees and by a hash index over the entries' own keys in objects past `kIndexFrom`
 // members; a sequential tree first tries the member at the key's position.
 //
+// A tree the JSON reader made lives in its document's `TreeArena` with its member lists; the
+// lists then grow inside the arena. Copies are on the heap.
+//
 // Errors (a duplicate key, a missing argument, the removed container members) go through
 // `Exceptions::Throw`: they raise when diagnostics say so, otherwise they are logged and the call
 // does nothing.
@@ -31,6 +34,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +43,7 @@
 #include "framework/utilities/change_sinks.h"
 #include "framework/utilities/property_key.h"
 #include "framework/utilities/smart_property.h"
+#include "framework/utilities/tree_arena.h"
 
 namespace Veldane {
 
@@ -119,6 +124,9 @@ public:
 
     PropertyTree();
     explicit PropertyTree(bool sequentialLayout);
+    // A tree whose member lists live in `arena` (see `TreeArena`), for a reader that makes the
+    // tree itself there.
+    PropertyTree(bool sequentialLayout, TreeArena* arena);
     PropertyTree(const PropertyTree& other);
     PropertyTree& operator=(const PropertyTree& other);
     PropertyTree(PropertyTree&& other) noexcept;
@@ -158,10 +166,14 @@ public:
     // Fills an empty tree in one step, for a reader that built the members itself: no events, no
     // checks. The caller guarantees distinct keys across both lists and subtrees that are new
     // (none of them can reach this tree). A tree that is not empty takes them one by one, checked.
-    void AdoptMembers(std::vector<PropertyEntry>&& leaves, std::vector<TreeEntry>&& subtrees);
+    // Entries without a value are skipped (how a reader drops a member that a later one repeats);
+    // the others are moved out.
+    void AdoptMembers(std::span<PropertyEntry> leaves, std::span<TreeEntry> subtrees);
 
-    const std::vector<PropertyEntry>& Properties() const { return properties; }
-    const std::vector<TreeEntry>& PropertyTrees() const { return propertyTrees; }
+    using PropertyList = std::vector<PropertyEntry, TreeAllocator<PropertyEntry>>;
+    using TreeList = std::vector<TreeEntry, TreeAllocator<TreeEntry>>;
+    const PropertyList& Properties() const { return properties; }
+    const TreeList& PropertyTrees() const { return propertyTrees; }
     size_t Count() const { return properties.size() + propertyTrees.size(); }
     bool Empty() const { return Count() == 0; }
 
@@ -222,8 +234,8 @@ private:
     friend class ChangeSinks;  // tells a tree of a member's change
     void MemberChanged() { RaiseChanged(); }
 
-    std::vector<PropertyEntry> properties;
-    std::vector<TreeEntry> propertyTrees;
+    PropertyList properties;
+    TreeList propertyTrees;
     std::unique_ptr<KeyIndex> index;
     ChangeSinks parents;
     bool sequentialLayout = false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/json/invalid_json_format_exception.h"
@@ -320,6 +321,37 @@ TEST_F(JsonParserTest, ParsedTextsOfEveryLengthKeepTheirBytes) {
         EXPECT_EQ(JsonWriter::Write(*tree), json);
     }
     EXPECT_EQ(copies[1].GetProperty("3")->Value(), texts[3]);
+}
+
+// A parsed document's trees share its memory: a subtree kept after the document is dropped still
+// reads, grows, copies and moves; two subtrees of one document grow on two threads at once.
+TEST_F(JsonParserTest, SubtreesOutliveTheirDocumentAndGrowAfterTheParse) {
+    std::shared_ptr<PropertyTree> kept;
+    std::shared_ptr<PropertyTree> other;
+    {
+        auto document = JsonParser::Parse(R"({"a":{"x":1,"list":[1,2]},"b":{"y":"t"}})");
+        kept = document.tree->GetPropertyTree("a");
+        other = document.tree->GetPropertyTree("b");
+    }
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(other);
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) other->AddProperty("w" + std::to_string(i), std::to_string(i));
+    });
+    for (int i = 0; i < 200; ++i) kept->AddProperty("k" + std::to_string(i), std::string(40, 'v'));
+    worker.join();
+    EXPECT_EQ(kept->Count(), 202u);
+    EXPECT_EQ(other->GetProperty("w199")->Value(), "199");
+    EXPECT_EQ(kept->GetProperty("list/1")->Value(), "2");
+
+    PropertyTree copy(*kept);
+    PropertyTree moved(std::move(*kept));
+    kept.reset();
+    EXPECT_EQ(JsonWriter::Write(copy), JsonWriter::Write(moved));
+    EXPECT_EQ(moved.GetProperty("k199")->Value(), std::string(40, 'v'));
+    moved.AddPropertyTree("later")->AddProperty("z", "1");
+    EXPECT_EQ(moved.GetProperty("later/z")->Value(), "1");
+    EXPECT_EQ(Errors(), 0);
 }
 
 // Keys are held in place up to 15 bytes and texts up to 21: both sides of each bound, escaped
