@@ -23,7 +23,9 @@ public:
     PropertyKey& operator=(const PropertyKey& other);
     PropertyKey(PropertyKey&& other) noexcept;
     PropertyKey& operator=(PropertyKey&& other) noexcept;
-    ~PropertyKey() { Free(); }
+    ~PropertyKey() {
+        if (OnHeap()) Free();
+    }
 
     std::string_view View() const {
         if (!OnHeap()) return {bytes, static_cast<unsigned char>(bytes[kInline])};

@@ -180,10 +180,6 @@ PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(const LeafSlot& other)
     return *this;
 }
 
-PropertyTree::LeafSlot::LeafSlot(LeafSlot&& other) noexcept {
-    Steal(other);
-}
-
 PropertyTree::LeafSlot& PropertyTree::LeafSlot::operator=(LeafSlot&& other) noexcept {
     if (this != &other) {
         Clear();
@@ -202,20 +198,11 @@ void PropertyTree::LeafSlot::Assign(const LeafSlot& other) {
     }
 }
 
-// The owner moves along: entries move when their tree's list grows. Every form is plain bytes to
-// move except the leaf's shared pointer, which is moved as itself.
-void PropertyTree::LeafSlot::Steal(LeafSlot& other) {
-    owner = other.owner;
-    if (other.CurrentState() == State::Leaf) {
-        new (bytes) std::shared_ptr<PropertyLeaf>(std::move(other.LeafRef()));
-        bytes[kKindAt] = other.bytes[kKindAt];
-        bytes[kFlagsAt] = other.bytes[kFlagsAt];
-        other.Clear();
-        return;
-    }
-    std::memcpy(bytes, other.bytes, sizeof bytes);
-    other.bytes[kLengthAt] = 0;  // the heap text, if any, is ours now
-    other.SetState(State::Empty);
+void PropertyTree::LeafSlot::StealLeaf(LeafSlot& other) {
+    new (bytes) std::shared_ptr<PropertyLeaf>(std::move(other.LeafRef()));
+    bytes[kKindAt] = other.bytes[kKindAt];
+    bytes[kFlagsAt] = other.bytes[kFlagsAt];
+    other.Clear();
 }
 
 void PropertyTree::LeafSlot::Clear() {

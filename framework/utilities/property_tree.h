@@ -31,6 +31,7 @@
 // does nothing.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -60,9 +61,12 @@ public:
         // A copy shares a made leaf and copies a text; it belongs to no tree.
         LeafSlot(const LeafSlot& other);
         LeafSlot& operator=(const LeafSlot& other);
-        LeafSlot(LeafSlot&& other) noexcept;
+        LeafSlot(LeafSlot&& other) noexcept { Steal(other); }
         LeafSlot& operator=(LeafSlot&& other) noexcept;
-        ~LeafSlot() { Clear(); }
+        ~LeafSlot() {
+            if (CurrentState() == State::Leaf || (CurrentState() == State::Text && bytes[kLengthAt] == kHeap))
+                Clear();
+        }
 
         PropertyLeaf* get() const;
         PropertyLeaf& operator*() const { return *get(); }
@@ -82,7 +86,16 @@ public:
         void Make() const;
         void Clear();
         void Assign(const LeafSlot& other);
-        void Steal(LeafSlot& other);
+        // The owner moves along: entries move when their tree's list grows. Every form is plain
+        // bytes to move except the leaf's shared pointer, which is moved as itself.
+        void Steal(LeafSlot& other) {
+            owner = other.owner;
+            if (other.CurrentState() == State::Leaf) return StealLeaf(other);
+            std::memcpy(bytes, other.bytes, sizeof bytes);
+            other.bytes[kLengthAt] = 0;  // the heap text, if any, is ours now
+            other.SetState(State::Empty);
+        }
+        void StealLeaf(LeafSlot& other);
 
         // 24 bytes hold a text of up to 21 bytes in place (its length in byte 21), a longer one as
         // pointer and length (byte 21 marks it), or the made leaf; byte 22 keeps the kind and
