@@ -225,7 +225,7 @@ void ADManager::ReadRemoteValues() {
     if (auto v = RemoteInteger("movement_speed_multiplier"))
         MovementSpeedMultiplier = static_cast<float>(std::clamp(*v, 8, 13)) / 10.f;
     if (auto v = RemoteInteger("starting_level_for_two_triggers")) startingLevelForTwoADTriggers = *v;
-    GameSaveManager::IsSavingEnabled = Switch("saving_enabled");
+    GameSaveManager::SetSavingEnabled(Switch("saving_enabled"));
     isDroneUpgradeRVOnly = Switch("drone_upgrade_RV_only");
     hasFirstADTrigger = Switch("has_fist_ad_trigger");
     hasTwoADTriggers = Switch("has_two_ad_triggers");

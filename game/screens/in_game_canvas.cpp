@@ -14,6 +14,7 @@
 #include "game/progression/powerup_details.h"
 #include "game/progression/upgrade_information.h"
 #include "game/screens/chop_indicator_bar.h"
+#include "game/screens/game_map_ui_controller.h"
 #include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/powerup_display_ui.h"
@@ -515,4 +516,9 @@ void InGameCanvas::UpdateEarningsTimer() {
     ++earningsRebuilds;
     if (engine::ui::Text* label = earningsMultiplierDisplayTimeText.Get())
         label->SetText(EarningsTimeText(remaining));
+}
+
+void InGameCanvas::SetLeaveIslandStatus(bool status) {
+    RemoveArrowTargetFromQueue(ArrowTarget::Leave);
+    if (::GameMapUIController* map = gameMapUIController.Get()) map->SetActive(status);
 }

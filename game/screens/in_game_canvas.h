@@ -26,6 +26,7 @@
 #include "game/world/power_up.h"
 
 class ChopIndicatorBar;
+class GameMapUIController;
 class GemPayoutUIController;
 class InGameProgressionBar;
 class MovementIndicator;
@@ -33,6 +34,7 @@ class PlayerController;
 class PointingArrow;
 class PowerupDisplayUI;
 class RewardedADButton;
+class RewardedADLevelController;
 
 class InGameCanvas : public UICanvasElement {
 public:
@@ -182,6 +184,15 @@ public:
     // "{label} (<color=red|green>{current} </color>/{required})".
     void UpdateTotalPowerDisplay(int currentPower, int requiredPower);
     void SetCuttingPowerInSufficentStatus(bool status);
+
+    // Leaving an island. Authored: the island map.
+    engine::Ref<::GameMapUIController> gameMapUIController;
+    ::GameMapUIController* GameMapUIController() const { return gameMapUIController.Get(); }
+    // The leave zone's entry (true) and exit: the arrow into it goes, the island map opens or closes.
+    void SetLeaveIslandStatus(bool status);
+    // Authored: the rewarded bonus area's offer panel.
+    engine::Ref<::RewardedADLevelController> rewardedADLevelController;
+    ::RewardedADLevelController* RewardedADLevelController() const { return rewardedADLevelController.Get(); }
 
 private:
     void ShowTotalPower();

@@ -23,15 +23,19 @@
 #include "engine/ui/toggle.h"
 #include "game/screens/animator_look.h"
 #include "game/screens/chop_indicator_bar.h"
+#include "game/screens/game_map_ui_controller.h"
 #include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/in_game_progression_bar.h"
 #include "game/screens/movement_indicator.h"
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/rewarded_ad_level_controller.h"
 #include "game/screens/ship_panels_template.h"
 #include "game/screens/simple_rewarded_ad_button_state_manager.h"
 #include "game/screens/ui_canvas_manager.h"
+#include "game/screens/world_map_template.h"
+#include "game/world/game_manager.h"
 
 namespace game {
 namespace {
@@ -252,6 +256,47 @@ engine::Animator* BuildPanel(GameObject& root, const char* name, const char* key
     body->SetActive(false);
     Look(*object, *animator).rules.push_back(ShownWhile("Active", *body));
     return animator;
+}
+
+constexpr const char* kBonusTexts = "BonusArea";  // the bonus area's string table
+
+// The bonus area's offer panel: its body while "Active".
+RewardedADLevelController* BuildRewardedLevelOffer(GameObject& root) {
+    GameObject* object = Child(root, "RewardedADLevelPanel");
+    Place(*object, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* offer = object->AddComponent<RewardedADLevelController>();
+    auto* animator = object->AddComponent<engine::Animator>(WidgetController("RewardedLevel", {"Active"}));
+    offer->displayAnim = animator;
+    GameObject* body = Child(*object, "Body");
+    Place(*body, {0.08f, 0.2f}, {0.92f, 0.75f}, {0.f, 0.f});
+    AddImage(*body, ColorFromBytes(30, 45, 70, 240));
+    GameObject* picture = Child(*body, "Picture");
+    Place(*picture, {0.5f, 0.68f}, {0.5f, 0.68f}, {360.f, 360.f});
+    offer->displayImage = AddImage(*picture, engine::Colors::white);
+    offer->displayImage->SetRaycastTarget(false);
+    offer->displayText = AddText(*body, "Text", nullptr, 46, {0.05f, 0.33f}, {0.95f, 0.45f});
+    RewardedADButton* watch =
+        BuildRewardedButton(*body, "WatchButton", nullptr, {0.5f, 0.2f}, {520.f, 130.f});
+    watch->gameObject()
+        .GetComponentInChildren<engine::ui::Text>(true)
+        ->gameObject()
+        .AddComponent<engine::ui::LocalizeStringEvent>()
+        ->SetStringReference(kBonusTexts, "Watch");
+    offer->adButton = watch;
+    engine::Ref<RewardedADLevelController> target(offer);
+    GameObject* noThanks = Child(*body, "NoThanks");
+    Place(*noThanks, {0.5f, 0.06f}, {0.5f, 0.06f}, {360.f, 80.f});
+    AddImage(*noThanks, ColorFromBytes(0, 0, 0, 0));
+    AddText(*noThanks, "Label", nullptr, 36)
+        ->gameObject()
+        .AddComponent<engine::ui::LocalizeStringEvent>()
+        ->SetStringReference(kBonusTexts, "NoThanks");
+    noThanks->AddComponent<engine::ui::Button>()->onClick.Add([target] {
+        if (RewardedADLevelController* o = target.Get()) o->OnNoThanksButtonPressed();
+    });
+    body->SetActive(false);
+    Look(*object, *animator).rules.push_back(ShownWhile("Active", *body));
+    return offer;
 }
 
 }  // namespace
@@ -494,6 +539,16 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
 
     // The building panels' contents.
     BuildShipPanels(*screen);
+
+    // Leaving an island: the world map over the whole screen, one entry per island.
+    // The level flow is made first in the scene, and may not be awake yet.
+    GameManager* game = GameManager::Instance.Get();
+    for (const auto& object : scene.Objects())
+        if (!game) game = object->GetComponent<GameManager>();
+    screen->gameMapUIController = BuildWorldMap(*root, game ? game->NumLevels() : 0);
+
+    // The rewarded bonus area's offer: the area's picture and text, watch and no-thanks.
+    screen->rewardedADLevelController = BuildRewardedLevelOffer(*root);
 
     screens.allCanvases.emplace_back(screen);
 }

@@ -18,6 +18,7 @@
 #include "game/screens/movement_indicator.h"
 #include "game/screens/present_controller.h"
 #include "game/screens/present_unlock_canvas.h"
+#include "game/screens/rewarded_ad_level_controller.h"
 #include "game/screens/transition_ui_element.h"
 #include "game/screens/ui_canvas_manager.h"
 
@@ -137,6 +138,45 @@ engine::Task<> InGameCanvasLink::ActivateBuildingUnlock(BuildingType building) {
 bool InGameCanvasLink::HasOverlay() {
     InGameCanvas* screen = InGameScreen();
     return screen && screen->HasOverlay();
+}
+
+void InGameCanvasLink::SetLeaveIslandStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetLeaveIslandStatus(status);
+}
+
+void InGameCanvasLink::SetInGameScreenStatus(bool shown) {
+    InGameCanvas* screen = InGameScreen();
+    if (!screen) return;
+    if (shown)
+        screen->Activate();
+    else
+        screen->Deactivate();
+}
+
+void InGameCanvasLink::OpenRewardedLevelOffer(const std::string& sprite, const std::string& text,
+                                              const std::string& placement, ActivatableRVLevel& level,
+                                              std::function<void()> callback) {
+    InGameCanvas* screen = InGameScreen();
+    RewardedADLevelController* panel = screen ? screen->RewardedADLevelController() : nullptr;
+    if (!panel) {
+        engine::Debug::LogError("The bonus area's offer needs the in-game screen's offer panel");
+        return;
+    }
+    panel->Activate(sprite, text, placement, level, std::move(callback));
+}
+
+std::function<void(engine::Object*)> InGameCanvasLink::AddLevelBarBlocker(engine::Object* blocker) {
+    InGameCanvas* screen = InGameScreen();
+    InGameProgressionBar* bar = screen ? screen->InGameProgressionBar() : nullptr;
+    return bar ? bar->AddBlocker(blocker) : std::function<void(engine::Object*)>();
+}
+
+void ConstantCanvasLink::SpawnCurrency(float amount, const engine::Vector3& position, const std::string& item,
+                                       bool isGem) {
+    if (ConstantCanvas* topBar = TopBar())
+        topBar->SpawnCurrency(amount, position, item, -1, true, isGem);
+    else
+        NullTopBarHud().SpawnCurrency(amount, position, item, isGem);
 }
 
 std::optional<std::pair<bool, float>> ConstantCanvasLink::OnDepositedGrassRoll(float percent, float value) {

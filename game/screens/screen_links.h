@@ -4,6 +4,7 @@
 // before the screens were a layer of their own (the registry's in-game screen, top bar,
 // transition and gift screen, found at every call, and the map's flag). The registry registers them when it
 // is created, so they answer for as long as it lives.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,12 +48,20 @@ public:
     void SetStoreStatus(bool status) override;
     engine::Task<> ActivateBuildingUnlock(BuildingType building) override;
     bool HasOverlay() override;
+    void SetLeaveIslandStatus(bool status) override;
+    void SetInGameScreenStatus(bool shown) override;
+    void OpenRewardedLevelOffer(const std::string& sprite, const std::string& text,
+                                const std::string& placement, ActivatableRVLevel& level,
+                                std::function<void()> callback) override;
+    std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object* blocker) override;
 };
 
 class ConstantCanvasLink final : public TopBarHud {
 public:
     std::optional<std::pair<bool, float>> OnDepositedGrassRoll(float percent, float value) override;
     void SpawnCashText(const engine::Vector3& position, float credited) override;
+    void SpawnCurrency(float amount, const engine::Vector3& position, const std::string& item,
+                       bool isGem) override;
 };
 
 class TransitionCanvasLink final : public TransitionScreen {

@@ -42,3 +42,9 @@ void ChopIndicator::ChopThis(bool isPlayerChop) {
                                       AdditionalClearAreas.end());
     engine::Destroy(&gameObject());
 }
+
+void ChopIndicator::RemoveRestored() {
+    if (chopped) return;
+    chopped = true;
+    engine::Destroy(&gameObject());
+}

@@ -38,6 +38,8 @@ public:
     void ChopThis(bool isPlayerChop);
 
     bool IsChopped() const { return chopped; }
+    // Gone as a snapshot has it: no cut, no ground cleared, no count (the field counts it).
+    void RemoveRestored();
 
 private:
     bool chopped = false;

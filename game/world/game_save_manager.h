@@ -1,12 +1,16 @@
 #pragma once
 // The mid-level snapshot of the island in play, kept in the preference store so that a restart
-// does not lose the cut grass. Saving is off until remote configuration switches it on.
+// does not lose the cut grass: which blocks are still uncut, and the value of the rolls on the
+// trailer (the rolls are not restored; their value is paid at the next start). Written at the
+// level flow's progress points and at each new star, at most once every 5 s of game time, only
+// while remote configuration has switched saving on; read when the island's grass field starts;
+// deleted when the ship leaves the island.
 //
-// What is here: the switch, the save's gates (switch, bonus island, the 5 s throttle, an island
-// with its grass renderer and grass field), reading whether a usable snapshot exists and its
-// uncut blocks (which the grass field restores), repainting the cut ground of a restored island,
-// and deleting the snapshot when the ship leaves. Writing the uncut blocks and the carried rolls'
-// value needs the mower's trailer, and arrives with it.
+// The manager is made with the game scene, before the remote values arrive. So that a saved
+// payout is neither lost nor paid twice, it is credited once, when saving is first on in this
+// process (at creation or when the remote values switch it on), always before this process's
+// first save; with saving off it stays stored. A grass field that started while saving was off
+// is restored the same way once saving is switched on.
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +22,17 @@
 
 class GameSaveManager : public engine::Component {
 public:
+    static constexpr double kSaveInterval = 5.0;
+    static constexpr const char* kPayoutItem = "SavedPayout";
+
     static engine::Ref<GameSaveManager> Instance;
     static bool IsSavingEnabled;
+    // What the remote values call: sets IsSavingEnabled, and when it is on, credits a waiting
+    // payout and restores a field that started without its snapshot.
+    static void SetSavingEnabled(bool enabled);
+
+    // Authored: the template of the object that repaints cut ground (a PaintSphere).
+    std::string paintSphereObject;
 
     ~GameSaveManager() override;
     void Awake() override;
@@ -42,7 +55,13 @@ public:
     static bool DoesLevelExist();
 
     double LastSaveTime() const { return lastSaveTime; }
+    // The stored payout has been looked at (credited, refused or found absent) in this process.
+    bool HasCheckedSavedPayout() const { return checkedSavedPayout; }
 
 private:
+    // Once per process, while saving is on: credits a valid "SavedPayout" and deletes it.
+    void TryCreditSavedPayout();
+
     double lastSaveTime = 0.0;
+    bool checkedSavedPayout = false;
 };

@@ -103,6 +103,7 @@ engine::Routine GrassSectionController::StartField() {
     }
 
     std::optional<SavableChops> saved;
+    readSaveAtStart = GameSaveManager::IsSavingEnabled;
     if (const GameSaveManager* saves = GameSaveManager::Instance.Get()) saved = saves->GetSavedChop();
     SpawnBlocks(offset, saved);
 }
@@ -198,6 +199,27 @@ float GrassSectionController::GetRemainingValueInCutableGrass(int bladeLevel) co
         if (const ChopIndicator* block = child->gameObject().GetComponent<ChopIndicator>())
             if (!block->IsChopped() && block->Health <= static_cast<float>(bladeLevel)) sum += block->Value;
     return sum;
+}
+
+void GrassSectionController::RestoreLateSave(const SavableChops& saved) {
+    if (!NeedsLateRestore()) return;
+    lateRestored = true;
+    std::vector<int> uncut = saved.allIndices;
+    std::sort(uncut.begin(), uncut.end());
+    std::vector<engine::Vector3> cutSpots;
+    for (engine::Transform* child : transform().Children()) {
+        ChopIndicator* block = child->gameObject().GetComponent<ChopIndicator>();
+        if (!block || block->IsChopped() ||
+            std::binary_search(uncut.begin(), uncut.end(), block->IndicatorLinkIndex))
+            continue;
+        cutSpots.push_back(block->transform().Position());
+        block->RemoveRestored();
+    }
+    if (cutSpots.empty()) return;
+    if (GameSaveManager* saves = GameSaveManager::Instance.Get())
+        saves->PaintInAllCutChops(cutSpots, std::sqrt(BlockSize() * BlockSize()));
+    currentIndicators -= static_cast<int>(cutSpots.size()) - 1;
+    ChopSection(false, false);
 }
 
 GrassSectionController::SavableChops GrassSectionController::GetCurrentSave() const {

@@ -87,6 +87,12 @@ public:
     int TotalIndicators() const { return totalIndicators; }
     // The blocks exist (the start has run to its end).
     bool HasSpawnedBlocks() const { return spawnedBlocks; }
+    // The field started while saving was off and has not been restored since: a snapshot found
+    // once saving is on still applies.
+    bool NeedsLateRestore() const { return spawnedBlocks && !readSaveAtStart && !lateRestored; }
+    // Removes the uncut blocks the snapshot has as cut, repaints their ground and sets the level
+    // bar once, unpaid, as a start with the snapshot does.
+    void RestoreLateSave(const SavableChops& saved);
     // The health offset the start applied (0 or negative).
     float HealthOffset() const { return healthOffset; }
 
@@ -101,4 +107,6 @@ private:
     float totalPayoutForLevel = 25.f;
     float healthOffset = 0.f;
     bool spawnedBlocks = false;
+    bool readSaveAtStart = false;
+    bool lateRestored = false;
 };

@@ -5,6 +5,7 @@
 // sale, the mower's power-ups, and the ship's building panels and unlock overlay. The names
 // are the in-game screen's own; each call happens where the world made it before there was an
 // interface, so the screen's work still comes before what follows it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,9 +13,11 @@
 
 #include "engine/core/color.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/core/task.h"
 #include "game/world/screen_hook.h"
 
+class ActivatableRVLevel;
 class PlayerController;
 class PowerUp;
 
@@ -66,6 +69,15 @@ public:
     virtual engine::Task<> ActivateBuildingUnlock(BuildingType building) = 0;
     // A popup covers the screen; many parts hold their own popups back meanwhile.
     virtual bool HasOverlay() = 0;
+    // Leaving an island: the leave zone opens (true) or closes the island map.
+    virtual void SetLeaveIslandStatus(bool status) = 0;
+    // The rewarded bonus area: hides or shows this screen; opens the area's offer panel, whose
+    // watched video calls `callback`; hides the level bar until the returned call with `blocker`.
+    virtual void SetInGameScreenStatus(bool shown) = 0;
+    virtual void OpenRewardedLevelOffer(const std::string& sprite, const std::string& text,
+                                        const std::string& placement, ActivatableRVLevel& level,
+                                        std::function<void()> callback) = 0;
+    virtual std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object* blocker) = 0;
 };
 
 // No screen: nothing is shown. Tests derive from it to record single calls.
@@ -95,6 +107,11 @@ public:
     void SetStoreStatus(bool) override {}
     engine::Task<> ActivateBuildingUnlock(BuildingType) override { return engine::CompletedTask(); }
     bool HasOverlay() override { return false; }
+    void SetLeaveIslandStatus(bool) override {}
+    void SetInGameScreenStatus(bool) override {}
+    void OpenRewardedLevelOffer(const std::string&, const std::string&, const std::string&,
+                                ActivatableRVLevel&, std::function<void()>) override {}
+    std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object*) override { return {}; }
 };
 
 using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;

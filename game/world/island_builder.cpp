@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
@@ -21,18 +22,23 @@
 #include "engine/render/paintable_texture.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/world/activatable_rv_level.h"
 #include "game/world/animal_grass_dropoff.h"
 #include "game/world/camera_look_at.h"
+#include "game/world/chest_payout.h"
 #include "game/world/chop_indicator.h"
 #include "game/world/grass_roll.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/ground_filler.h"
 #include "game/world/instanced_indirect_grass_renderer.h"
 #include "game/world/island_files.h"
+#include "game/world/rv_level_entrance_trigger.h"
+#include "game/world/rv_level_payout_trigger_handler.h"
 #include "game/world/shredder_dropoff.h"
 #include "game/world/world_layers.h"
 
@@ -183,7 +189,7 @@ void BuildShredder(engine::GameObject& root, const IslandShredder& def) {
     shredder->anim = object->AddComponent<engine::Animator>(ShredderController());
 }
 
-void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
+AnimalGrassDropoff* BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
     engine::GameObject* object = Child(root, def.name, def.position);
     AddDropoffTrigger(*object, def.size, def.triggerMargin);
     auto* animals = object->AddComponent<AnimalGrassDropoff>();
@@ -247,6 +253,7 @@ void BuildAnimals(engine::GameObject& root, const IslandAnimals& def) {
     stamp->SetEnabled(false);
     animals->hitNearby = hitter;
     animals->decal = stamp;
+    return animals;
 }
 
 // The cut mask: a paintable texture over the ground's top (about a texel per world unit) that
@@ -287,6 +294,129 @@ void AddGroundPainting(engine::GameObject& root, engine::GameObject& ground, con
     groundFiller->paintSphere = sphere;
 }
 
+// The bonus area's gate: opened by "Activate".
+std::shared_ptr<const engine::RuntimeAnimatorController> GateController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Gate");
+        c->AddParameter("Activate", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Closed", 1.f, true);
+        c->AddState("Open", 1.f, true);
+        c->AddTransition("Closed", "Open").When("Activate", engine::AnimatorConditionMode::If).Duration(0.5f);
+        return c;
+    }();
+    return controller;
+}
+
+// The chest: trigger "Activate" opens it; it pays as it lands and goes once it has left.
+std::shared_ptr<const engine::RuntimeAnimatorController> ChestController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Chest");
+        c->AddParameter("Activate", engine::AnimatorControllerParameterType::Trigger);
+        c->AddState("Closed", 1.f, true);
+        auto& open = c->AddState("Open", 2.f);
+        open.AddEvent(0.75f, "OnChestLanded");
+        open.AddEvent(2.f, "OnLeaveCompleted");
+        c->AddTransition("Closed", "Open").When("Activate", engine::AnimatorConditionMode::If);
+        return c;
+    }();
+    return controller;
+}
+
+engine::VirtualCamera* AddView(engine::GameObject& area, const char* name, const IslandView& view,
+                               const engine::Vector3& origin) {
+    engine::GameObject* object = Child(area, name, view.position);
+    object->transform().LookAt(origin + view.lookAt);
+    auto* camera = object->AddComponent<engine::VirtualCamera>();
+    camera->followSpace = engine::FollowSpace::World;
+    camera->SetEnabled(false);
+    return camera;
+}
+
+void BuildRewardedArea(engine::GameObject& root, engine::GameObject& area, engine::GameObject& ground,
+                       const IslandDefinition& island, const std::vector<AnimalGrassDropoff*>& pens) {
+    const IslandRewardedArea& def = *island.rewardedArea;
+    const engine::Vector3 origin = root.transform().Position();
+    auto* level = area.AddComponent<ActivatableRVLevel>();
+    level->isShredderActive = def.shredderActive;
+    level->rvButtonString = def.placement;
+    level->displaySprite = def.sprite;
+    level->animalLocalization.emplace("BonusArea", def.text);
+    for (AnimalGrassDropoff* pen : pens) level->allDropoffs.emplace_back(pen);
+
+    // The fence: four walls of blockers, the near one split by the gate's gap at the entrance.
+    constexpr float kFenceHeight = 6.f, kFenceThickness = 2.f;
+    const float left = def.position.x - def.size.x / 2.f, right = def.position.x + def.size.x / 2.f;
+    const float nearZ = def.position.z - def.size.y / 2.f, farZ = def.position.z + def.size.y / 2.f;
+    const float gateLeft = std::clamp(def.entrance.x - def.gateWidth / 2.f, left, right);
+    const float gateRight = std::clamp(def.entrance.x + def.gateWidth / 2.f, left, right);
+    engine::GameObject* fence = Child(area, "Fence");
+    auto wall = [&](float x0, float z0, float x1, float z1) {
+        const engine::Vector3 size{std::max(x1 - x0, kFenceThickness), kFenceHeight,
+                                   std::max(z1 - z0, kFenceThickness)};
+        if (size.x <= kFenceThickness && size.z <= kFenceThickness) return;
+        engine::GameObject* part =
+            Child(*fence, "Wall", {(x0 + x1) / 2.f, kFenceHeight / 2.f, (z0 + z1) / 2.f});
+        part->SetLayer(WorldLayers::Blocking);
+        AddMesh(*part, engine::MeshBuilder().AddBox(size, def.fenceColor).Build("Fence"));
+        part->AddComponent<engine::BoxCollider>(size);
+    };
+    wall(left, nearZ, gateLeft, nearZ);
+    wall(gateRight, nearZ, right, nearZ);
+    wall(left, farZ, right, farZ);
+    wall(left, nearZ, left, farZ);
+    wall(right, nearZ, right, farZ);
+
+    engine::GameObject* gate = Child(area, "Gate", {(gateLeft + gateRight) / 2.f, 0.f, nearZ});
+    AddMesh(*gate, engine::MeshBuilder()
+                       .AddBox({gateRight - gateLeft, 1.f, 1.f}, engine::ColorFromBytes(240, 200, 60),
+                               engine::MeshBuilder::Place({0.f, kFenceHeight + 1.f, 0.f}))
+                       .Build("Gate"));
+    level->activationAnim = gate->AddComponent<engine::Animator>(GateController());
+    // Ground inside the fence, for the mower once the gate is open.
+    engine::GameObject* floor = Child(area, "Floor", {def.position.x, -0.5f, def.position.z});
+    floor->SetLayer(WorldLayers::Ground);
+    auto* floorCollider =
+        floor->AddComponent<engine::BoxCollider>(engine::Vector3{def.size.x, 1.f, def.size.y});
+    floorCollider->SetEnabled(false);
+    level->moveCollider = floorCollider;
+
+    engine::GameObject* entrance = Child(area, "Entrance", def.entrance);
+    auto* entranceTrigger =
+        entrance->AddComponent<engine::BoxCollider>(engine::Vector3{def.gateWidth, 10.f, 10.f});
+    entranceTrigger->SetCenter({0.f, 5.f, 0.f});
+    entranceTrigger->SetIsTrigger(true);
+    entrance->AddComponent<RVLevelEntranceTrigger>()->area = level;
+    level->activateTriggerCollider = entranceTrigger;
+
+    engine::GameObject* chest = Child(area, "Chest", def.chest);
+    AddMesh(*chest, engine::MeshBuilder()
+                        .AddBox({12.f, 8.f, 8.f}, engine::ColorFromBytes(150, 95, 40),
+                                engine::MeshBuilder::Place({0.f, 4.f, 0.f}))
+                        .AddBox({12.5f, 1.5f, 8.5f}, engine::ColorFromBytes(240, 200, 60),
+                                engine::MeshBuilder::Place({0.f, 6.f, 0.f}))
+                        .Build("Chest"));
+    chest->AddComponent<ChestPayout>();
+    level->chestAnimator = chest->AddComponent<engine::Animator>(ChestController());
+    engine::GameObject* chestTrigger = Child(area, "ChestTrigger", def.chest);
+    auto* chestCollider = chestTrigger->AddComponent<engine::BoxCollider>(engine::Vector3{24.f, 10.f, 20.f});
+    chestCollider->SetCenter({0.f, 5.f, 0.f});
+    chestCollider->SetIsTrigger(true);
+    chestTrigger->AddComponent<RVLevelPayoutTriggerHandler>();
+    chestTrigger->SetActive(false);
+    level->payoutTriggerCollider = chestCollider;
+
+    level->displayCamera = AddView(area, "DisplayCamera", def.displayCamera, origin);
+    level->finalDisplayCamera = AddView(area, "FinalDisplayCamera", def.finalCamera, origin);
+
+    // The cut-mark painting of the area's grass: the ground's mask and the filler's brush.
+    level->paintable = ground.GetComponent<engine::PaintableTexture>();
+    for (engine::Transform* child : root.transform().Children())
+        if (auto* brush = child->gameObject().GetComponent<engine::PaintSphere>())
+            level->paintableTex = brush;
+
+    area.SetActive(true);
+}
+
 void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     root.transform().SetPosition({island.dockX, 0.f, 0.f});
     engine::GameObject* ground = engine::GameObject::Create("Ground", root.scene());
@@ -318,11 +448,20 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     }
 
     if (island.shredder) BuildShredder(root, *island.shredder);
-    for (const IslandAnimals& pen : island.animals) BuildAnimals(root, pen);
+    // A bonus area holds the pens and the grass, built dormant so that it wakes with its fields set.
+    engine::GameObject* area = nullptr;
+    if (island.rewardedArea) {
+        area = engine::GameObject::Create("RewardedArea", root.scene());
+        area->SetActive(false);
+        area->transform().SetParent(&root.transform(), false);
+    }
+    engine::GameObject& holder = area ? *area : root;
+    std::vector<AnimalGrassDropoff*> pens;
+    for (const IslandAnimals& pen : island.animals) pens.push_back(BuildAnimals(holder, pen));
 
     if (!island.field.blocks.empty()) {
         engine::GameObject* section = engine::GameObject::Create("Grass Section", root.scene());
-        section->transform().SetParent(&root.transform(), false);
+        section->transform().SetParent(&holder.transform(), false);
         auto* field = section->AddComponent<GrassSectionController>();
         field->allSectionReferences = island.field.kinds;
         field->cutableObjectCollider = IslandCatalog::kBlockTemplate;
@@ -341,6 +480,7 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     grass->allGrassPos.reserve(island.grassPositions.size());
     for (const engine::Vector3& p : island.grassPositions) grass->allGrassPos.push_back(origin + p);
     AddGroundPainting(root, *ground, island, *grass);
+    if (area) BuildRewardedArea(root, *area, *ground, island, pens);
 }
 
 // A grass block: a unit trigger box, scaled by the field to the block's size.

@@ -76,6 +76,29 @@ struct IslandGrassField {
     bool forceNoGrassRolls = false;
 };
 
+// A view of the island for the bonus area's fly-overs: where the camera stands and what it looks at.
+struct IslandView {
+    engine::Vector3 position{0.f, 200.f, -100.f};
+    engine::Vector3 lookAt{0.f, 0.f, 200.f};
+};
+
+// The rewarded bonus area: a fence around the island's grass and animal pens, whose gate opens
+// after a rewarded video. Positions from the island root.
+struct IslandRewardedArea {
+    engine::Vector3 position{0.f, 0.f, 250.f};  // the fenced ground's centre
+    engine::Vector2 size{280.f, 480.f};         // x and z inside the fence
+    float gateWidth = 30.f;                     // the gap in the fence's near side, at the entrance's x
+    engine::Vector3 entrance{0.f, 0.f, 10.f};   // the entrance trigger's foot
+    engine::Vector3 chest{0.f, 0.f, 150.f};
+    IslandView displayCamera;
+    IslandView finalCamera{{0.f, 120.f, 20.f}, {0.f, 0.f, 150.f}};
+    std::string sprite = "BonusArea";     // the offer's picture
+    std::string placement = "BonusArea";  // the rewarded video's placement
+    std::string text = "Offer";           // the offer's text, a key of localization/BonusArea.json
+    bool shredderActive = false;          // the shredder and the pet still take rolls
+    engine::Color fenceColor{0.55f, 0.38f, 0.22f, 1.f};
+};
+
 struct IslandDefinition {
     std::string name;  // the file's stem
     WorldEnvironmentManager::WorldEnvironmentTag environment =
@@ -85,6 +108,8 @@ struct IslandDefinition {
     std::vector<IslandBlocker> blockers;
     std::optional<IslandShredder> shredder;  // none when the file has no "shredder"
     std::vector<IslandAnimals> animals;
+    // With an area the pens are its animals and the grass field is inside it.
+    std::optional<IslandRewardedArea> rewardedArea;
     IslandGrassField field;
     std::vector<engine::Vector3> grassPositions;  // the blades the grass renderer draws
 };

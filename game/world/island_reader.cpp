@@ -1,6 +1,7 @@
 #include "game/world/island_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -201,6 +202,8 @@ public:
         }
         return true;
     }
+
+    const std::string& Where() const { return where; }
 
     const json& object;
     std::string where;
@@ -471,6 +474,60 @@ void LoadAnimals(const json& list, const std::string& where, IslandDefinition& i
     }
 }
 
+IslandView LoadView(const Reader& area, const char* field, IslandView view) {
+    const json* entry = area.Find(field);
+    if (!entry) return view;
+    if (!entry->is_object()) {
+        area.Error(field, "an object with \"position\" and \"lookAt\"");
+        return view;
+    }
+    Reader r(*entry, area.Where() + " " + field);
+    view.position = r.Vector<3>("position", view.position);
+    view.lookAt = r.Vector<3>("lookAt", view.lookAt);
+    return view;
+}
+
+// A name the game looks up (a sprite, a placement, a text key): letters, digits, '_' and '-'.
+std::string LoadKey(const Reader& r, const char* field, const std::string& fallback) {
+    const std::string value = r.String(field, fallback);
+    const bool ok = !value.empty() && value.size() <= kMaxNameLength &&
+                    std::all_of(value.begin(), value.end(),
+                                [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+    if (ok) return value;
+    r.Error(field, "a name of 1 to 64 letters, digits, '_' or '-'");
+    return fallback;
+}
+
+void LoadRewardedArea(const json& entry, const std::string& where, IslandDefinition& island) {
+    if (!entry.is_object()) {
+        engine::Debug::LogError("Islands: " + where + ": \"rewardedArea\" must be an object");
+        return;
+    }
+    Reader r(entry, where + " rewardedArea");
+    IslandRewardedArea area;
+    area.position = r.Vector<3>("position", area.position);
+    const engine::Vector2 size = r.Vector<2>("size", area.size);
+    if (size.x > 0.f && size.y > 0.f)
+        area.size = size;
+    else
+        r.Error("size", "two positive numbers");
+    const float gate = r.Float("gateWidth", area.gateWidth);
+    if (gate > 0.f && gate < area.size.x)
+        area.gateWidth = gate;
+    else
+        r.Error("gateWidth", "a positive number below the area's width");
+    area.entrance = r.Vector<3>("entrance", area.entrance);
+    area.chest = r.Vector<3>("chest", area.chest);
+    area.displayCamera = LoadView(r, "displayCamera", area.displayCamera);
+    area.finalCamera = LoadView(r, "finalCamera", area.finalCamera);
+    area.sprite = LoadKey(r, "sprite", area.sprite);
+    area.placement = LoadKey(r, "placement", area.placement);
+    area.text = LoadKey(r, "text", area.text);
+    area.shredderActive = r.Bool("shredderActive", area.shredderActive);
+    area.fenceColor = r.Color("fenceColor", area.fenceColor);
+    island.rewardedArea = area;
+}
+
 // Nothing removes a block that stands under a static blocker (the spawn-time rule only sees
 // moving colliders), so the mower could never cut it and the island never reaches 1.
 // The drop-offs' bodies block the mower too.
@@ -546,6 +603,7 @@ void ReadIsland(const json& root, IslandDefinition& island, bool environmentList
     if (const json* blockers = r.Find("blockers")) LoadBlockers(*blockers, where, island);
     if (const json* shredder = r.Find("shredder")) LoadShredder(*shredder, where, island);
     if (const json* animals = r.Find("animals")) LoadAnimals(*animals, where, island);
+    if (const json* area = r.Find("rewardedArea")) LoadRewardedArea(*area, where, island);
     WarnOfBlocksUnderBlockers(island, where);
 }
 

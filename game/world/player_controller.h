@@ -151,6 +151,8 @@ public:
     ::PlayerShipInteractionControl* PlayerShipInteractionControl() const {
         return playerShipInteractionControl.Get();
     }
+    // The display of the active skins (the vehicle model); none without one.
+    ::PlayerSkinController* GetPlayerSkinController() const { return playerSkinController.Get(); }
     void StopMoving();
     // The ad manager's handler before a full-screen ad: the mower stops where it is.
     void StopVehicleForAD();

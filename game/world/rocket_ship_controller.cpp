@@ -3,6 +3,8 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tweens.h"
+#include "game/progression/player_skin_controller.h"
+#include "game/progression/player_skin_object.h"
 #include "game/world/camera_control.h"
 #include "game/world/frame_condition.h"
 #include "game/world/player_controller.h"
@@ -15,6 +17,13 @@ namespace {
 engine::Task<> LandingWaiter(engine::Task<> landed) {
     co_await landed;
     engine::Debug::Log("Landing Completed");
+}
+
+// The active vehicle model, told when the mower boards or leaves the rocket.
+void TellVehicleModel(PlayerController& player, bool inRocket) {
+    PlayerSkinController* skins = player.GetPlayerSkinController();
+    if (PlayerSkinObject* model = skins ? skins->PlayerSkin() : nullptr)
+        model->OnRocketShipStatusChanged(inRocket);
 }
 
 void SetCameraState(CameraControl::CameraState state) {
@@ -57,6 +66,7 @@ engine::Task<> RocketShipController::TakeOff(PlayerController& playerController)
     boarding.Append(engine::Tweens::LocalJump(player->transform(), engine::Vec3::zero, 20.f, 1, 1.f))
         .Join(engine::Tweens::LocalRotateQuaternion(player->transform(), engine::Quat::identity, 1.f))
         .Join(engine::Tweens::Scale(player->transform(), engine::Vec3::one, 1.f));
+    TellVehicleModel(*player, true);
     co_await boarding;
     if (!self || !player) co_return;
 
@@ -81,6 +91,7 @@ engine::Task<> RocketShipController::TakeOff(PlayerController& playerController)
     if (anim) anim->SetTrigger("Landing");
     co_await takeOffEvent;
     if (self && player) {
+        TellVehicleModel(*player, false);
         engine::GameObject* home = parent.Get();
         player->transform().SetParent(home ? &home->transform() : nullptr, false);
         player->transform().SetLocalPosition(localPosition);

@@ -21,6 +21,7 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/paint_sphere.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/virtual_camera.h"
 #include "game/progression/ad_manager.h"
@@ -38,6 +39,7 @@
 #include "game/world/game_manager.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/island_catalog.h"
+#include "game/world/leave_island.h"
 #include "game/world/mower_template.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
@@ -58,6 +60,8 @@ using engine::Vector3;
 using State = CameraControl::CameraState;
 
 constexpr const char* kAdManagerTemplate = "ADManager";
+// The snapshot's brush for the cut ground of a restored island: it paints only when told to.
+constexpr const char* kSavePaintSphereTemplate = "SavePaintSphere";
 constexpr int kBootBuildIndex = 0;
 constexpr int kGameBuildIndex = 1;
 
@@ -66,6 +70,12 @@ constexpr float kShipY = 0.f;
 constexpr float kShipZ = -70.f;
 const Vector3 kDeckSize{60.f, 20.f, 100.f};
 const Vector3 kSpawnOnDeck{0.f, 3.f, -20.f};
+// The leave zone, from the ship: on the island's near edge left of the bridge, clear of the
+// shredder and the bonus island's pens, where the arrow's Leave target and the LeaveIsland camera
+// point while the ship is docked.
+const Vector3 kLeaveZone{-90.f, 0.f, 90.f};
+const Vector3 kLeaveZoneSize{30.f, 20.f, 30.f};
+const Vector3 kLeaveZoneWorld{kLeaveZone.x, kShipY + kLeaveZone.y, kShipZ + kLeaveZone.z};
 
 GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
     GameObject* child = GameObject::Create(name, parent.scene());
@@ -116,6 +126,20 @@ std::shared_ptr<const engine::RuntimeAnimatorController> RocketController() {
         c->AddTransition("Landing", "Idle").ExitTime(1.f);
         c->AddAnyStateTransition("TakeOff").When("Take Off", engine::AnimatorConditionMode::If);
         c->AddAnyStateTransition("Landing").When("Landing", engine::AnimatorConditionMode::If);
+        return c;
+    }();
+    return controller;
+}
+
+// The arrow into the leave zone: bobbing while "Active".
+std::shared_ptr<const engine::RuntimeAnimatorController> LeaveArrowController() {
+    static auto controller = [] {
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("LeaveArrow");
+        c->AddParameter("Active", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        c->AddState("Active", 1.f, true);
+        c->AddTransition("Idle", "Active").When("Active", engine::AnimatorConditionMode::If);
+        c->AddTransition("Active", "Idle").When("Active", engine::AnimatorConditionMode::IfNot);
         return c;
     }();
     return controller;
@@ -192,7 +216,8 @@ void BuildCameraRig(engine::Scene& scene) {
         camera->positionDamping = 0.3f;
     }
     AddVirtualCamera(*rig, *control, State::FullIsland, {0.f, 700.f, -350.f}, {0.f, 0.f, 450.f});
-    AddVirtualCamera(*rig, *control, State::LeaveIsland, {0.f, 450.f, 700.f}, {0.f, 0.f, 1000.f});
+    AddVirtualCamera(*rig, *control, State::LeaveIsland, kLeaveZoneWorld + Vector3{60.f, 220.f, -160.f},
+                     kLeaveZoneWorld);
     AddVirtualCamera(*rig, *control, State::Rocket, {120.f, 60.f, kShipZ - 120.f}, {0.f, 40.f, kShipZ});
     for (const BuildingView& view : kBuildingViews) {
         AddVirtualCamera(*rig, *control, view.close, view.point + kBuildingCameraOffset, view.point);
@@ -221,6 +246,11 @@ void BuildEnvironments(engine::Scene& scene, GameManager& game, const IslandCata
         record.lightColor = theme.lightColor;
         record.lightIntensity = theme.lightIntensity;
         if (!theme.music.empty()) record.gameMusic = engine::AudioClips::Get(theme.music);
+        // The theme's sky: the gradient the renderer draws behind the islands.
+        auto sky = std::make_shared<engine::Material>("Skybox");
+        sky->SetColor("_TopColor", theme.skyTopColor);
+        sky->SetColor("_BottomColor", theme.skyBottomColor);
+        record.skyboxMaterial = std::move(sky);
         for (const EnvironmentObjectDefinition& def : theme.objects) {
             GameObject* object = Child(*root, def.name.c_str(), def.position);
             AddMesh(*object,
@@ -231,6 +261,40 @@ void BuildEnvironments(engine::Scene& scene, GameManager& game, const IslandCata
         environments->allEnvironments.push_back(std::move(record));
     }
     game.worldEnvironmentManager = environments;
+}
+
+// The island's way off: a glowing pad whose sparkles show once leaving is allowed, and an arrow
+// above it. It rides with the ship, so it stands at the same place beside every island.
+void BuildLeaveZone(GameObject& ship) {
+    GameObject* zoneObject = Child(ship, "LeaveIsland", kLeaveZone);
+    auto* trigger = zoneObject->AddComponent<engine::BoxCollider>(kLeaveZoneSize);
+    trigger->SetIsTrigger(true);
+    auto* zone = zoneObject->AddComponent<LeaveIsland>();
+    GameObject* pad = Child(*zoneObject, "Pad", {0.f, 0.3f, 0.f});
+    AddMesh(*pad, engine::MeshBuilder()
+                      .AddCylinder(kLeaveZoneSize.x / 2.f, 0.4f, 24, engine::ColorFromBytes(90, 200, 255))
+                      .Build("Leave Pad"));
+    for (float side : {-1.f, 1.f}) {
+        GameObject* cue = Child(*zoneObject, "CanLeave", {side * kLeaveZoneSize.x / 3.f, 1.f, 0.f});
+        auto* sparkles = cue->AddComponent<engine::ParticleSystem>();
+        sparkles->main.playOnAwake = true;
+        sparkles->main.loop = true;
+        sparkles->main.startLifetime = 1.2f;
+        sparkles->main.startSpeed = 8.f;
+        sparkles->main.startColor = engine::ColorFromBytes(120, 220, 255);
+        sparkles->emission.rateOverTime = 12.f;
+        sparkles->emission.enabled = false;
+        zone->canLeaveSystem.emplace_back(sparkles);
+    }
+    GameObject* arrow = Child(*zoneObject, "Arrow", {0.f, 25.f, 0.f});
+    zone->arrowAnimator = arrow->AddComponent<engine::Animator>(LeaveArrowController());
+    GameObject* look = Child(*arrow, "Look");
+    AddMesh(*look, engine::MeshBuilder()
+                       .AddCone(5.f, 10.f, 12, engine::ColorFromBytes(90, 200, 255),
+                                engine::MeshBuilder::Place(engine::Vec3::zero, {180.f, 0.f, 0.f}))
+                       .Build("Leave Arrow"));
+    look->SetActive(false);
+    zone->arrowVisual = look;
 }
 
 void BuildShip(engine::Scene& scene) {
@@ -267,7 +331,8 @@ void BuildShip(engine::Scene& scene) {
 
     ship->playerSpawnTransform = Child(*shipObject, "PlayerSpawn", kSpawnOnDeck);
     ship->upgradeArrowTargetTransform = Child(*shipObject, "UpgradeArrowTarget", {-20.f, 5.f, 20.f});
-    ship->leaveIslandArrowTargetTransform = Child(*shipObject, "LeaveIslandArrowTarget", {0.f, 5.f, 60.f});
+    ship->leaveIslandArrowTargetTransform =
+        Child(*shipObject, "LeaveIslandArrowTarget", kLeaveZone + Vector3{0.f, 5.f, 0.f});
     ship->sellRollsArrowTargetTransform = Child(*shipObject, "SellRollsArrowTarget", {20.f, 5.f, 20.f});
 
     for (float x : {-25.f, 25.f}) {
@@ -300,6 +365,7 @@ void BuildShip(engine::Scene& scene) {
         if (auto upgrade = engine::DataAssets::Get<UpgradeInformation>(asset))
             station.push_back(std::move(upgrade));
     BuildShipBuildings(*shipObject, ShipBuildingCatalog::Load(), std::move(station));
+    BuildLeaveZone(*shipObject);
 }
 
 void BuildInterface(engine::Scene& scene, SceneScreens& screens) {
@@ -309,7 +375,10 @@ void BuildInterface(engine::Scene& scene, SceneScreens& screens) {
 
     GameObject* audioObject = GameObject::Create("AudioManager", &scene);
     auto* effects = audioObject->AddComponent<engine::AudioSource>();
-    audioObject->AddComponent<AudioManager>()->source = effects;
+    auto* audio = audioObject->AddComponent<AudioManager>();
+    audio->source = effects;
+    // The themes' music plays on a source of its own, so effects never cut it off.
+    audio->musicSource = audioObject->AddComponent<engine::AudioSource>();
     GameObject::Create("HapticManager", &scene)->AddComponent<HapticManager>();
 }
 
@@ -348,7 +417,8 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
     wallet->earningsPowerupDetail = EarningsPowerupDetails();
     GameObject::Create("UpgradeManager", &scene)->AddComponent<UpgradeManager>()->upgradeInformation =
         AllUpgradeAssets();
-    GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>();
+    GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>()->paintSphereObject =
+        kSavePaintSphereTemplate;
     BuildInterface(scene, screens);
     BuildShip(scene);
 }
@@ -362,6 +432,9 @@ void RegisterWorldScenes(engine::SceneManager& scenes, std::shared_ptr<SceneScre
     catalog->RegisterTemplates();
     RegisterMowerTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
+    engine::Templates::Register(kSavePaintSphereTemplate, [](GameObject& root) {
+        root.AddComponent<engine::PaintSphere>()->paintWhileActive = false;
+    });
     scenes.RegisterScene("boot", kBootBuildIndex,
                          [screens](engine::Scene& scene) { BuildBootScene(scene, *screens); });
     scenes.RegisterScene(

@@ -1,6 +1,6 @@
 // Makes the game's islands: content/islands/islands.json (the island order with each island's
 // environment, which is all the game reads of an island at boot, and the bonus islands),
-// environments.json (the two environment themes) and one <name>.json per island with
+// environments.json (the three environment themes) and one <name>.json per island with
 // its ground, its blockers (rocks and trees the mower cannot drive through, physics layer 17),
 // its shredder (and, on the bonus island, the animals' pens), its grass kinds, its grass blocks and the grass
 // blade positions the grass renderer draws.
@@ -258,6 +258,15 @@ std::string IslandJson(const Island& island) {
                 << (i + 1 < s.animals.size() ? "," : "") << "\n";
         }
         out << "  ],\n";
+        // The bonus island's pens and grass are its rewarded area, fenced along the ground's edge
+        // with the gate at the bridge.
+        out << "  \"rewardedArea\": {\"position\": [0, 0, " << Num(s.depth / 2.0 + 1.0, 1) << "], \"size\": ["
+            << Num(s.width - 10.0, 1) << ", " << Num(s.depth - 2.0, 1)
+            << "], \"gateWidth\": 30, \"entrance\": [0, 0, 4], \"chest\": [0, 0, " << Num(s.depth * 0.3, 1)
+            << "],\n    \"displayCamera\": {\"position\": [0, 300, -150], \"lookAt\": [0, 0, "
+            << Num(s.depth / 2.0, 1) << "]},\n    \"finalCamera\": {\"position\": [60, 70, -50], "
+            << "\"lookAt\": [55, 0, 15]},\n    \"sprite\": \"BonusArea\", \"placement\": \"BonusArea\", "
+            << "\"text\": \"Offer\", \"shredderActive\": false},\n";
     }
     out << "  \"grass\": {\n";
     out << "    \"kinds\": [\n";
@@ -291,19 +300,23 @@ std::string IslandJson(const Island& island) {
 }
 
 // The kinds of an island: `count` kinds of rising health and value from the island's level on.
-std::vector<Kind> Kinds(int level, int count, bool winter) {
+enum class Theme { Basic, Desert, Winter };
+
+std::vector<Kind> Kinds(int level, int count, Theme theme) {
     static const char* const kNames[] = {"Basic", "Premium", "Second Premium", "Rare", "Royal"};
     static const Color kSummer[] = {
         {0.36, 0.70, 0.25}, {0.78, 0.80, 0.22}, {0.20, 0.62, 0.58}, {0.60, 0.36, 0.72}, {0.90, 0.45, 0.20}};
+    static const Color kDesert[] = {
+        {0.62, 0.70, 0.30}, {0.85, 0.66, 0.25}, {0.45, 0.62, 0.40}, {0.80, 0.40, 0.35}, {0.95, 0.85, 0.35}};
     static const Color kWinter[] = {
         {0.70, 0.86, 0.80}, {0.55, 0.78, 0.92}, {0.82, 0.74, 0.95}, {0.40, 0.55, 0.85}, {0.95, 0.80, 0.55}};
+    const Color* colors = theme == Theme::Winter ? kWinter : theme == Theme::Desert ? kDesert : kSummer;
     static const double kValueSteps[] = {1.0, 2.0, 3.5, 6.0, 10.0};
     std::vector<Kind> kinds;
     const double baseValue = 1.0 + 0.25 * level;
     const double baseHealth = 2.0 * level;
     for (int i = 0; i < count; ++i)
-        kinds.push_back(
-            {kNames[i], winter ? kWinter[i] : kSummer[i], baseValue * kValueSteps[i], baseHealth + 3.0 * i});
+        kinds.push_back({kNames[i], colors[i], baseValue * kValueSteps[i], baseHealth + 3.0 * i});
     return kinds;
 }
 
@@ -311,20 +324,36 @@ const char* kEnvironments = R"({
   "environments": [
     {
       "environment": "Basic",
+      "skyTop": [0.35, 0.6, 0.95],
+      "skyBottom": [0.85, 0.9, 1.0],
       "ambientColor": [0.45, 0.5, 0.55],
       "lightColor": [1.0, 0.96, 0.88],
       "lightIntensity": 1.1,
-      "music": "",
+      "music": "Music",
       "objects": [
         {"name": "Sea", "position": [0, -6, 500], "size": [6000, 6000], "color": [0.2, 0.5, 0.8]}
       ]
     },
     {
+      "environment": "Desert",
+      "skyTop": [0.95, 0.62, 0.3],
+      "skyBottom": [1.0, 0.9, 0.7],
+      "ambientColor": [0.6, 0.5, 0.4],
+      "lightColor": [1.0, 0.85, 0.65],
+      "lightIntensity": 1.25,
+      "music": "MusicDesert",
+      "objects": [
+        {"name": "Dunes", "position": [0, -6, 500], "size": [6000, 6000], "color": [0.86, 0.72, 0.45]}
+      ]
+    },
+    {
       "environment": "Winter",
+      "skyTop": [0.55, 0.65, 0.8],
+      "skyBottom": [0.92, 0.95, 1.0],
       "ambientColor": [0.55, 0.6, 0.7],
       "lightColor": [0.85, 0.9, 1.0],
       "lightIntensity": 0.95,
-      "music": "",
+      "music": "MusicWinter",
       "objects": [
         {"name": "Icy Sea", "position": [0, -6, 500], "size": [6000, 6000], "color": [0.32, 0.5, 0.66]}
       ]
@@ -359,7 +388,7 @@ int MakeBenchIslands(const std::filesystem::path& dir) {
                          side,
                          side,
                          Color{0.42, 0.64, 0.27},
-                         Kinds(9, 5, false),
+                         Kinds(9, 5, Theme::Basic),
                          7,
                          13,
                          {}});
@@ -385,18 +414,24 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
 
     std::vector<IslandPlan> plans;
+    // Three themes, each for three or four islands in a row: a journey into the next theme goes
+    // by rocket.
     for (int i = 1; i <= 10; ++i) {
-        const bool winter = i > 5;
+        const Theme theme = i <= 3 ? Theme::Basic : i <= 7 ? Theme::Desert : Theme::Winter;
         const int level = i - 1;
         char name[32];
         std::snprintf(name, sizeof name, "island_%02d", i);
         plans.push_back({name,
-                         winter ? "Winter" : "Basic",
+                         theme == Theme::Basic    ? "Basic"
+                         : theme == Theme::Desert ? "Desert"
+                                                  : "Winter",
                          7919ull * static_cast<uint64_t>(i) + 17ull,
                          300.0 + 20.0 * level,
                          600.0 + 90.0 * level,
-                         winter ? Color{0.80, 0.86, 0.90} : Color{0.42 + 0.01 * level, 0.64, 0.27},
-                         Kinds(level, std::min(5, 3 + level / 3), winter),
+                         theme == Theme::Winter   ? Color{0.80, 0.86, 0.90}
+                         : theme == Theme::Desert ? Color{0.76, 0.68, 0.42}
+                                                  : Color{0.42 + 0.01 * level, 0.64, 0.27},
+                         Kinds(level, std::min(5, 3 + level / 3), theme),
                          3 + level / 2,
                          4 + level,
                          {}});
@@ -408,7 +443,7 @@ int main(int argc, char** argv) {
         300.0,
         500.0,
         {0.55, 0.72, 0.30},
-        Kinds(1, 3, false),
+        Kinds(1, 3, Theme::Basic),
         2,
         3,
         {{"Cows", 40.0, 10.0, 12.0, 8.0, 8.0, 10, 3}, {"Sheep", 75.0, 10.0, 12.0, 8.0, 8.0, 15, 4}}};

@@ -233,39 +233,81 @@ Samples TreeCut() {
     return s;
 }
 
-// The music: eight bars at 120 beats a minute over C - G - Am - F, soft pads, a walking bass and
-// a plucked melody. Every note ends inside the loop, so it repeats without a seam.
-Samples Music() {
-    const double beat = 0.5;
+// A theme's music: eight bars of four beats over four chords of two bars each, soft pads, a
+// walking bass, a plucked melody and a light shaker on the off-beats. Every note ends inside the
+// loop, so it repeats without a seam.
+struct Tune {
+    double beat;        // seconds
+    int chords[4][3];   // semitones from A4, two bars each
+    int roots[4];       // the bass's root per chord
+    int melody[32];     // one note per beat
+    double pluckDecay;  // the melody's ring
+    int pluckHarmonics;
+    double shaker;  // the shaker's level (0: none)
+};
+
+Samples MusicOf(const Tune& t) {
     const int bars = 8;
-    Samples s = Silence(bars * 4 * beat, kMusicRate);
-    // Chords as semitones from A4, two bars each: C, G, Am, F.
-    const int chords[4][3] = {{-9, -5, -2}, {-14, -10, -7}, {-12, -9, -5}, {-16, -12, -9}};
-    const int roots[4] = {-21, -26, -24, -28};
-    const int melody[32] = {3, 7, 10, 7, 5, 3, 2, 3, 2, 5, 10, 5, 2, -2, 2, 5,
-                            0, 3, 7,  3, 0, 7, 5, 3, 0, 3, 8,  7, 5, 3,  2, 3};
+    Samples s = Silence(bars * 4 * t.beat, kMusicRate);
     for (int bar = 0; bar < bars; ++bar) {
         const int c = (bar / 2) % 4;
-        double barStart = bar * 4 * beat;
+        double barStart = bar * 4 * t.beat;
         if (bar % 2 == 0)
-            for (int n : chords[c])
-                Tone(s, kMusicRate, barStart, 8 * beat, Note(n), Note(n), 0.12, 0.25, 2.5, 2, 0.3);
+            for (int n : t.chords[c])
+                Tone(s, kMusicRate, barStart, 8 * t.beat, Note(n), Note(n), 0.12, 0.25, 2.5, 2, 0.3);
         for (int b = 0; b < 4; ++b) {
-            int root = roots[c] + (b == 2 ? 7 : 0);
-            Tone(s, kMusicRate, barStart + b * beat, beat, Note(root), Note(root), 0.35, 0.01, 0.25, 3, 0.3);
+            int root = t.roots[c] + (b == 2 ? 7 : 0);
+            Tone(s, kMusicRate, barStart + b * t.beat, t.beat, Note(root), Note(root), 0.35, 0.01, 0.25, 3,
+                 0.3);
         }
         for (int e = 0; e < 4; ++e) {
-            int note = melody[(bar * 4 + e) % 32];
-            Tone(s, kMusicRate, barStart + e * beat, beat * 0.95, Note(note), Note(note), 0.22, 0.005, 0.18,
-                 3, 0.35);
+            int note = t.melody[(bar * 4 + e) % 32];
+            Tone(s, kMusicRate, barStart + e * t.beat, t.beat * 0.95, Note(note), Note(note), 0.22, 0.005,
+                 t.pluckDecay, t.pluckHarmonics, 0.35);
         }
-        // A light shaker on the off-beats.
-        for (int e = 0; e < 4; ++e)
-            Burst(s, kMusicRate, barStart + e * beat + beat * 0.5, 0.06, 7000.0, 0.06, 0.002, 0.015,
-                  97u + static_cast<uint32_t>(bar * 4 + e));
+        if (t.shaker > 0.0)
+            for (int e = 0; e < 4; ++e)
+                Burst(s, kMusicRate, barStart + e * t.beat + t.beat * 0.5, 0.06, 7000.0, t.shaker, 0.002,
+                      0.015, 97u + static_cast<uint32_t>(bar * 4 + e));
     }
     Normalize(s, 0.5);
     return s;
+}
+
+// The first theme: 120 beats a minute over C - G - Am - F.
+Samples Music() {
+    return MusicOf(
+        {0.5,
+         {{-9, -5, -2}, {-14, -10, -7}, {-12, -9, -5}, {-16, -12, -9}},
+         {-21, -26, -24, -28},
+         {3, 7, 10, 7, 5, 3, 2, 3, 2, 5, 10, 5, 2, -2, 2, 5, 0, 3, 7, 3, 0, 7, 5, 3, 0, 3, 8, 7, 5, 3, 2, 3},
+         0.18,
+         3,
+         0.06});
+}
+
+// The desert: a slower minor tune over Am - Dm - E - Am, the melody ringing longer.
+Samples MusicDesert() {
+    return MusicOf({0.6,
+                    {{-12, -9, -5}, {-7, -4, 0}, {-5, -1, 2}, {-12, -9, -5}},
+                    {-24, -31, -29, -24},
+                    {0,  3, 7, 8, 7, 3, 0,  -1, 2, 5, 8, 5, 2, 0,  -1, 2,
+                     -1, 2, 7, 8, 7, 2, -1, -5, 0, 3, 7, 3, 0, -1, 0,  0},
+                    0.35,
+                    4,
+                    0.09});
+}
+
+// The winter: soft bells over F - C - Dm - Bb, no shaker.
+Samples MusicWinter() {
+    return MusicOf({0.55,
+                    {{-4, 0, 3}, {-9, -5, -2}, {-7, -4, 0}, {-11, -7, -4}},
+                    {-28, -21, -31, -26},
+                    {12, 15, 19, 15, 10, 12, 15, 12, 10, 14, 17, 14, 7,  10, 14, 10,
+                     8,  12, 15, 12, 9,  12, 17, 15, 14, 12, 10, 7,  10, 12, 10, 8},
+                    0.6,
+                    2,
+                    0.0});
 }
 
 }  // namespace
@@ -291,6 +333,8 @@ int main(int argc, char** argv) {
         {"TreeFall", TreeFall, kEffectRate},
         {"TreeCut", TreeCut, kEffectRate},
         {"Music", Music, kMusicRate},
+        {"MusicDesert", MusicDesert, kMusicRate},
+        {"MusicWinter", MusicWinter, kMusicRate},
     };
     int failures = 0;
     for (const Clip& c : clips) {

@@ -221,13 +221,29 @@ void Loading(Canvas& c) {
 
 }  // namespace
 
+// The bonus area's offer: a fenced meadow with a treasure chest in it.
+void BonusArea(Canvas& c) {
+    c.Fill([](float x, float y) { return Circle(x, y, 0.f, -0.05f, 0.9f); }, kShadow);
+    c.Fill([](float x, float y) { return Circle(x, y, 0.f, 0.f, 0.9f); }, {0.45f, 0.75f, 0.3f, 1});
+    // The fence: two rails and posts across the lower half.
+    const Rgba wood{0.55f, 0.36f, 0.2f, 1};
+    for (float rail : {-0.35f, -0.55f})
+        c.Fill([rail](float x, float y) { return Box(x, y, 0.f, rail, 0.78f, 0.04f); }, wood);
+    for (float post = -0.7f; post <= 0.71f; post += 0.35f)
+        c.Fill([post](float x, float y) { return Box(x, y, post, -0.45f, 0.05f, 0.2f); }, wood);
+    // The chest.
+    c.Fill([](float x, float y) { return Box(x, y, 0.f, 0.12f, 0.42f, 0.26f); }, {0.6f, 0.38f, 0.15f, 1});
+    c.Fill([](float x, float y) { return Box(x, y, 0.f, 0.3f, 0.44f, 0.08f); }, {0.95f, 0.78f, 0.2f, 1});
+    c.Fill([](float x, float y) { return Box(x, y, 0.f, 0.14f, 0.07f, 0.1f); }, {0.95f, 0.78f, 0.2f, 1});
+}
+
 int main(int argc, char** argv) {
     const std::filesystem::path out = argc > 1 ? argv[1] : "content/sprites";
     std::filesystem::create_directories(out);
     const std::vector<std::pair<const char*, void (*)(Canvas&)>> sprites{
         {"Coin", Coin},    {"Gem", Gem},          {"SoundOn", SoundOn},   {"SoundOff", SoundOff},
         {"MusicOn", Note}, {"MusicOff", NoteOff}, {"HapticOn", HapticOn}, {"HapticOff", HapticOff},
-        {"Star", Star},    {"Video", Video},      {"Loading", Loading},
+        {"Star", Star},    {"Video", Video},      {"Loading", Loading},   {"BonusArea", BonusArea},
     };
     for (const auto& [name, draw] : sprites) {
         Canvas canvas;

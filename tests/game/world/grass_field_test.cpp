@@ -6,8 +6,10 @@
 
 #include <cmath>
 
+#include "engine/core/templates.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/paint_sphere.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/game_save_manager.h"
 #include "game/world/individual_grass_blade.h"
@@ -38,7 +40,11 @@ protected:
         engine::PlayerPrefs::SetInt("CompleteSave", 1);
         engine::PlayerPrefs::SetString("WorldSaveName", island);
         engine::PlayerPrefs::SetString("SavedChops", uncut);
-        engine::GameObject::Create("GameSaveManager")->AddComponent<GameSaveManager>();
+        engine::Templates::Register("PaintSphere", [](engine::GameObject& root) {
+            root.AddComponent<engine::PaintSphere>()->paintWhileActive = false;
+        });
+        engine::GameObject::Create("GameSaveManager")->AddComponent<GameSaveManager>()->paintSphereObject =
+            "PaintSphere";
     }
 
     static std::string Indices(int from, int to) {

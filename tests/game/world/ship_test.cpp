@@ -10,6 +10,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_brain.h"
 #include "engine/render/virtual_camera.h"
+#include "game/progression/player_skin_controller.h"
+#include "game/progression/player_skin_object.h"
 #include "game/world/camera_control.h"
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/ship_camera_adjustment.h"
@@ -312,6 +314,78 @@ TEST_F(ShipTest, TravelToAnotherThemeFliesTheRocketWhileTheShipWaitsOffScreen) {
     EXPECT_EQ(environments->CurrentEnvironment(), Tag::Candy);
     EXPECT_THAT(states, ElementsAre(GameManager::GameState::WorldTransition, GameManager::GameState::InGame));
     EXPECT_FALSE(game->IsRunningLevelTransition);
+}
+
+// The rocket's animations without their events: each step is released by hand, in order.
+TEST_F(ShipTest, TheFlightGoesStepByStepOnItsAnimationEventsAndHaltsWithoutOne) {
+    engine::Templates::Register("SkinnedPlayer", [](engine::GameObject& root) {
+        root.AddComponent<CharacterMovementHandler>();
+        auto* skins = root.AddComponent<PlayerSkinController>();
+        engine::GameObject* model = engine::GameObject::Create("Model");
+        model->transform().SetParent(&root.transform(), false);
+        auto* description = model->AddComponent<PlayerSkinObject>();
+        auto c = std::make_shared<engine::RuntimeAnimatorController>("Skin");
+        c->AddParameter("InShip", engine::AnimatorControllerParameterType::Bool);
+        c->AddState("Idle", 1.f, true);
+        description->skinAnimator = model->AddComponent<engine::Animator>(c);
+        skins->playerSkin = description;
+        root.AddComponent<PlayerController>();
+    });
+    MakeAdManager();
+    MakeShip().playerTemplate = "SkinnedPlayer";
+    ASSERT_TRUE(RunUntilDocked());
+    Steps(4);
+    PlayerController* player = PlayerController::Instance.Get();
+    ASSERT_NE(player, nullptr);
+    RocketShipController* rocket = ship->rocketShip.Get();
+    auto silent = std::make_shared<engine::RuntimeAnimatorController>("Silent Rocket");
+    for (const char* p : {"Glass Open"})
+        silent->AddParameter(p, engine::AnimatorControllerParameterType::Bool);
+    for (const char* p : {"Take Off", "Landing"})
+        silent->AddParameter(p, engine::AnimatorControllerParameterType::Trigger);
+    silent->AddState("Idle", 1.f, true);
+    rocket->anim = engine::GameObject::Create("Rocket Look")->AddComponent<engine::Animator>(silent);
+    engine::GameObject* seat = engine::GameObject::Create("Seat");
+    seat->transform().SetParent(&rocket->transform(), false);
+    rocket->playerVehicleTarget = seat;
+    engine::Animator* model = player->GetPlayerSkinController()->PlayerSkin()->skinAnimator.Get();
+    engine::Transform* home = player->transform().Parent();
+    player->TrySetCartBladeActivationStatus(true);
+
+    auto flight = rocket->TakeOff(*player);
+    EXPECT_TRUE(CameraOn(State::Rocket));
+    EXPECT_TRUE(rocket->anim->GetBool("Glass Open"));
+    Steps(20);  // no glass event: the mower stays out
+    EXPECT_EQ(player->transform().Parent(), home);
+    EXPECT_FALSE(model->GetBool("InShip"));
+
+    rocket->OnGlassAnimationCompleted();
+    Step();
+    EXPECT_EQ(player->transform().Parent(), &rocket->playerVehicleTarget->transform());
+    EXPECT_TRUE(model->GetBool("InShip"));
+    Steps(10);  // the 1 s boarding jump
+    EXPECT_FALSE(rocket->anim->GetBool("Glass Open"));
+    Steps(20);  // no glass event: no take-off
+    EXPECT_FALSE(ship->IsAwaiting());
+
+    rocket->OnGlassAnimationCompleted();
+    Step();
+    rocket->OnTakeOffAnimationCompleted();
+    Steps(2);  // the transition, then the ship is sent to its start to wait
+    EXPECT_TRUE(ship->IsAwaiting());
+    EXPECT_FALSE(log.Contains("Landing Completed"));
+    Steps(20);  // no landing event: the mower stays aboard
+    EXPECT_TRUE(model->GetBool("InShip"));
+    EXPECT_FALSE(flight.IsDone());
+
+    rocket->OnTakeOffAnimationCompleted();
+    Steps(2);
+    EXPECT_TRUE(flight.IsDone());
+    EXPECT_FALSE(model->GetBool("InShip"));
+    EXPECT_EQ(player->transform().Parent(), home);
+    EXPECT_TRUE(CameraOn(State::FullIsland));
+    EXPECT_TRUE(log.Contains("Landing Completed"));
+    EXPECT_FALSE(ship->IsAwaiting());
 }
 
 TEST_F(ShipTest, ASecondShipDestroysItselfWithoutSailing) {

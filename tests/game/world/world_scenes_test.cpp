@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,10 @@ protected:
         WorldTest::SetUp();
         std::filesystem::copy(previousContent / "islands", dir.path() / "content" / "islands",
                               std::filesystem::copy_options::recursive);
+        // The environment themes' music.
+        std::filesystem::copy(
+            previousContent / "sounds", dir.path() / "content" / "sounds",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
         std::filesystem::create_directories(dir.path() / "content" / "resources");
         std::filesystem::copy_file(previousContent / "resources" / "upgrades.json",
                                    dir.path() / "content" / "resources" / "upgrades.json");
@@ -174,6 +179,12 @@ TEST_F(WorldScenesTest, TheGameSceneCreatesItsObjectsInTheRecordedOrder) {
     for (const auto& object : scene->Objects()) names.push_back(object->GetName());
 
     const auto recorded = std::filesystem::path(MOWER_SOURCE_DIR) / "tests/game/world/game_scene_objects.txt";
+    // MOWER_RECORD_SCENE_OBJECTS=1 writes the list anew, for a change that adds objects on purpose.
+    if (const char* record = std::getenv("MOWER_RECORD_SCENE_OBJECTS");
+        record && std::string(record) == "1") {
+        std::ofstream out(recorded);
+        for (const std::string& name : names) out << name << "\n";
+    }
     std::ifstream in(recorded);
     ASSERT_TRUE(in) << recorded;
     std::vector<std::string> expected;
