@@ -7,7 +7,8 @@
 //   launch restores the cut ground and credits the carried rolls once, and the ship leaving
 //   deletes the snapshot;
 // - bonus: the bonus island's entrance shows the area and its offer, watching finds no video and
-//   no-thanks brings the next regular island.
+//   no-thanks brings the next regular island; with a video, the area opens, its rolls feed its
+//   animals and its chest pays.
 // Interstitials are off and, for bonus, the rewarded load fails, through copies of the remote and
 // platform settings, so the ads' own content cannot change these runs.
 #include <gtest/gtest.h>
@@ -337,6 +338,36 @@ TEST(LeavingIslandRunTest, BonusTheEntranceOffersTheAreaWatchFindsNoVideoAndNoTh
     EXPECT_EQ(engine::PlayerPrefs::GetInt("BonusLevelOn", -1), 1);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelPlayedCounter", -1), 4);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelOnCurrent", -1), 0);
+}
+
+TEST(LeavingIslandRunTest, BonusWatchedTheVideoOpensTheAreaItsAnimalsEatAndTheChestPays) {
+    engine::testing::TempDir dir;
+    const Prepared run = Prepare(dir.path(), "bonus", [](json& platform) {
+        platform["adMediation"]["initialization"] = "succeed";
+        platform["adMediation"]["rewarded"]["load"] = "succeed";
+    });
+    // Up the strip and back for two rolls, past both pens, then up to the chest.
+    mower::e2e::RunOptions options = run.Options(kData / "bonus" / "watched_input.txt");
+    options.frames = "3360";
+    const Launched launched = mower::e2e::RunMower(run.data, dir.path() / "output.txt", options);
+    ASSERT_EQ(launched.exitCode, 0) << launched.output;
+    NoUnexpectedErrorFrom(launched);
+    const size_t played = launched.LogPosition("{AD INFO} - Play Video");
+    ASSERT_NE(played, std::string::npos) << launched.log;
+    // The end's fly-over follows the opening's.
+    EXPECT_NE(launched.LogPosition("Transition Camera: OpenCameraSlot", played), std::string::npos)
+        << launched.log;
+    float cash = 0.f, gems = 0.f;
+    for (const json& r : launched.GameAnalytics("resource")) {
+        if (r.value("itemId", "") != "BonusLevel") continue;
+        (r.value("currency", "") == "Gems" ? gems : cash) += r.value("amount", 0.f);
+    }
+    EXPECT_FLOAT_EQ(gems, 14.f);
+    EXPECT_GT(cash, 0.f);
+    Store store(run.data);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("BonusLevelOn", -1), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LevelPlayedCounter", -1), 3);  // the island is not over
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("Gem", 0.f), 14.f);
 }
 
 }  // namespace
