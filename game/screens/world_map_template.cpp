@@ -28,7 +28,7 @@ using engine::Vector2;
 
 constexpr const char* kTexts = "WorldMap";  // the map's string table
 constexpr float kIslandSpacing = 420.f;     // content units between two islands, bottom to top
-constexpr float kIslandSize = 220.f;
+constexpr float kIslandSize = 160.f;
 constexpr float kZigzag = 220.f;  // islands alternate this far left and right of the middle
 constexpr float kMargin = 400.f;  // above the last island and below the first
 constexpr int kDotsPerLine = 4;
@@ -174,7 +174,7 @@ GameMapUIController* BuildWorldMap(GameObject& parent, int islands) {
     auto* map = root->AddComponent<GameMapUIController>();
     map->anim = root->AddComponent<engine::Animator>(MapController());
     // The sea under the islands takes every touch, so no drag on the map steers the mower.
-    AddImage(*root, ColorFromBytes(40, 110, 170, 245), true);
+    AddImage(*root, ColorFromBytes(40, 110, 170), true);
 
     GameObject* viewport = Child(*root, "Viewport");
     auto& viewportRect = Place(*viewport, {0.f, 0.f}, {1.f, 0.88f}, {0.f, 0.f});

@@ -29,6 +29,7 @@
 #include "engine/ui/text.h"
 #include "game/world/activatable_rv_level.h"
 #include "game/world/animal_grass_dropoff.h"
+#include "game/world/animator_bool_switch.h"
 #include "game/world/camera_look_at.h"
 #include "game/world/chest_payout.h"
 #include "game/world/chop_indicator.h"
@@ -366,12 +367,26 @@ void BuildRewardedArea(engine::GameObject& root, engine::GameObject& area, engin
     wall(left, nearZ, left, farZ);
     wall(right, nearZ, right, farZ);
 
+    // The gate: a closed bar across the gap, swung open to the gap's side once "Activate" is on.
+    const float gateWidth = gateRight - gateLeft;
     engine::GameObject* gate = Child(area, "Gate", {(gateLeft + gateRight) / 2.f, 0.f, nearZ});
-    AddMesh(*gate, engine::MeshBuilder()
-                       .AddBox({gateRight - gateLeft, 1.f, 1.f}, engine::ColorFromBytes(240, 200, 60),
-                               engine::MeshBuilder::Place({0.f, kFenceHeight + 1.f, 0.f}))
-                       .Build("Gate"));
     level->activationAnim = gate->AddComponent<engine::Animator>(GateController());
+    engine::GameObject* closed = Child(*gate, "Closed");
+    AddMesh(*closed, engine::MeshBuilder()
+                         .AddBox({gateWidth, 1.5f, 1.f}, engine::ColorFromBytes(240, 200, 60),
+                                 engine::MeshBuilder::Place({0.f, kFenceHeight * 0.6f, 0.f}))
+                         .Build("Gate Closed"));
+    engine::GameObject* open = Child(*gate, "Open", {-gateWidth / 2.f, 0.f, 0.f});
+    AddMesh(*open, engine::MeshBuilder()
+                       .AddBox({1.f, 1.5f, gateWidth}, engine::ColorFromBytes(240, 200, 60),
+                               engine::MeshBuilder::Place({0.f, kFenceHeight * 0.6f, gateWidth / 2.f}))
+                       .Build("Gate Open"));
+    open->SetActive(false);
+    auto* look = gate->AddComponent<AnimatorBoolSwitch>();
+    look->animator = level->activationAnim;
+    look->parameter = "Activate";
+    look->whileOn.emplace_back(open);
+    look->whileOff.emplace_back(closed);
     // Ground inside the fence, for the mower once the gate is open.
     engine::GameObject* floor = Child(area, "Floor", {def.position.x, -0.5f, def.position.z});
     floor->SetLayer(WorldLayers::Ground);
