@@ -1,0 +1,6 @@
+#pragma once
+// Part of the older progression map's family, kept for authored screens: it has no behaviour
+// and no scene places it.
+#include "engine/core/component.h"
+
+class WorldProgressionDisplay : public engine::Component {};
