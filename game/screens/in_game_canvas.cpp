@@ -19,8 +19,10 @@
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/powerup_display_ui.h"
 #include "game/screens/powerup_display_ui_timer.h"
+#include "game/screens/powerup_ui_controller.h"
 #include "game/screens/rewarded_ad_button.h"
 #include "game/screens/ui_canvas_manager.h"
+#include "game/screens/upgrade_button.h"
 #include "game/world/activatable_rv_level.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
@@ -28,6 +30,7 @@
 #include "game/world/player_ship_control.h"
 #include "game/world/player_ship_interaction_control.h"
 #include "game/world/shredder_dropoff.h"
+#include "game/world/upgrade_section.h"
 
 InGameCanvas::~InGameCanvas() = default;
 
@@ -198,20 +201,26 @@ void InGameCanvas::ShowTotalPower() {
 void InGameCanvas::SetCuttingPowerInSufficentStatus(bool status) {
     if (engine::GameObject* warning = cuttingPowerWarning.Get()) warning->SetActive(status);
     bool hand = false;
+    bool exclamation = false;
     if (status) {
-        // The upgrade panel's blade row prices the mower's own blade upgrade.
-        PlayerController* mower = PlayerController::Instance.Get();
-        UpgradeInformation* blade = mower ? mower->BladeUpgrade() : nullptr;
+        // The warning's blade row prices the upgrade it sells: the mower's own blade.
+        const UpgradeButton* row = cuttingPowerUpgrade.Get();
+        UpgradeInformation* blade = row ? row->Upgrade() : nullptr;
+        if (!blade)
+            if (PlayerController* mower = PlayerController::Instance.Get()) blade = mower->BladeUpgrade();
         CurrencyManager* wallet = CurrencyManager::Instance.Get();
+        exclamation = blade && blade->CanAfford();
         hand = blade && wallet && blade->CurrentLevel() == 0 && wallet->Cash >= blade->ReturnCurrentCost();
     }
+    if (UpgradeSection* station = UpgradeSection::Instance.Get()) station->SetExclamStatus(exclamation);
     if (engine::Animator* a = upgradeAnimator.Get()) a->SetBool("HandTutorialActive", hand);
 }
 
 bool InGameCanvas::HasOverlay() const {
     const GemPayoutUIController* gem = gemPayoutUI.Get();
     const GemPayoutUIController* cash = cashPayoutUI.Get();
-    return (gem && gem->IsActive) || (cash && cash->IsActive);
+    const PowerupUIController* pickup = powerupUI.Get();
+    return (pickup && pickup->IsActive()) || (gem && gem->IsActive) || (cash && cash->IsActive);
 }
 
 void InGameCanvas::TriggerNoAD() {

@@ -33,8 +33,10 @@ class MovementIndicator;
 class PlayerController;
 class PointingArrow;
 class PowerupDisplayUI;
+class PowerupUIController;
 class RewardedADButton;
 class RewardedADLevelController;
+class UpgradeButton;
 
 class InGameCanvas : public UICanvasElement {
 public:
@@ -86,6 +88,9 @@ public:
     engine::Ref<engine::GameObject> cuttingPowerWarning;
     engine::Ref<engine::ui::Text> totalPowerDisplay;
     engine::LocalizedString totalPowerLocalization;
+    // ---- The blade's row under the warning, and the power-up pick-up popup.
+    engine::Ref<UpgradeButton> cuttingPowerUpgrade;
+    engine::Ref<PowerupUIController> powerupUI;
 
     ~InGameCanvas() override;
     void Activate() override;
@@ -100,9 +105,11 @@ public:
     ::InGameProgressionBar* InGameProgressionBar() const { return inGameProgressionBar.Get(); }
     GemPayoutUIController* GemPayoutUI() const { return gemPayoutUI.Get(); }
     GemPayoutUIController* CashPayoutUI() const { return cashPayoutUI.Get(); }
+    UpgradeButton* CuttingPowerUpgrade() const { return cuttingPowerUpgrade.Get(); }
+    PowerupUIController* PowerupUI() const { return powerupUI.Get(); }
 
-    // A popup covers the screen: one of the payout popups is open. The power-up pick-up, drone
-    // and gift popups join them with those features.
+    // A popup covers the screen: the power-up pick-up popup or one of the payout popups is open.
+    // The drone and gift popups join them with those features.
     bool HasOverlay() const;
 
     static constexpr const char* kNoAdTrigger = "Trigger No Ad";

@@ -301,6 +301,11 @@ RewardedADLevelController* BuildRewardedLevelOffer(GameObject& root) {
 
 }  // namespace
 
+RewardedADButton* BuildRewardedAdButton(GameObject& parent, const char* name, const char* key,
+                                        engine::Vector2 anchor, engine::Vector2 size) {
+    return BuildRewardedButton(parent, name, key, anchor, size);
+}
+
 void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     GameObject* root = GameObject::Create("InGameCanvas", &scene);
     root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(10);

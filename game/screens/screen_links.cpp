@@ -16,6 +16,7 @@
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/in_game_progression_bar.h"
 #include "game/screens/movement_indicator.h"
+#include "game/screens/powerup_ui_controller.h"
 #include "game/screens/present_controller.h"
 #include "game/screens/present_unlock_canvas.h"
 #include "game/screens/rewarded_ad_level_controller.h"
@@ -177,6 +178,21 @@ void ConstantCanvasLink::SpawnCurrency(float amount, const engine::Vector3& posi
         topBar->SpawnCurrency(amount, position, item, -1, true, isGem);
     else
         NullTopBarHud().SpawnCurrency(amount, position, item, isGem);
+}
+
+// ---- The power-up pick-up popup.
+
+bool InGameCanvasLink::TryActivate(std::function<void(PowerUpType, float)> activation, PowerUp& powerUp,
+                                   GroundPowerupPickup& pickup) {
+    InGameCanvas* screen = InGameScreen();
+    PowerupUIController* popup = screen ? screen->PowerupUI() : nullptr;
+    return popup && popup->TryActivate(std::move(activation), powerUp, pickup);
+}
+
+void InGameCanvasLink::DeactivatePowerupDisplay(bool triggerAD, bool forceDestroy) {
+    InGameCanvas* screen = InGameScreen();
+    if (PowerupUIController* popup = screen ? screen->PowerupUI() : nullptr)
+        popup->DeactivatePowerupDisplay(triggerAD, forceDestroy);
 }
 
 std::optional<std::pair<bool, float>> ConstantCanvasLink::OnDepositedGrassRoll(float percent, float value) {

@@ -54,6 +54,11 @@ public:
                                 const std::string& placement, ActivatableRVLevel& level,
                                 std::function<void()> callback) override;
     std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object* blocker) override;
+
+    // ---- The power-up pick-up popup.
+    bool TryActivate(std::function<void(PowerUpType, float)> activation, PowerUp& powerUp,
+                     GroundPowerupPickup& pickup) override;
+    void DeactivatePowerupDisplay(bool triggerAD, bool forceDestroy) override;
 };
 
 class ConstantCanvasLink final : public TopBarHud {

@@ -42,7 +42,7 @@ void GrassChopCounter::OnDestroy() {
     engine::ReleaseSingleton(Instance, this);
 }
 
-void GrassChopCounter::CountCut(const ChopIndicator& block) {
+bool GrassChopCounter::CountCut(const ChopIndicator& block) {
     auto record = std::find_if(allGrass.begin(), allGrass.end(),
                                [&block](const GrassChopDetails& d) { return d.Color == block.Color; });
     if (record == allGrass.end()) {
@@ -57,8 +57,10 @@ void GrassChopCounter::CountCut(const ChopIndicator& block) {
                               [&block](const GrassChopDetails& d) { return d.Color == block.Color; });
     }
     record->Number += 1;
-    if (numCutsBeforeDroppingGrassRoll == 0 || record->Number % numCutsBeforeDroppingGrassRoll != 0) return;
+    if (numCutsBeforeDroppingGrassRoll == 0 || record->Number % numCutsBeforeDroppingGrassRoll != 0)
+        return false;
     if (block.CanDropGrassRolls) DropGrass(*record, block.transform().Position());
+    return true;
 }
 
 GrassRoll* GrassChopCounter::DropGrass(const GrassChopDetails& record, const engine::Transform& at) {

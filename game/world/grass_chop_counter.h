@@ -47,7 +47,8 @@ public:
     void OnDestroy() override;
 
     // Counts one cut of the block's kind and drops a roll at every N-th (when the block may).
-    void CountCut(const ChopIndicator& block);
+    // True when the cut completes a multiple of the cuts between rolls of its kind.
+    bool CountCut(const ChopIndicator& block);
     // A roll of the record's kind at `position` (raised by spawnGrassUpDistance when spawnGrassUp),
     // or null when the roll template cannot be made.
     GrassRoll* DropGrass(const GrassChopDetails& record, const engine::Vector3& position);

@@ -2,7 +2,8 @@
 // What the world tells the in-game screen: the knob under the finger, the capacity bar, the
 // level bar, the short text popups, the full and empty trailer, the infinite capacity, the
 // blade's power display and its warning, the arrow's targets, the warning banner, the end of a
-// sale, the mower's power-ups, and the ship's building panels and unlock overlay. The names
+// sale, the mower's power-ups, the ship's building panels and unlock overlay, and the power-up
+// pick-up popup. The names
 // are the in-game screen's own; each call happens where the world made it before there was an
 // interface, so the screen's work still comes before what follows it.
 #include <functional>
@@ -15,9 +16,11 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/task.h"
+#include "game/world/power_up_type.h"
 #include "game/world/screen_hook.h"
 
 class ActivatableRVLevel;
+class GroundPowerupPickup;
 class PlayerController;
 class PowerUp;
 
@@ -78,6 +81,13 @@ public:
                                         const std::string& placement, ActivatableRVLevel& level,
                                         std::function<void()> callback) = 0;
     virtual std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object* blocker) = 0;
+
+    // ---- The power-up pick-up popup.
+    // Offers `powerUp` lying at `pickup`; false while another is offered. `activation` takes it.
+    virtual bool TryActivate(std::function<void(PowerUpType, float)> activation, PowerUp& powerUp,
+                             GroundPowerupPickup& pickup) = 0;
+    // Closes the popup; `triggerAD` may ask for an interstitial, `forceDestroy` ends the item.
+    virtual void DeactivatePowerupDisplay(bool triggerAD, bool forceDestroy) = 0;
 };
 
 // No screen: nothing is shown. Tests derive from it to record single calls.
@@ -112,6 +122,12 @@ public:
     void OpenRewardedLevelOffer(const std::string&, const std::string&, const std::string&,
                                 ActivatableRVLevel&, std::function<void()>) override {}
     std::function<void(engine::Object*)> AddLevelBarBlocker(engine::Object*) override { return {}; }
+
+    // ---- No pick-up popup: an item is never offered and stays where it lies.
+    bool TryActivate(std::function<void(PowerUpType, float)>, PowerUp&, GroundPowerupPickup&) override {
+        return false;
+    }
+    void DeactivatePowerupDisplay(bool, bool) override {}
 };
 
 using InGameHudHook = ScreenHook<InGameHud, NullInGameHud>;

@@ -18,6 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
 #include "game/progression/player_skin_controller.h"
+#include "game/progression/powerup_assets.h"
 #include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/blade_graphics_controller.h"
@@ -220,6 +221,29 @@ void BuildPlayer(GameObject& root) {
     player->capacityUpgrade = engine::DataAssets::Get<UpgradeInformation>(kCapacityUpgradeAsset);
     player->speedUpgrade = engine::DataAssets::Get<UpgradeInformation>(kEngineUpgradeAsset);
     player->bladeScaleUpgrade = engine::DataAssets::Get<UpgradeInformation>(kBladeScaleUpgradeAsset);
+
+    // The mower's four power-ups, and their looks: the super blade's glowing disc in place of the
+    // cutters, and the magnet's ring.
+    for (PowerUpType type :
+         {PowerUpType::InfiniteCapacity, PowerUpType::SuperBlade, PowerUpType::BigBlade, PowerUpType::Magnet})
+        if (auto details = PowerupAsset(type)) player->allPowerupDetails.push_back(details);
+    player->capacityPowerup = PowerupAsset(PowerUpType::InfiniteCapacity);
+    player->superPowerPowerup = PowerupAsset(PowerUpType::SuperBlade);
+    player->bigBladePowerup = PowerupAsset(PowerUpType::BigBlade);
+    player->magnetPowerup = PowerupAsset(PowerUpType::Magnet);
+    player->normalBladeGFX = hub;
+    GameObject* special = Child(*scaler, "SpecialBlade");
+    AddMesh(*special, MeshBuilder()
+                          .AddCylinder(5.f, 0.6f, 24, ColorFromBytes(255, 80, 230))
+                          .AddCylinder(2.f, 0.8f, 12, ColorFromBytes(255, 255, 255))
+                          .Build("SpecialBlade"));
+    special->SetActive(false);
+    player->specialBladeGFX = special;
+    GameObject* magnet = Child(root, "MagnetEffect", {0.f, 0.5f, 0.f});
+    AddMesh(*magnet,
+            MeshBuilder().AddCylinder(16.f, 0.3f, 32, ColorFromBytes(230, 50, 50, 160)).Build("MagnetRing"));
+    magnet->SetActive(false);
+    player->magnetUpgradeParticleEffect = magnet;
 }
 
 }  // namespace
@@ -228,8 +252,9 @@ void RegisterMowerTemplates() {
     for (int stage = 0; stage < static_cast<int>(kCutterTemplates.size()); ++stage)
         engine::Templates::Register(kCutterTemplates[static_cast<size_t>(stage)],
                                     [stage](GameObject& root) { BuildCutter(root, stage); });
-    // The mower reads four of the game's upgrade assets.
+    // The mower reads four of the game's upgrade assets and four power-up assets.
     RegisterUpgradeAssets();
+    RegisterPowerupAssets();
     engine::Templates::Register(kPlayerTemplate, BuildPlayer);
 }
 

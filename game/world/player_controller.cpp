@@ -104,6 +104,7 @@ void PlayerController::Update() {
     UpdateBladeSound();
     if (DelayLeaveLevel > 0.f) DelayLeaveLevel -= engine::Time::DeltaTime();
     UpdateRedState();
+    UpdateSuperBladeDrop();
 
     ::CharacterMovementHandler* handler = characterMovementHandler.Get();
     if (!handler || !handler->Enabled()) return;
@@ -302,8 +303,10 @@ void PlayerController::OnShipStatusChanged(PlayerShipControl::CurrentMovementSta
                 handler->SetEnabled(true);
         UpdateUpgradeWarningIndicator();
     }
-    // The per-kind cut counts clear themselves on the same event (GrassChopCounter).
+    // The per-kind cut counts clear themselves on the same event (GrassChopCounter), and the
+    // dropped items go with it (GroundPowerupPickup).
     numDropoffs = 0;
+    allDroppedPowerups.clear();
 }
 
 GrassChopCounter* PlayerController::ChopCounter() const {

@@ -235,6 +235,24 @@ public:
     int PowerupActiveCount() const;
     const std::vector<std::unique_ptr<PowerUp>>& AllPowerups() const { return allPowerups; }
 
+    // ---- Power-up drops on the island.
+    static constexpr float kDropSpacingSeconds = 15.f;
+    static constexpr float kDropClearance = 150.f;
+    static constexpr float kNoDropsPastProgress = 0.75f;
+    static constexpr float kSuperBladeRedSeconds = 2.5f;
+    static constexpr float kSuperBladeTimerDecay = 0.2f;
+    std::shared_ptr<PowerupDetails> capacityPowerup;
+    std::shared_ptr<PowerupDetails> magnetPowerup;
+    std::shared_ptr<PowerupDetails> bigBladePowerup;
+    std::shared_ptr<PowerupDetails> superPowerPowerup;
+    // Drops the details' item at `position` when the drop rules allow; false when refused.
+    bool DropPowerup(const std::shared_ptr<PowerupDetails>& details, const engine::Vector3& position,
+                     bool countLimited);
+    int GetNumTimesPowerupDroppedThisLevel(PowerUpType type) const;
+    int GetNumTimesPowerupDroppedThisLevel() const { return static_cast<int>(allDroppedPowerups.size()); }
+    float SuperBladePowerupDropTimer() const { return superBladePowerupDropTimer; }
+    double LastSuperBladePowerupDropTimer() const { return lastSuperBladePowerupDropTimer; }
+
 private:
     void ReadInput();
     void UpdateChopEmitters();
@@ -247,6 +265,8 @@ private:
     void OnShipStatusChanged(PlayerShipControl::CurrentMovementStatus status);
     void OnPowerupStatusChanged(bool active, PowerUp& powerUp);
     bool IsPowerupActive(PowerUpType type) const;
+    void TryDropPowerupsAfterCut(const ChopIndicator& block, bool completedKind);
+    void UpdateSuperBladeDrop();
     engine::Task<> RefreshWarningIndicator();
     void Punch(PunchDetails& details, const engine::Vector3& punch);
 
@@ -285,6 +305,10 @@ private:
     std::vector<std::unique_ptr<PowerUp>> allPowerups;
     std::vector<engine::Subscription> powerupSubscriptions;
     float defaultPickupSphereSize = -1.f;
+    std::vector<PowerUpType> allDroppedPowerups;
+    double lastPowerupDropTimer = 0.0;
+    float superBladePowerupDropTimer = 0.f;
+    double lastSuperBladePowerupDropTimer = -1.0;
 
     std::vector<engine::Subscription> upgradeSubscriptions;
     engine::Subscription shipStatusSubscription;

@@ -79,11 +79,13 @@ bool PlayerController::TryChop(ChopIndicator& block, const engine::Collider& col
         return false;
     }
     TryAddChopEmit(health, block.Color, block.transform().Position());
-    if (GrassChopCounter* counter = ChopCounter()) counter->CountCut(block);
+    bool completedKind = false;
+    if (GrassChopCounter* counter = ChopCounter()) completedKind = counter->CountCut(block);
     if (CurrentCount() == AdjustedMaxCount()) {
         ++numChopsSinceFull;
         if (numChopsSinceFull % kFullReminderEvery == 0) InGameHud::Current().OnFull();
     }
+    TryDropPowerupsAfterCut(block, completedKind);
     return true;
 }
 

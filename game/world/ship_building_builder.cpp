@@ -61,10 +61,10 @@ std::shared_ptr<const engine::RuntimeAnimatorController> LockedSignController() 
     return controller;
 }
 
-// A world-space label turned to the camera: `width` x 80 units at 0.08 world units each.
+// A world-space label turned to the camera: `width` x 80 units at 0.05 world units each.
 GameObject* Label(GameObject& parent, const std::string& name, const Vector3& position, float width) {
     GameObject* label = Child(parent, name, position);
-    label->transform().SetLocalScale(Vector3(0.08f));
+    label->transform().SetLocalScale(Vector3(0.05f));
     auto* canvas = label->AddComponent<engine::ui::Canvas>();
     canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
     canvas->rectTransform().SetSizeDelta({width, 80.f});

@@ -60,6 +60,12 @@ engine::Task<> ShipZone::RunActivationStatus(bool status) {
     SetBuildingComponentActivationStatus(status);
 }
 
+void ShipZone::OpenWithoutLocking() {
+    isActive = true;
+    hasInitialized = true;
+    SetBuildingComponentActivationStatus(true);
+}
+
 void ShipZone::OnLevelChanged(int level) {
     SetActivationStatus(level >= levelToEnable);
 }

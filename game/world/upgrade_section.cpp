@@ -34,6 +34,7 @@ float UpgradeSection::WalletCash() {
 }
 
 void UpgradeSection::ZoneStart() {
+    OpenWithoutLocking();
     CanUpgradeStatusChanged(false);
     Refresh(WalletCash());
     if (CurrencyManager* wallet = CurrencyManager::Instance.Get())

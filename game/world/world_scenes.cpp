@@ -28,6 +28,7 @@
 #include "game/progression/audio_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/haptic_manager.h"
+#include "game/progression/powerup_assets.h"
 #include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
 #include "game/progression/upgrade_assets.h"
@@ -43,6 +44,7 @@
 #include "game/world/mower_template.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
+#include "game/world/powerup_drop_templates.h"
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/scene_load_manager.h"
 #include "game/world/ship_building_builder.h"
@@ -382,18 +384,6 @@ void BuildInterface(engine::Scene& scene, SceneScreens& screens) {
     GameObject::Create("HapticManager", &scene)->AddComponent<HapticManager>();
 }
 
-// The earnings power-up: cash gains half as big again while it runs.
-std::shared_ptr<PowerupDetails> EarningsPowerupDetails() {
-    static auto details = [] {
-        auto d = std::make_shared<PowerupDetails>();
-        d->powerUpType = PowerUpType::Cash;
-        d->displayName = "Earnings";
-        d->descriptionText = "More cash for every sale";
-        return d;
-    }();
-    return details;
-}
-
 void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScreens& screens) {
     WorldLayers::ApplyCollisionMatrix();
     // An island is hundreds of units across; at the default -9.81 a tossed roll hangs in the air
@@ -414,7 +404,8 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
     BuildCameraRig(scene);
     // The wallet loads before the snapshot manager, which may pay a saved payout into it.
     auto* wallet = GameObject::Create("CurrencyManager", &scene)->AddComponent<CurrencyManager>();
-    wallet->earningsPowerupDetail = EarningsPowerupDetails();
+    // The earnings power-up: cash gains half as big again while it runs.
+    wallet->earningsPowerupDetail = PowerupAsset(PowerUpType::Cash);
     GameObject::Create("UpgradeManager", &scene)->AddComponent<UpgradeManager>()->upgradeInformation =
         AllUpgradeAssets();
     GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>()->paintSphereObject =
@@ -431,6 +422,7 @@ void RegisterWorldScenes(engine::SceneManager& scenes, std::shared_ptr<SceneScre
         IslandCatalog::LoadList(engine::Application::ContentPath() / "islands"));
     catalog->RegisterTemplates();
     RegisterMowerTemplates();
+    RegisterPowerupDropTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
     engine::Templates::Register(kSavePaintSphereTemplate, [](GameObject& root) {
         root.AddComponent<engine::PaintSphere>()->paintWhileActive = false;

@@ -40,6 +40,8 @@ protected:
                                    dir.path() / "content" / "resources" / "upgrades.json");
         std::filesystem::copy_file(previousContent / "resources" / "ship_buildings.json",
                                    dir.path() / "content" / "resources" / "ship_buildings.json");
+        std::filesystem::copy_file(previousContent / "resources" / "powerups.json",
+                                   dir.path() / "content" / "resources" / "powerups.json");
         RegisterScenes();
     }
     virtual void RegisterScenes() { game::RegisterGameScenes(runtime->Scenes()); }
