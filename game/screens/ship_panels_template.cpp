@@ -308,10 +308,11 @@ void BuildPickupPopup(InGameCanvas& screen) {
     AddImage(*overlay, ColorFromBytes(40, 40, 40, 170))->SetRaycastTarget(false);
     popup->cannotAffordOverlay = overlay;
     popup->gemParent = gems;
-    AddButton(*panel, "ExitButton", {1.f, 1.f}, {80.f, 80.f}, {-50.f, -50.f}, ColorFromBytes(210, 60, 50),
-              nullptr, [target] {
-                  if (PowerupUIController* p = target.Get()) p->OnExitButtonPressed();
-              });
+    GameObject* exit = AddButton(*panel, "ExitButton", {1.f, 1.f}, {80.f, 80.f}, {-50.f, -50.f},
+                                 ColorFromBytes(210, 60, 50), nullptr, [target] {
+                                     if (PowerupUIController* p = target.Get()) p->OnExitButtonPressed();
+                                 });
+    AddText(*exit, "Label", nullptr, 44)->SetText("X");
     panel->SetActive(false);
     auto* look = object->AddComponent<AnimatorLook>();
     look->animator = animator;

@@ -197,6 +197,39 @@ TEST_F(PowerupDropsTest, TheBigBladeDropsPastAQuarterOfTheIslandAndOnOddLevelsOn
     }
 }
 
+TEST_F(PowerupDropsTest, TheMagnetDropsAtTheMowerAmongManyRollsPastThirtyPercent) {
+    mower.player->ChopCounter()->numCutsBeforeDroppingGrassRoll = 2;
+    mower.player->bigBladePowerup = nullptr;  // past a quarter it would drop first
+    std::vector<engine::Vector3> points;
+    for (int i = 0; i < 10; ++i) points.push_back({300.f + 10.f * static_cast<float>(i), 0.f, 300.f});
+    MakeGrassField(points, 0.f, 2.f, true);
+    Frames(20);
+    std::vector<engine::Ref<ChopIndicator>> blocks;
+    for (ChopIndicator* block : engine::FindObjectsOfType<ChopIndicator>()) blocks.emplace_back(block);
+    ASSERT_EQ(blocks.size(), 10u);
+    auto cut = [&](size_t i) {
+        blocks[i]->DoHit(mower.player, *mower.blade);
+        Frames(1);
+    };
+    auto magnets = [&] { return mower.player->GetNumTimesPowerupDroppedThisLevel(PowerUpType::Magnet); };
+    GrassRoll::NumGrassOnGround = 21;
+    for (size_t i = 0; i < 4; ++i) cut(i);  // the fourth cut sees 0.3, not past it
+    EXPECT_EQ(magnets(), 0);
+    cut(4);  // 0.4, but the fifth cut of the kind completes no pair
+    EXPECT_EQ(magnets(), 0);
+    GrassRoll::NumGrassOnGround = 20;
+    cut(5);  // a pair, but 20 rolls are not more than 20
+    EXPECT_EQ(magnets(), 0);
+    GrassRoll::NumGrassOnGround = 21;
+    cut(6);
+    cut(7);
+    EXPECT_EQ(magnets(), 1);
+    GroundPowerupPickup* item = engine::FindObjectOfType<GroundPowerupPickup>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_LT(engine::Magnitude(item->transform().Position() - mower.root->transform().Position()), 1e-3f)
+        << "at the mower";
+}
+
 TEST_F(PowerupDropsTest, TheSuperBladeDropsAfterTwoAndAHalfSecondsOfRedAndItsTimerDecays) {
     auto red = [this](int frames) {
         for (int i = 0; i < frames; ++i) {
