@@ -14,6 +14,7 @@
 #include "game/progression/powerup_details.h"
 #include "game/progression/upgrade_information.h"
 #include "game/screens/chop_indicator_bar.h"
+#include "game/screens/drone_activation_ui_controller.h"
 #include "game/screens/game_map_ui_controller.h"
 #include "game/screens/gem_payout_ui_controller.h"
 #include "game/screens/pointing_arrow.h"
@@ -220,7 +221,9 @@ bool InGameCanvas::HasOverlay() const {
     const GemPayoutUIController* gem = gemPayoutUI.Get();
     const GemPayoutUIController* cash = cashPayoutUI.Get();
     const PowerupUIController* pickup = powerupUI.Get();
-    return (pickup && pickup->IsActive()) || (gem && gem->IsActive) || (cash && cash->IsActive);
+    const DroneActivationUIController* drone = droneActivation.Get();
+    return (pickup && pickup->IsActive()) || (gem && gem->IsActive) || (cash && cash->IsActive) ||
+           (drone && drone->IsActive());
 }
 
 void InGameCanvas::TriggerNoAD() {
@@ -530,4 +533,31 @@ void InGameCanvas::UpdateEarningsTimer() {
 void InGameCanvas::SetLeaveIslandStatus(bool status) {
     RemoveArrowTargetFromQueue(ArrowTarget::Leave);
     if (::GameMapUIController* map = gameMapUIController.Get()) map->SetActive(status);
+}
+
+void InGameCanvas::TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback) {
+    DroneActivationUIController* popup = droneActivation.Get();
+    if (!popup) return;
+    if (status)
+        popup->Activate(std::move(callback));
+    else
+        popup->DeactivatePowerupDisplay();
+}
+
+void InGameCanvas::ActivateDroneTimer(PowerUp& drone, PlayerController* player) {
+    AddProcessPowerupButton(droneButtonTemplate, drone, player);
+}
+
+void InGameCanvas::AddProcessPowerupButton(const std::string& buttonTemplate, PowerUp& powerup,
+                                           PlayerController* player) {
+    engine::GameObject* row = powerupLayoutTransform.Get();
+    engine::GameObject* object =
+        buttonTemplate.empty()
+            ? nullptr
+            : engine::Templates::Instantiate(buttonTemplate, row ? &row->transform() : &transform());
+    if (PowerupDisplayUI* button = object ? object->GetComponentInChildren<PowerupDisplayUI>(true) : nullptr)
+        button->Initialize(powerup, player);
+    else if (object)
+        engine::Destroy(object);
+    ActivatePowerupTimer(powerup);
 }

@@ -7,6 +7,7 @@
 // earnings power-up's badge.
 #include <climits>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 
 class ChopIndicatorBar;
 class GameMapUIController;
+class DroneActivationUIController;
 class GemPayoutUIController;
 class InGameProgressionBar;
 class MovementIndicator;
@@ -200,8 +202,21 @@ public:
     // Authored: the rewarded bonus area's offer panel.
     engine::Ref<::RewardedADLevelController> rewardedADLevelController;
     ::RewardedADLevelController* RewardedADLevelController() const { return rewardedADLevelController.Get(); }
+    // ---- The ship's working buildings and the delivery drone.
+    engine::Ref<DroneActivationUIController> droneActivation;  // the drone popup
+    // The heads-up buttons of the robot's and the drone's power-ups (PowerupDisplayUI templates).
+    std::string robotButtonTemplate;
+    std::string droneButtonTemplate;
+    DroneActivationUIController* DroneActivation() const { return droneActivation.Get(); }
+    // Opens the drone popup with `callback` (true) or closes it (false).
+    void TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback);
+    // The drone's heads-up button and its countdown badge.
+    void ActivateDroneTimer(PowerUp& drone, PlayerController* player);
 
 private:
+    void AddProcessPowerupButton(const std::string& buttonTemplate, PowerUp& powerup,
+                                 PlayerController* player);
+
     void ShowTotalPower();
     void UpdateEarningsTimer();
     void SubscribeEarnings();

@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/screens/animator_look.h"
+#include "game/screens/buildings_screen_template.h"
 #include "game/screens/chop_indicator_bar.h"
 #include "game/screens/game_map_ui_controller.h"
 #include "game/screens/gem_payout_ui_controller.h"
@@ -544,6 +545,8 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
 
     // The building panels' contents.
     BuildShipPanels(*screen);
+    // The ship's working buildings: their panels' contents and the drone popup.
+    BuildBuildingScreens(*root, *screen);
 
     // Leaving an island: the world map over the whole screen, one entry per island.
     // The level flow is made first in the scene, and may not be awake yet.
@@ -556,6 +559,16 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens) {
     screen->rewardedADLevelController = BuildRewardedLevelOffer(*root);
 
     screens.allCanvases.emplace_back(screen);
+}
+
+RewardedADButton* BuildScreenRewardedButton(GameObject& parent, const char* name, const char* key,
+                                            engine::Vector2 anchor, engine::Vector2 size) {
+    return BuildRewardedButton(parent, name, key, anchor, size);
+}
+
+GameObject* BuildScreenText(GameObject& parent, const char* name, const char* key, int size,
+                            engine::Vector2 anchorMin, engine::Vector2 anchorMax) {
+    return &AddText(parent, name, key, size, anchorMin, anchorMax)->gameObject();
 }
 
 }  // namespace game

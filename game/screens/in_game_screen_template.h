@@ -19,4 +19,12 @@ void BuildInGameScreen(engine::Scene& scene, UICanvasManager& screens);
 RewardedADButton* BuildRewardedAdButton(engine::GameObject& parent, const char* name, const char* key,
                                         engine::Vector2 anchor, engine::Vector2 size);
 
+// The screen's widgets for the building panels and popups built elsewhere: a rewarded-ad button
+// (hidden until its offer activates it) and a label showing the screen's text `key` (none: set
+// by code), each anchored in `parent`.
+RewardedADButton* BuildScreenRewardedButton(engine::GameObject& parent, const char* name, const char* key,
+                                            engine::Vector2 anchor, engine::Vector2 size);
+engine::GameObject* BuildScreenText(engine::GameObject& parent, const char* name, const char* key, int size,
+                                    engine::Vector2 anchorMin, engine::Vector2 anchorMax);
+
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "game/progression/money_converter.h"
 #include "game/progression/resource_manager.h"
+#include "game/screens/buildings_hud_link.h"
 #include "game/screens/cash_display_text.h"
 #include "game/screens/chop_indicator_bar.h"
 #include "game/screens/constant_canvas.h"
@@ -268,4 +269,7 @@ void RegisterScreenLinks(engine::Object& registry) {
     GiftScreenHook::Register(registry, gift);
     WorldMapScreenHook::Register(registry, map);
     ScreenButtonsHook::Register(registry, buttons);
+    // The ship's working buildings and the delivery drone.
+    static BuildingsHudLink buildings;
+    BuildingsHudHook::Register(registry, buildings);
 }

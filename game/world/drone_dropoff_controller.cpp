@@ -1,23 +1,79 @@
 #include "game/world/drone_dropoff_controller.h"
 
 #include <algorithm>
+#include <limits>
+
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/time.h"
 #include "engine/tween/tweens.h"
+#include "game/progression/upgrade_information.h"
 #include "game/world/shredder_dropoff.h"
 
 DroneDropoffController::~DroneDropoffController() = default;
 
 void DroneDropoffController::Start() {
     startYPosition = transform().Position().y;
+    if (UpgradeInformation* capacity = capacityUpgrade.get()) {
+        capacitySubscription =
+            capacity->OnUpgraded.Subscribe([this](int level) { OnCapactiyUpgraded(level); });
+        OnCapactiyUpgraded(capacity->CurrentLevel());
+    }
+    if (UpgradeInformation* speed = movementSpeedUpgrade.get()) {
+        speedSubscription =
+            speed->OnUpgraded.Subscribe([this](int level) { OnMovementSpeedUpgraded(level); });
+        OnMovementSpeedUpgraded(speed->CurrentLevel());
+    }
+    shipSubscription = PlayerShipControl::OnMovementStatusChanged.Subscribe(
+        [this](PlayerShipControl::CurrentMovementStatus status) { OnShipMoved(status); });
+}
+
+void DroneDropoffController::Update() {
+    engine::Vector3 at = transform().Position();
+    at.y = startYPosition + kHoverAmplitude * static_cast<float>(std::sin(engine::Time::GameTime()));
+    transform().SetPosition(at);
 }
 
 void DroneDropoffController::OnDestroy() {
+    capacitySubscription.Reset();
+    speedSubscription.Reset();
+    shipSubscription.Reset();
     isGone = true;
 }
 
+void DroneDropoffController::OnCapactiyUpgraded(int level) {
+    if (UpgradeInformation* capacity = capacityUpgrade.get())
+        maxDropoff = static_cast<int>(std::min<long long>(
+            static_cast<long long>(capacity->displayValueBase) +
+                static_cast<long long>(level) * static_cast<long long>(capacity->displayValuePerLevel),
+            std::numeric_limits<int>::max()));
+}
+
+void DroneDropoffController::OnMovementSpeedUpgraded(int level) {
+    const int top = movementSpeedUpgrade ? movementSpeedUpgrade->MaxLevel() : 0;
+    // An upgrade without levels leaves the drone at its slowest rather than dividing by zero.
+    movementSpeed =
+        top > 0 ? kSlowestLeg - kLegSpan * static_cast<float>(level) / static_cast<float>(top) : kSlowestLeg;
+}
+
+void DroneDropoffController::OnShipMoved(PlayerShipControl::CurrentMovementStatus status) {
+    if (status != PlayerShipControl::CurrentMovementStatus::Leaving || !IsMoving) return;
+    // Gone first: completing the leg resumes the flight, which must then end.
+    isGone = true;
+    travelToShredderSequence.Complete();
+    // The rolls were paid when loaded; they leave with the drone.
+    for (auto& ref : allHeldGrassRolls)
+        if (GrassRoll* roll = ref.Get()) {
+            roll->transform().SetParent(nullptr, true);
+            roll->gameObject().SetActive(false);
+        }
+    engine::Destroy(&gameObject());
+}
+
 GrassRollTarget DroneDropoffController::TryCollectGrassRoll(GrassRoll& roll) {
+    // A drone without slots has nowhere to put a roll: it stays on the mower.
     if (currentCount >= maxDropoff || grassRollCollectedPosition.empty()) return {};
     allHeldGrassRolls.emplace_back(&roll);
     ++currentCount;

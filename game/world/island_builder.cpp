@@ -33,6 +33,7 @@
 #include "game/world/camera_look_at.h"
 #include "game/world/chest_payout.h"
 #include "game/world/chop_indicator.h"
+#include "game/world/drone_zone_builder.h"
 #include "game/world/grass_roll.h"
 #include "game/world/grass_section_controller.h"
 #include "game/world/ground_filler.h"
@@ -473,6 +474,7 @@ void BuildIsland(engine::GameObject& root, const IslandDefinition& island) {
     engine::GameObject& holder = area ? *area : root;
     std::vector<AnimalGrassDropoff*> pens;
     for (const IslandAnimals& pen : island.animals) pens.push_back(BuildAnimals(holder, pen));
+    for (const IslandDroneZone& zone : island.droneZones) DroneZoneBuilder::Build(root, zone);
 
     if (!island.field.blocks.empty()) {
         engine::GameObject* section = engine::GameObject::Create("Grass Section", root.scene());

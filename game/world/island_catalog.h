@@ -68,6 +68,15 @@ struct IslandAnimals {
     engine::Color color{0.95f, 0.93f, 0.88f, 1.f};
 };
 
+// A delivery drone's zone: a square of ground the mower drives onto, the drone hovering over it
+// with its roll slots, and the zone's signs (blade power, time left, upgrade button).
+struct IslandDroneZone {
+    engine::Vector3 position{-60.f, 0.f, 120.f};  // the zone's centre on the ground
+    engine::Vector2 size{30.f, 30.f};             // across x and z
+    float droneHeight = 30.f;                     // the hover height above the zone
+    int slots = 3;
+};
+
 // The island's grass field: its kinds and its blocks, positions from the island root.
 struct IslandGrassField {
     std::vector<std::shared_ptr<const GrassSectionType>> kinds;
@@ -110,6 +119,7 @@ struct IslandDefinition {
     std::vector<IslandAnimals> animals;
     // With an area the pens are its animals and the grass field is inside it.
     std::optional<IslandRewardedArea> rewardedArea;
+    std::vector<IslandDroneZone> droneZones;
     IslandGrassField field;
     std::vector<engine::Vector3> grassPositions;  // the blades the grass renderer draws
 };

@@ -528,6 +528,39 @@ void LoadRewardedArea(const json& entry, const std::string& where, IslandDefinit
     island.rewardedArea = area;
 }
 
+// The delivery drones' zones.
+constexpr size_t kMaxDroneZones = 8;
+constexpr int kMaxDroneSlots = 16;
+
+void LoadDroneZones(const json& list, const std::string& where, IslandDefinition& island) {
+    if (!list.is_array() || list.size() > kMaxDroneZones) {
+        engine::Debug::LogError("Islands: " + where + ": \"droneZones\" must be an array of at most " +
+                                std::to_string(kMaxDroneZones) + " objects");
+        return;
+    }
+    for (const json& entry : list) {
+        if (!entry.is_object()) {
+            engine::Debug::LogError("Islands: " + where + ": \"droneZones\" must be an array of objects");
+            continue;
+        }
+        Reader r(entry, where + " droneZones");
+        IslandDroneZone zone;
+        zone.position = r.Vector<3>("position", zone.position);
+        const engine::Vector2 size = r.Vector<2>("size", zone.size);
+        if (size.x > 0.f && size.y > 0.f)
+            zone.size = size;
+        else
+            r.Error("size", "two positive numbers");
+        const float height = r.Float("droneHeight", zone.droneHeight);
+        if (height > 0.f)
+            zone.droneHeight = height;
+        else
+            r.Error("droneHeight", "a positive number");
+        zone.slots = BoundedInt(r, "slots", zone.slots, 0, kMaxDroneSlots);
+        island.droneZones.push_back(zone);
+    }
+}
+
 // Nothing removes a block that stands under a static blocker (the spawn-time rule only sees
 // moving colliders), so the mower could never cut it and the island never reaches 1.
 // The drop-offs' bodies block the mower too.
@@ -604,6 +637,7 @@ void ReadIsland(const json& root, IslandDefinition& island, bool environmentList
     if (const json* shredder = r.Find("shredder")) LoadShredder(*shredder, where, island);
     if (const json* animals = r.Find("animals")) LoadAnimals(*animals, where, island);
     if (const json* area = r.Find("rewardedArea")) LoadRewardedArea(*area, where, island);
+    if (const json* zones = r.Find("droneZones")) LoadDroneZones(*zones, where, island);
     WarnOfBlocksUnderBlockers(island, where);
 }
 

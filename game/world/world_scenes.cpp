@@ -399,6 +399,7 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
     game->bonusLevels = catalog.BonusLevels();
     game->LevelsBetweenBonusLevels = catalog.levelsBetweenBonusLevels;
     game->FirstBonusLevel = catalog.firstBonusLevel;
+    game->dronePowerup = PowerupAsset(PowerUpType::Drone);
 
     BuildEnvironments(scene, *game, catalog);
     BuildCameraRig(scene);

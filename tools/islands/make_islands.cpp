@@ -98,6 +98,15 @@ struct Dropoff {
 // so the mower coming off the ship reaches it in a short turn.
 const Dropoff kShredder{"Shredder", -35.0, 10.0, 14.0, 12.0, 10.0};
 
+// The delivery drones' zones, on a few of the islands: on the ground left of the shredder, near
+// enough to the bridge to be seen on the way in.
+struct DroneZonePlan {
+    const char* island;
+    double x, z;
+};
+const DroneZonePlan kDroneZones[] = {
+    {"island_03", -95.0, 40.0}, {"island_05", -100.0, 40.0}, {"island_08", -110.0, 40.0}};
+
 struct IslandPlan {
     std::string name;
     std::string environment;
@@ -248,6 +257,10 @@ std::string IslandJson(const Island& island) {
     out << "  \"shredder\": {\"position\": [" << Num(kShredder.x, 1) << ", 0, " << Num(kShredder.z, 1)
         << "], \"size\": [" << Num(kShredder.sx, 1) << ", " << Num(kShredder.sy, 1) << ", "
         << Num(kShredder.sz, 1) << "]},\n";
+    for (const DroneZonePlan& zone : kDroneZones)
+        if (s.name == zone.island)
+            out << "  \"droneZones\": [{\"position\": [" << Num(zone.x, 1) << ", 0, " << Num(zone.z, 1)
+                << "], \"size\": [30, 30], \"droneHeight\": 30, \"slots\": 3}],\n";
     if (!s.animals.empty()) {
         out << "  \"animals\": [\n";
         for (size_t i = 0; i < s.animals.size(); ++i) {

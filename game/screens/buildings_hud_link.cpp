@@ -1,0 +1,39 @@
+#include "game/screens/buildings_hud_link.h"
+
+#include <utility>
+
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/ui_canvas_manager.h"
+
+namespace {
+
+InGameCanvas* InGameScreen() {
+    UICanvasManager* screens = UICanvasManager::Instance();
+    return screens ? screens->GetCanvasOfType<InGameCanvas>() : nullptr;
+}
+
+}  // namespace
+
+bool BuildingsHudLink::HasOverlay() {
+    InGameCanvas* screen = InGameScreen();
+    return screen && screen->HasOverlay();
+}
+
+void BuildingsHudLink::SetFarmButtonStatus(bool status) {
+    if (InGameCanvas* screen = InGameScreen()) screen->SetFarmButtonStatus(status);
+}
+
+void BuildingsHudLink::ActivateRobotTimer(PowerUp&, PlayerController*) {}
+
+void BuildingsHudLink::OnRobotExitButtonPressed() {}
+
+void BuildingsHudLink::TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback) {
+    if (InGameCanvas* screen = InGameScreen())
+        screen->TrySetDroneCanvasActivationStatus(status, std::move(callback));
+}
+
+void BuildingsHudLink::ActivateDroneTimer(PowerUp& dronePowerup, PlayerController* player) {
+    if (InGameCanvas* screen = InGameScreen()) screen->ActivateDroneTimer(dronePowerup, player);
+}
+
+void BuildingsHudLink::SetRVOnlyStatus(engine::GameObject&, bool) {}

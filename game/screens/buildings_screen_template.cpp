@@ -1,0 +1,183 @@
+#include "game/screens/buildings_screen_template.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/color.h"
+#include "engine/core/game_object.h"
+#include "engine/core/templates.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/localize_string_event.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/screens/animator_look.h"
+#include "game/screens/drone_activation_ui_controller.h"
+#include "game/screens/in_game_canvas.h"
+#include "game/screens/in_game_screen_template.h"
+#include "game/screens/powerup_display_ui.h"
+#include "game/screens/powerup_display_ui_timer.h"
+#include "game/screens/rewarded_ad_button.h"
+
+namespace game {
+namespace {
+
+using engine::ColorFromBytes;
+using engine::GameObject;
+
+GameObject* Child(GameObject& parent, const char* name) {
+    GameObject* child = GameObject::Create(name, parent.scene());
+    child->transform().SetParent(&parent.transform(), false);
+    return child;
+}
+
+engine::ui::RectTransform& Place(GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
+                                 engine::Vector2 size, engine::Vector2 position = {0.f, 0.f}) {
+    auto& rect = engine::ui::RectTransform::Of(object);
+    rect.SetAnchors(anchorMin, anchorMax);
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(position);
+    return rect;
+}
+
+std::shared_ptr<const engine::RuntimeAnimatorController> ActiveController(const char* name) {
+    auto c = std::make_shared<engine::RuntimeAnimatorController>(name);
+    c->AddParameter("Active", engine::AnimatorControllerParameterType::Bool);
+    c->AddState("Idle", 1.f, true);
+    return c;
+}
+
+constexpr const char* kTexts = "Buildings";  // the string table of these parts' texts
+
+// A label showing this table's text `key` (none: set by code).
+GameObject* AddText(GameObject& parent, const char* name, const char* key, int size,
+                    engine::Vector2 anchorMin, engine::Vector2 anchorMax) {
+    GameObject* object = BuildScreenText(parent, name, nullptr, size, anchorMin, anchorMax);
+    if (key) object->AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
+    return object;
+}
+
+// A rewarded-ad button labelled with the table's text `key`.
+RewardedADButton* AddRewardedButton(GameObject& parent, const char* name, const char* key,
+                                    engine::Vector2 anchor, engine::Vector2 size) {
+    RewardedADButton* button = BuildScreenRewardedButton(parent, name, nullptr, anchor, size);
+    if (auto* label = button->gameObject().GetComponentInChildren<engine::ui::Text>(true))
+        label->gameObject().AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
+    return button;
+}
+
+// A plain button with a label of the table's text `key`.
+engine::ui::Button* AddButton(GameObject& parent, const char* name, const char* key, engine::Vector2 anchor,
+                              engine::Vector2 size, const engine::Color& color) {
+    GameObject* object = Child(parent, name);
+    Place(*object, anchor, anchor, size);
+    object->AddComponent<engine::ui::Image>()->SetColor(color);
+    AddText(*object, "Label", key, 36, {0.f, 0.f}, {1.f, 1.f});
+    return object->AddComponent<engine::ui::Button>();
+}
+
+// The heads-up button of a power-up that lives for the process: shown by the screen, it hides
+// itself once the power-up runs.
+void BuildProcessPowerupButton(GameObject& root, const char* key) {
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {180.f, 90.f});
+    auto* button = root.AddComponent<PowerupDisplayUI>();
+    button->rewardedADButton = AddRewardedButton(root, "RewardedButton", key, {0.5f, 0.5f}, {180.f, 90.f});
+}
+
+void BuildBadge(GameObject& root) {
+    Place(root, {0.5f, 0.5f}, {0.5f, 0.5f}, {160.f, 60.f});
+    root.AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(30, 30, 30, 200));
+    auto* badge = root.AddComponent<PowerupDisplayUITimer>();
+    GameObject* label = AddText(root, "Time", nullptr, 36, {0.f, 0.f}, {1.f, 1.f});
+    badge->displayText = label->GetComponent<engine::ui::Text>();
+    GameObject* endless = Child(root, "Endless");
+    Place(*endless, {0.5f, 0.5f}, {0.5f, 0.5f}, {40.f, 24.f});
+    endless->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(250, 210, 60));
+    endless->SetActive(false);
+    badge->inifiniteObject = endless;
+}
+
+// The drone popup in the middle of the screen: the free button the first time, then the video
+// and the gem buttons; the exit button in its corner.
+void BuildDronePopup(GameObject& root, InGameCanvas& screen) {
+    GameObject* object = Child(root, "DronePopup");
+    Place(*object, {0.5f, 0.5f}, {0.5f, 0.5f}, {760.f, 640.f});
+    auto* popup = object->AddComponent<DroneActivationUIController>();
+    auto* animator = object->AddComponent<engine::Animator>(ActiveController("DronePopup"));
+    popup->anim = animator;
+    GameObject* body = Child(*object, "Body");
+    Place(*body, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    // The background sits higher in the paid layout, which has two buttons side by side.
+    GameObject* background = Child(*body, "Background");
+    Place(*background, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    background->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(30, 40, 60, 235));
+    popup->backgroundTransform = background;
+    popup->freeBackgroundOffset = 0.f;
+    popup->paidBackgroundOffset = 20.f;
+    AddText(*body, "Title", "DroneTitle", 52, {0.f, 0.78f}, {1.f, 0.95f});
+    AddText(*body, "Text", "DroneText", 36, {0.05f, 0.5f}, {0.95f, 0.75f});
+    engine::Ref<DroneActivationUIController> target(popup);
+
+    GameObject* free = Child(*body, "Free");
+    Place(*free, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddButton(*free, "FreeButton", "DroneFree", {0.5f, 0.25f}, {420.f, 120.f}, ColorFromBytes(60, 170, 80))
+        ->onClick.Add([target] {
+            if (DroneActivationUIController* p = target.Get()) p->OnPowerupDisplayCompleted();
+        });
+    popup->freeButtonParent = free;
+
+    GameObject* rewarded = Child(*body, "Rewarded");
+    Place(*rewarded, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    RewardedADButton* video =
+        AddRewardedButton(*rewarded, "RewardedButton", "DroneVideo", {0.28f, 0.25f}, {340.f, 120.f});
+    video->ADLocation = DroneActivationUIController::kUsesKey;
+    video->OnADViewCompleted.Add([target] {
+        if (DroneActivationUIController* p = target.Get()) p->OnPowerupDisplayCompleted();
+    });
+    popup->rewardedADButton = video;
+    popup->rewardedButtonParent = rewarded;
+
+    GameObject* gems = Child(*body, "Gems");
+    Place(*gems, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    engine::ui::Button* pay =
+        AddButton(*gems, "GemButton", nullptr, {0.72f, 0.25f}, {340.f, 120.f}, ColorFromBytes(90, 120, 230));
+    pay->onClick.Add([target] {
+        if (DroneActivationUIController* p = target.Get()) p->TryPayGems();
+    });
+    popup->gemCostText = pay->gameObject().GetComponentInChildren<engine::ui::Text>(true);
+    GameObject* cantAfford = Child(pay->gameObject(), "CantAfford");
+    Place(*cantAfford, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* dim = cantAfford->AddComponent<engine::ui::Image>();
+    dim->SetColor(ColorFromBytes(20, 20, 20, 160));
+    dim->SetRaycastTarget(false);
+    popup->gemButtonCantAfford = cantAfford;
+    popup->gemPurchaseButtonParent = gems;
+
+    AddButton(*body, "ExitButton", "Close", {0.92f, 0.92f}, {90.f, 90.f}, ColorFromBytes(200, 60, 50))
+        ->onClick.Add([target] {
+            if (DroneActivationUIController* p = target.Get()) p->OnExitButtonPressed();
+        });
+    body->SetActive(false);
+    auto* look = object->AddComponent<AnimatorLook>();
+    look->animator = animator;
+    AnimatorLook::Rule shown;
+    shown.parameter = "Active";
+    shown.shown = body;
+    look->rules.push_back(shown);
+    screen.droneActivation = popup;
+}
+
+}  // namespace
+
+void BuildBuildingScreens(GameObject& root, InGameCanvas& screen) {
+    engine::Templates::Register(kDroneButtonTemplate,
+                                [](GameObject& object) { BuildProcessPowerupButton(object, "DroneOffer"); });
+    engine::Templates::Register(kDroneBadgeTemplate, BuildBadge);
+    screen.droneButtonTemplate = kDroneButtonTemplate;
+    BuildDronePopup(root, screen);
+}
+
+}  // namespace game
