@@ -18,7 +18,9 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/trail_renderer.h"
 #include "game/progression/player_skin_controller.h"
+#include "game/progression/player_skin_object.h"
 #include "game/progression/powerup_assets.h"
+#include "game/progression/skin.h"
 #include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_information.h"
 #include "game/world/blade_graphics_controller.h"
@@ -117,27 +119,12 @@ void BuildCutter(GameObject& root, int stage) {
 void BuildPlayer(GameObject& root) {
     // Kinematic: the mower is placed, never pushed; its triggers find the deck, blocks and rolls.
     root.AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-    GameObject* body = Child(root, "Body");
-    AddMesh(*body,
-            MeshBuilder()
-                .AddBox(kBodySize, ColorFromBytes(220, 40, 40), MeshBuilder::Place({0.f, 3.f, 0.f}))
-                .AddBox({6.f, 3.f, 4.f}, ColorFromBytes(40, 40, 40), MeshBuilder::Place({0.f, 6.5f, -2.f}))
-                .AddBox({5.f, 0.6f, 3.f}, ColorFromBytes(250, 250, 250), MeshBuilder::Place({0.f, 5.3f, 3.f}))
-                .Build("Mower"));
-    std::vector<GameObject*> wheels;
-    for (float x : {-4.5f, 4.5f})
-        for (float z : {-3.5f, 3.5f}) {
-            GameObject* wheel = Child(root, "Wheel", {x, 1.5f, z});
-            AddMesh(*wheel, MeshBuilder()
-                                .AddCylinder(1.5f, 1.2f, 12, ColorFromBytes(30, 30, 30),
-                                             MeshBuilder::Place(engine::Vec3::zero, {0.f, 0.f, 90.f}))
-                                .Build("Wheel"));
-            wheels.push_back(wheel);
-        }
+    // The vehicle is a skin: its model is spawned here by the skin display.
+    GameObject* skinSpawn = Child(root, "SkinSpawn");
 
     auto* movement = root.AddComponent<CharacterMovementHandler>();
     movement->cameraFocusTransform = Child(root, "CameraFocus");
-    root.AddComponent<PlayerSkinController>();
+    root.AddComponent<PlayerSkinController>()->skinSpawnTransform = skinSpawn;
     root.AddComponent<GrassChopCounter>();
 
     // The blade: the scaler grows with the blade size; the hub carries the cutters.
@@ -216,7 +203,6 @@ void BuildPlayer(GameObject& root) {
     player->choppingSystem = particles;
     player->playerInteractionSphere = pickup;
     player->bladeTemplates.assign(kCutterTemplates.begin(), kCutterTemplates.end());
-    player->SetWheels(wheels);
     player->bladeUpgrade = engine::DataAssets::Get<UpgradeInformation>(kBladeUpgradeAsset);
     player->capacityUpgrade = engine::DataAssets::Get<UpgradeInformation>(kCapacityUpgradeAsset);
     player->speedUpgrade = engine::DataAssets::Get<UpgradeInformation>(kEngineUpgradeAsset);
@@ -246,9 +232,82 @@ void BuildPlayer(GameObject& root) {
     player->magnetUpgradeParticleEffect = magnet;
 }
 
+// The mower's own vehicle, the default vehicle skin: a red body with its cab and four wheels.
+void BuildDefaultVehicle(GameObject& root) {
+    GameObject* body = Child(root, "Body");
+    engine::MeshRenderer* renderer = AddMesh(
+        *body,
+        MeshBuilder()
+            .AddBox(kBodySize, ColorFromBytes(220, 40, 40), MeshBuilder::Place({0.f, 3.f, 0.f}))
+            .AddBox({6.f, 3.f, 4.f}, ColorFromBytes(40, 40, 40), MeshBuilder::Place({0.f, 6.5f, -2.f}))
+            .AddBox({5.f, 0.6f, 3.f}, ColorFromBytes(250, 250, 250), MeshBuilder::Place({0.f, 5.3f, 3.f}))
+            .Build("Mower"));
+    auto* description = root.AddComponent<PlayerSkinObject>();
+    description->skinMeshRenderers.push_back({renderer, 0});
+    description->hatTransform = Child(root, "HatAnchor", {0.f, 8.f, -2.f});
+    for (float x : {-4.5f, 4.5f})
+        for (float z : {-3.5f, 3.5f}) {
+            GameObject* wheel = Child(root, "Wheel", {x, 1.5f, z});
+            AddMesh(*wheel, MeshBuilder()
+                                .AddCylinder(1.5f, 1.2f, 12, ColorFromBytes(30, 30, 30),
+                                             MeshBuilder::Place(engine::Vec3::zero, {0.f, 0.f, 90.f}))
+                                .Build("Wheel"));
+            description->wheels.emplace_back(wheel);
+        }
+}
+
+// The robot's vehicle: a grey block on tracks with a visor, while the robot works.
+void BuildRobotVehicle(GameObject& root) {
+    GameObject* body = Child(root, "Body");
+    engine::MeshRenderer* renderer = AddMesh(
+        *body,
+        MeshBuilder()
+            .AddBox({9.f, 6.f, 10.f}, ColorFromBytes(150, 160, 170), MeshBuilder::Place({0.f, 4.f, 0.f}))
+            .AddBox({6.f, 2.f, 0.6f}, ColorFromBytes(60, 200, 255), MeshBuilder::Place({0.f, 5.5f, 5.f}))
+            .AddBox({1.f, 10.f, 10.f}, ColorFromBytes(40, 40, 45), MeshBuilder::Place({-5.f, 1.5f, 0.f}))
+            .AddBox({1.f, 10.f, 10.f}, ColorFromBytes(40, 40, 45), MeshBuilder::Place({5.f, 1.5f, 0.f}))
+            .Build("Robot Vehicle"));
+    auto* description = root.AddComponent<PlayerSkinObject>();
+    description->skinMeshRenderers.push_back({renderer, 0});
+}
+
 }  // namespace
 
+std::shared_ptr<Skin> DefaultVehicleSkin() {
+    static const auto skin = [] {
+        auto s = std::make_shared<Skin>();
+        s->skinType = Skin::SkinType::Vehicle;
+        s->skinTemplate = kDefaultVehicleTemplate;
+        return s;
+    }();
+    return skin;
+}
+
+std::shared_ptr<Skin> DefaultColorSkin() {
+    static const auto skin = [] {
+        auto s = std::make_shared<Skin>();
+        s->skinType = Skin::SkinType::Color;
+        return s;
+    }();
+    return skin;
+}
+
+std::shared_ptr<Skin> RobotVehicleSkin() {
+    static const auto skin = [] {
+        auto s = std::make_shared<Skin>();
+        s->skinTag = "Robot";
+        s->skinType = Skin::SkinType::Vehicle;
+        s->skinTemplate = kRobotVehicleTemplate;
+        s->isExcludedFromPresent = true;
+        s->doSetAsActiveSkinForSkinManager = false;
+        return s;
+    }();
+    return skin;
+}
+
 void RegisterMowerTemplates() {
+    engine::Templates::Register(kDefaultVehicleTemplate, BuildDefaultVehicle);
+    engine::Templates::Register(kRobotVehicleTemplate, BuildRobotVehicle);
     for (int stage = 0; stage < static_cast<int>(kCutterTemplates.size()); ++stage)
         engine::Templates::Register(kCutterTemplates[static_cast<size_t>(stage)],
                                     [stage](GameObject& root) { BuildCutter(root, stage); });

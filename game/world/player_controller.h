@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -223,6 +224,11 @@ public:
     int NumChopsSinceFull() const { return numChopsSinceFull; }
     int NumDropoffs() const { return numDropoffs; }
     const std::vector<engine::Ref<GrassRoll>>& AllHeldGrassRolls() const { return allHeldGrassRolls; }
+    // Empties the stack without a sale, handing its rolls back (the vehicle's change moves them to
+    // the new vehicle's slots).
+    std::vector<engine::Ref<GrassRoll>> ReleaseHeldGrassRolls() {
+        return std::exchange(allHeldGrassRolls, {});
+    }
 
     // ---- The per-kind cut counts and roll drops (the mower's GrassChopCounter).
     GrassChopCounter* ChopCounter() const;

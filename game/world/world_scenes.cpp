@@ -31,6 +31,7 @@
 #include "game/progression/powerup_assets.h"
 #include "game/progression/powerup_details.h"
 #include "game/progression/resource_manager.h"
+#include "game/progression/skin_manager.h"
 #include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_information.h"
 #include "game/progression/upgrade_manager.h"
@@ -412,6 +413,9 @@ void BuildGameScene(engine::Scene& scene, const IslandCatalog& catalog, SceneScr
     GameObject::Create("GameSaveManager", &scene)->AddComponent<GameSaveManager>()->paintSphereObject =
         kSavePaintSphereTemplate;
     BuildInterface(scene, screens);
+    // The skins the mower shows; the skin store adds its cards' skins to the list.
+    GameObject::Create("SkinManager", &scene)->AddComponent<SkinManager>()->allSkins = {DefaultVehicleSkin(),
+                                                                                        DefaultColorSkin()};
     BuildShip(scene);
 }
 
