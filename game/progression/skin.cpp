@@ -7,6 +7,7 @@
 #include "game/progression/skin_manager.h"
 #include "game/world/frame_condition.h"
 #include "game/world/player_controller.h"
+#include "game/world/robot_controller.h"
 
 std::string Skin::KindName(SkinType type) {
     switch (type) {
@@ -42,7 +43,7 @@ void Skin::Unlock(bool setAsActive) {
 }
 
 bool Skin::IsBlockedByRobot() const {
-    return skinType == SkinType::Vehicle && false;
+    return skinType == SkinType::Vehicle && RobotController::IsRobotActive();
 }
 
 engine::Task<> Skin::SetAsActiveSkin() {

@@ -23,9 +23,13 @@ void BuildingsHudLink::SetFarmButtonStatus(bool status) {
     if (InGameCanvas* screen = InGameScreen()) screen->SetFarmButtonStatus(status);
 }
 
-void BuildingsHudLink::ActivateRobotTimer(PowerUp&, PlayerController*) {}
+void BuildingsHudLink::ActivateRobotTimer(PowerUp& robotPowerup, PlayerController* player) {
+    if (InGameCanvas* screen = InGameScreen()) screen->ActivateRobotTimer(robotPowerup, player);
+}
 
-void BuildingsHudLink::OnRobotExitButtonPressed() {}
+void BuildingsHudLink::OnRobotExitButtonPressed() {
+    if (InGameCanvas* screen = InGameScreen()) screen->OnRobotExitButtonPressed();
+}
 
 void BuildingsHudLink::TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback) {
     if (InGameCanvas* screen = InGameScreen())

@@ -17,14 +17,17 @@
 #include "game/screens/drone_activation_ui_controller.h"
 #include "game/screens/game_map_ui_controller.h"
 #include "game/screens/gem_payout_ui_controller.h"
+#include "game/screens/pet_upgrade_ui_controller.h"
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/powerup_display_ui.h"
 #include "game/screens/powerup_display_ui_timer.h"
 #include "game/screens/powerup_ui_controller.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/robot_ui_control.h"
 #include "game/screens/ui_canvas_manager.h"
 #include "game/screens/upgrade_button.h"
 #include "game/world/activatable_rv_level.h"
+#include "game/world/farm_controller.h"
 #include "game/world/frame_condition.h"
 #include "game/world/game_manager.h"
 #include "game/world/player_controller.h"
@@ -263,13 +266,14 @@ void InGameCanvas::SetUpgradeStatus(bool status) {
 }
 
 void InGameCanvas::SetRobotStatus(bool status) {
-    // The robot panel's contents come with the robot.
     CoverForPanel(status);
+    if (::RobotUIControl* panel = robotUIControl.Get()) panel->OnActivationStatusChanged(status);
     SetActive(robotAnimator.Get(), status);
 }
 
 void InGameCanvas::SetBarnStatus(bool status) {
-    // The pet tutorial comes with the barn's contents.
+    if (status && engine::PlayerPrefs::GetInt("BarnTutorial", 0) == 0)
+        if (::PetUpgradeUIController* panel = petUpgradeUIController.Get()) panel->ActivateTutorial();
     CoverForPanel(status);
     SetActive(barnAnimator.Get(), status);
 }
@@ -546,6 +550,15 @@ void InGameCanvas::TrySetDroneCanvasActivationStatus(bool status, std::function<
 
 void InGameCanvas::ActivateDroneTimer(PowerUp& drone, PlayerController* player) {
     AddProcessPowerupButton(droneButtonTemplate, drone, player);
+}
+
+void InGameCanvas::ActivateRobotTimer(PowerUp& robot, PlayerController* player) {
+    AddProcessPowerupButton(robotButtonTemplate, robot, player);
+    if (::RobotUIControl* panel = robotUIControl.Get()) panel->OnRobotActivated();
+}
+
+void InGameCanvas::EmptySilo(float multiplier) {
+    if (FarmController* farm = engine::FindObjectOfType<FarmController>()) farm->EmptyContainer(multiplier);
 }
 
 void InGameCanvas::AddProcessPowerupButton(const std::string& buttonTemplate, PowerUp& powerup,

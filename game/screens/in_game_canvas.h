@@ -29,6 +29,8 @@
 class ChopIndicatorBar;
 class GameMapUIController;
 class DroneActivationUIController;
+class PetUpgradeUIController;
+class RobotUIControl;
 class GemPayoutUIController;
 class InGameProgressionBar;
 class MovementIndicator;
@@ -207,11 +209,19 @@ public:
     // The heads-up buttons of the robot's and the drone's power-ups (PowerupDisplayUI templates).
     std::string robotButtonTemplate;
     std::string droneButtonTemplate;
+    engine::Ref<::RobotUIControl> robotUIControl;
+    engine::Ref<::PetUpgradeUIController> petUpgradeUIController;
     DroneActivationUIController* DroneActivation() const { return droneActivation.Get(); }
+    ::RobotUIControl* RobotUIControl() const { return robotUIControl.Get(); }
+    ::PetUpgradeUIController* PetUpgradeUIController() const { return petUpgradeUIController.Get(); }
     // Opens the drone popup with `callback` (true) or closes it (false).
     void TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback);
     // The drone's heads-up button and its countdown badge.
     void ActivateDroneTimer(PowerUp& drone, PlayerController* player);
+    // The robot's heads-up button and badge; the robot panel stores the start.
+    void ActivateRobotTimer(PowerUp& robot, PlayerController* player);
+    // The farm panel's claim buttons: the scene's farm empties its silo times `multiplier`.
+    void EmptySilo(float multiplier);
 
 private:
     void AddProcessPowerupButton(const std::string& buttonTemplate, PowerUp& powerup,

@@ -1,6 +1,7 @@
 // The mower's life cycle, its frame update, steering and scripted moves, and its power-ups. The
 // blade and the trailer have their own sources.
 #include "game/world/player_controller.h"
+#include "game/world/robot_controller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,7 +361,8 @@ void PlayerController::OnPowerupStatusChanged(bool active, PowerUp& powerUp) {
                 InGameHud::Current().SetInfiniteCapacityStatus(true);
                 SetIsFullStatus(false, true);
             } else {
-                InGameHud::Current().SetInfiniteCapacityStatus(false);
+                // The robot's run keeps the capacity unlimited.
+                if (!RobotController::IsRobotActive()) InGameHud::Current().SetInfiniteCapacityStatus(false);
                 if (CurrentCount() >= AdjustedMaxCount()) SetIsFullStatus(true, true);
             }
             break;

@@ -22,6 +22,7 @@
 #include "game/world/grass_section_controller.h"
 #include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
+#include "game/world/robot_controller.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ float FrameRateFactor() {
 }  // namespace
 
 float PlayerController::AdjustedChopStrength() const {
-    if (IsPowerupActive(PowerUpType::SuperBlade)) return std::numeric_limits<float>::infinity();
+    if (IsPowerupActive(PowerUpType::SuperBlade) || RobotController::IsRobotActive())
+        return std::numeric_limits<float>::infinity();
     return chopStrength + (IsPowerupActive(PowerUpType::BigBlade) ? 1.f : 0.f);
 }
 

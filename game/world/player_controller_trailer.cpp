@@ -11,6 +11,7 @@
 #include "game/world/grass_section_type.h"
 #include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
+#include "game/world/robot_controller.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr uint8_t kSecondPremiumIndex = 2;
 }  // namespace
 
 int PlayerController::AdjustedMaxCount() const {
-    // The robot's power-up lifts the limit too; it arrives with the robot.
-    if (IsPowerupActive(PowerUpType::InfiniteCapacity)) return std::numeric_limits<int>::max();
+    if (IsPowerupActive(PowerUpType::InfiniteCapacity) || RobotController::IsRobotActive())
+        return std::numeric_limits<int>::max();
     return maxCount;
 }
 
@@ -73,8 +74,8 @@ GrassRollTarget PlayerController::TryCollectGrassRoll(GrassRoll* roll, bool forc
         }
     }
     if (!DoStackRolls) target.yOffset = 0.f;
-    // The robot's gathering (rolls vanish into the trailer) arrives with the robot.
-    roll->DoCollect(target, false);
+    // While the robot works the rolls vanish into the trailer.
+    roll->DoCollect(target, RobotController::IsRobotActive());
     return target;
 }
 

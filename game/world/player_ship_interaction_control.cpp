@@ -8,6 +8,7 @@
 #include "engine/tween/tween_sequence.h"
 #include "engine/tween/tweens.h"
 #include "game/world/character_movement_handler.h"
+#include "game/world/farm_controller.h"
 #include "game/world/player_controller.h"
 
 engine::Event<PlayerShipInteractionControl::BuildingType, bool>
@@ -137,7 +138,7 @@ void PlayerShipInteractionControl::OnUpgradeSectionEntered(const engine::Transfo
 
 void PlayerShipInteractionControl::ExitFarm() {
     SetCamera(State::InGameFar);
-    // The silo bar's return to the ship comes with the farm's own work.
+    if (FarmController* farm = engine::FindObjectOfType<FarmController>()) farm->SetBarPositionToShip();
     EnableMovement();
     Left(BuildingType::Farm);
 }
