@@ -7,20 +7,27 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/color.h"
+#include "engine/core/data_assets.h"
 #include "engine/core/game_object.h"
+#include "engine/core/localization.h"
 #include "engine/core/templates.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/localize_string_event.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/progression/upgrade_assets.h"
+#include "game/progression/upgrade_information.h"
 #include "game/screens/animator_look.h"
 #include "game/screens/drone_activation_ui_controller.h"
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/in_game_screen_template.h"
+#include "game/screens/pet_upgrade_ui_controller.h"
 #include "game/screens/powerup_display_ui.h"
 #include "game/screens/powerup_display_ui_timer.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/robot_ui_control.h"
+#include "game/world/robot_controller.h"
 
 namespace game {
 namespace {
@@ -170,9 +177,134 @@ void BuildDronePopup(GameObject& root, InGameCanvas& screen) {
     screen.droneActivation = popup;
 }
 
+// The panel's body: the child its animator shows while "Active".
+GameObject* PanelBody(engine::Animator* panel) {
+    if (!panel) return nullptr;
+    for (engine::Transform* child : panel->gameObject().transform().Children())
+        if (child->gameObject().GetName() == "Body") return &child->gameObject();
+    return nullptr;
+}
+
+GameObject* ChildNamed(GameObject& parent, const char* name) {
+    for (engine::Transform* child : parent.transform().Children())
+        if (child->gameObject().GetName() == name) return &child->gameObject();
+    return nullptr;
+}
+
+// The robot panel: the start button once the cooldown has passed, else the time left.
+void BuildRobotPanel(InGameCanvas& screen) {
+    GameObject* body = PanelBody(screen.robotAnimator.Get());
+    if (!body) return;
+    auto* panel = screen.robotAnimator->gameObject().AddComponent<RobotUIControl>();
+    GameObject* start = Child(*body, "Start");
+    Place(*start, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddButton(*start, "StartButton", "RobotStart", {0.5f, 0.4f}, {480.f, 150.f}, ColorFromBytes(60, 170, 80))
+        ->onClick.Add([] {
+            if (RobotController* robot = RobotController::Instance.Get()) robot->ActivateRobot();
+        });
+    panel->canActivateParent = start;
+    GameObject* wait = Child(*body, "Cooldown");
+    Place(*wait, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    panel->timerText =
+        AddText(*wait, "Timer", nullptr, 56, {0.1f, 0.3f}, {0.9f, 0.5f})->GetComponent<engine::ui::Text>();
+    wait->SetActive(false);
+    panel->cantActivateParent = wait;
+    panel->timerLocalization = std::make_unique<engine::LocalizedString>(kTexts, "RobotTimer");
+    screen.robotUIControl = panel;
+}
+
+// The barn panel: the pet's picture and name, its next level for gems or a video, the free first
+// pet of the tutorial, and the top level's line.
+void BuildBarnPanel(InGameCanvas& screen) {
+    GameObject* body = PanelBody(screen.barnAnimator.Get());
+    if (!body) return;
+    GameObject& root = screen.barnAnimator->gameObject();
+    root.SetActive(false);
+    auto* panel = root.AddComponent<PetUpgradeUIController>();
+    panel->petUpgrade =
+        engine::DataAssets::Get<UpgradeInformation>(UpgradeAssetName(UpgradeManager::UpgradeType::Pet));
+    GameObject* picture = Child(*body, "Pet");
+    Place(*picture, {0.2f, 0.6f}, {0.2f, 0.6f}, {220.f, 220.f});
+    panel->petDisplayImage = picture->AddComponent<engine::ui::Image>();
+    panel->petName = AddText(*body, "PetName", nullptr, 48, {0.35f, 0.6f}, {0.95f, 0.75f})
+                         ->GetComponent<engine::ui::Text>();
+    for (int level = 0; level <= 5; ++level)
+        panel->petNames.push_back(
+            std::make_unique<engine::LocalizedString>(kTexts, "PetName" + std::to_string(level)));
+    engine::Ref<PetUpgradeUIController> target(panel);
+
+    GameObject* upgrade = Child(*body, "CanUpgrade");
+    Place(*upgrade, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    panel->canUpgradeObjects.emplace_back(upgrade);
+    GameObject* paid = Child(*upgrade, "Paid");
+    Place(*paid, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    panel->isPaidParent = paid;
+    engine::ui::Button* gems =
+        AddButton(*paid, "GemButton", nullptr, {0.3f, 0.25f}, {340.f, 120.f}, ColorFromBytes(90, 120, 230));
+    gems->onClick.Add([target] {
+        if (PetUpgradeUIController* p = target.Get()) p->OnPayGemsButtonPressed();
+    });
+    panel->gemCostText.emplace_back(gems->gameObject().GetComponentInChildren<engine::ui::Text>(true));
+    GameObject* can = Child(gems->gameObject(), "CanAfford");
+    Place(*can, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    panel->gemCanAffordObject = can;
+    GameObject* cant = Child(gems->gameObject(), "CantAfford");
+    Place(*cant, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* dim = cant->AddComponent<engine::ui::Image>();
+    dim->SetColor(ColorFromBytes(20, 20, 20, 160));
+    dim->SetRaycastTarget(false);
+    panel->gemCantAffordObject = cant;
+    RewardedADButton* video =
+        AddRewardedButton(*paid, "RewardedButton", "PetVideo", {0.7f, 0.25f}, {340.f, 120.f});
+    video->ADLocation = "PetUpgrade";
+    video->activeByDefault = true;
+    video->OnADViewCompleted.Add([target] {
+        if (PetUpgradeUIController* p = target.Get()) p->OnRewardedADCompleted();
+    });
+    GameObject* free = Child(*upgrade, "Free");
+    Place(*free, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    AddButton(*free, "FreeButton", "PetFree", {0.5f, 0.25f}, {420.f, 120.f}, ColorFromBytes(60, 170, 80))
+        ->onClick.Add([target] {
+            if (PetUpgradeUIController* p = target.Get()) p->DoUpgrade();
+        });
+    free->SetActive(false);
+    panel->isFreeParent = free;
+    GameObject* top = AddText(*body, "MaxLevel", "PetMaxLevel", 48, {0.1f, 0.15f}, {0.9f, 0.35f});
+    top->SetActive(false);
+    panel->maxLevelObjects.emplace_back(top);
+    if (GameObject* exit = ChildNamed(*body, "ExitButton")) panel->exitButton = exit;
+    root.SetActive(true);
+    screen.petUpgradeUIController = panel;
+}
+
+// The farm panel's claims: the silo as it is, or doubled for a video.
+void BuildFarmPanel(InGameCanvas& screen) {
+    GameObject* body = PanelBody(screen.farmAnimator.Get());
+    if (!body) return;
+    engine::Ref<InGameCanvas> target(&screen);
+    AddButton(*body, "ClaimButton", "FarmClaim", {0.3f, 0.3f}, {360.f, 130.f}, ColorFromBytes(60, 170, 80))
+        ->onClick.Add([target] {
+            if (InGameCanvas* s = target.Get()) s->EmptySilo(1.f);
+        });
+    RewardedADButton* doubled =
+        AddRewardedButton(*body, "ClaimDoubleButton", "FarmClaimDouble", {0.7f, 0.3f}, {360.f, 130.f});
+    doubled->ADLocation = "FarmClaim";
+    doubled->activeByDefault = true;
+    doubled->OnADViewCompleted.Add([target] {
+        if (InGameCanvas* s = target.Get()) s->EmptySilo(2.f);
+    });
+}
+
 }  // namespace
 
 void BuildBuildingScreens(GameObject& root, InGameCanvas& screen) {
+    engine::Templates::Register(kRobotButtonTemplate,
+                                [](GameObject& object) { BuildProcessPowerupButton(object, "RobotOffer"); });
+    engine::Templates::Register(kRobotBadgeTemplate, BuildBadge);
+    screen.robotButtonTemplate = kRobotButtonTemplate;
+    BuildRobotPanel(screen);
+    BuildBarnPanel(screen);
+    BuildFarmPanel(screen);
     engine::Templates::Register(kDroneButtonTemplate,
                                 [](GameObject& object) { BuildProcessPowerupButton(object, "DroneOffer"); });
     engine::Templates::Register(kDroneBadgeTemplate, BuildBadge);

@@ -11,6 +11,8 @@ namespace game {
 
 inline constexpr const char* kDroneButtonTemplate = "Powerup/DroneButton";
 inline constexpr const char* kDroneBadgeTemplate = "Powerup/DroneBadge";
+inline constexpr const char* kRobotButtonTemplate = "Powerup/RobotButton";
+inline constexpr const char* kRobotBadgeTemplate = "Powerup/RobotBadge";
 
 // Under the in-game screen's root object.
 void BuildBuildingScreens(engine::GameObject& root, InGameCanvas& screen);

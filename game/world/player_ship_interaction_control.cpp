@@ -9,6 +9,7 @@
 #include "engine/tween/tweens.h"
 #include "game/world/character_movement_handler.h"
 #include "game/world/farm_controller.h"
+#include "game/world/pet_controller.h"
 #include "game/world/player_controller.h"
 
 engine::Event<PlayerShipInteractionControl::BuildingType, bool>
@@ -104,7 +105,7 @@ void PlayerShipInteractionControl::OnBarnSectionEntered(const engine::Transform&
 void PlayerShipInteractionControl::OnRobotSectionEntered() {
     if (currentBuilding != BuildingType::None) return;
     StopMower();
-    // The pet steps aside here; it comes with the barn.
+    SetPetShown(false);
     SetCamera(State::Robot);
     InGameHud::Current().SetRobotStatus(true);
     Entered(BuildingType::Robot);
@@ -113,6 +114,7 @@ void PlayerShipInteractionControl::OnRobotSectionEntered() {
 void PlayerShipInteractionControl::OnStoreSectionEntered(const engine::Transform& positionTransform) {
     if (currentBuilding != BuildingType::None) return;
     StopMower();
+    SetPetShown(false);
     FacePoint(positionTransform.Position());
     SetCamera(State::Store);
     engine::Ref<PlayerController> mower = controller;
@@ -125,6 +127,7 @@ void PlayerShipInteractionControl::OnStoreSectionEntered(const engine::Transform
 void PlayerShipInteractionControl::OnUpgradeSectionEntered(const engine::Transform* positionTransform) {
     if (currentBuilding != BuildingType::None) return;
     StopMower();
+    SetPetShown(false);
     if (positionTransform) {
         FacePoint(positionTransform->Position());
         Park(ToParentSpace(positionTransform->Position()) + SkinOffsetUpgradeStation(),
@@ -134,6 +137,10 @@ void PlayerShipInteractionControl::OnUpgradeSectionEntered(const engine::Transfo
         SetCamera(State::Upgrade);
     }
     Entered(BuildingType::Upgrade);
+}
+
+void PlayerShipInteractionControl::SetPetShown(bool shown) {
+    if (PetController* pet = PetController::Instance.Get()) pet->gameObject().SetActive(shown);
 }
 
 void PlayerShipInteractionControl::ExitFarm() {
@@ -152,17 +159,20 @@ void PlayerShipInteractionControl::ExitBarn() {
 void PlayerShipInteractionControl::ExitRobot() {
     SetCamera(State::InGameFar);
     EnableMovement();
+    SetPetShown(true);
     Left(BuildingType::Robot);
 }
 
 void PlayerShipInteractionControl::ExitStore() {
     SetCamera(State::InGameFar);
     EnableMovement();
+    SetPetShown(true);
     Left(BuildingType::Store);
 }
 
 void PlayerShipInteractionControl::ExitUpgrade() {
     SetCamera(State::InGameFar);
     EnableMovement();
+    SetPetShown(true);
     Left(BuildingType::Upgrade);
 }

@@ -57,6 +57,8 @@ public:
 
 private:
     void StopMower();
+    // The pet steps aside in the robot, the store and the upgrade station.
+    static void SetPetShown(bool shown);
     void EnableMovement();
     void Entered(BuildingType building);
     void Left(BuildingType building);

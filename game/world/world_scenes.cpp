@@ -50,6 +50,7 @@
 #include "game/world/scene_load_manager.h"
 #include "game/world/ship_building_builder.h"
 #include "game/world/ship_camera_adjustment.h"
+#include "game/world/working_buildings_builder.h"
 #include "game/world/world_environment_manager.h"
 #include "game/world/world_layers.h"
 #include "sdk/sdk_integration.h"
@@ -369,6 +370,8 @@ void BuildShip(engine::Scene& scene) {
             station.push_back(std::move(upgrade));
     BuildShipBuildings(*shipObject, ShipBuildingCatalog::Load(), std::move(station));
     BuildLeaveZone(*shipObject);
+    // The farm's, the barn's and the robot's own parts.
+    BuildWorkingBuildings(*shipObject);
 }
 
 void BuildInterface(engine::Scene& scene, SceneScreens& screens) {
@@ -428,6 +431,7 @@ void RegisterWorldScenes(engine::SceneManager& scenes, std::shared_ptr<SceneScre
     catalog->RegisterTemplates();
     RegisterMowerTemplates();
     RegisterPowerupDropTemplates();
+    RegisterPetTemplates();
     engine::Templates::Register(kAdManagerTemplate, [](GameObject& root) { root.AddComponent<ADManager>(); });
     engine::Templates::Register(kSavePaintSphereTemplate, [](GameObject& root) {
         root.AddComponent<engine::PaintSphere>()->paintWhileActive = false;
