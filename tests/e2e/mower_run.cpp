@@ -128,7 +128,7 @@ Launched RunMower(const std::filesystem::path& data, const std::filesystem::path
     } else {
         args.insert(args.end(), options.dataArguments.begin(), options.dataArguments.end());
     }
-    args.insert(args.end(), {"--seed", "7", "--start-time", "2026-12-25T10:00:00Z"});
+    args.insert(args.end(), {"--seed", "7", "--start-time", options.startTime});
     args.insert(args.end(), options.extraArguments.begin(), options.extraArguments.end());
     const bool ownRemote = std::find(args.begin(), args.end(), "--remote-config") != args.end();
     if (options.interstitialsOff && !ownRemote && options.dataArguments.empty()) {

@@ -52,6 +52,8 @@ struct RunOptions {
     std::function<void(pid_t)> whileRunning;
     // In place of --data-dir `data` (which then only says where the log and journal are read).
     std::vector<std::string> dataArguments;
+    // The device clock at launch.
+    std::string startTime = "2026-12-25T10:00:00Z";
     // How long the run may take before it is killed and failed.
     std::chrono::seconds limit{120};
     // A run that does not test ads gets the shipped remote values with interstitials off, so
