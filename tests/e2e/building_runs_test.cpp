@@ -100,4 +100,26 @@ TEST(BuildingRunsTest, TheFarmsSiloFillsWhileTheGameIsClosedAndItsClaimIsSold) {
     EXPECT_FLOAT_EQ(run.Cash(), 225.f) << "five and a half minutes: 5 rolls";
 }
 
+// One input at each launch: into the robot and its start button. The start is stored; within
+// the 5 minutes of its cooldown the same press does nothing.
+TEST(BuildingRunsTest, TheRobotStartsAgainOnlyAfterItsCooldown) {
+    BuildingRun run("robot");
+    auto started = [&] {
+        return run.Pref([] {
+            return std::make_pair(engine::PlayerPrefs::GetString("LastRobotTime"),
+                                  engine::PlayerPrefs::GetInt("Powerup_6"));
+        });
+    };
+    ExpectClean(run.Launch("2026-12-25T10:00:00Z"));
+    const auto first = started();
+    EXPECT_FALSE(first.first.empty());
+    EXPECT_EQ(first.second, 1);
+    ExpectClean(run.Launch("2026-12-25T10:02:00Z"));
+    EXPECT_EQ(started(), first) << "two minutes on, still cooling down";
+    ExpectClean(run.Launch("2026-12-25T10:06:00Z"));
+    const auto again = started();
+    EXPECT_NE(again.first, first.first) << "the start moves";
+    EXPECT_EQ(again.second, 2);
+}
+
 }  // namespace
