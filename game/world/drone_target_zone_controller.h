@@ -30,7 +30,7 @@ class PlayerController;
 
 class DroneTargetZoneController : public engine::Component {
 public:
-    static constexpr int kZoneLayer = 12;  // a trigger layer of its own, met by the mower's pickup
+    static constexpr int kZoneLayer = 14;  // a trigger layer of its own, met by the mower's pickup
 
     // The drone power-up, made once per process from the level flow's details.
     static std::unique_ptr<PowerUp> dronePowerup;

@@ -122,4 +122,43 @@ TEST(BuildingRunsTest, TheRobotStartsAgainOnlyAfterItsCooldown) {
     EXPECT_EQ(again.second, 2);
 }
 
+// Up a strip on an island without a shredder: the trailer fills, and with "Upgrade_Pet" 1 the
+// pet eats the rolls left lying; each is cashed out like a sale, and nothing is ever sold.
+TEST(BuildingRunsTest, ThePetEatsLooseRollsAndTheCashRisesWithoutASale) {
+    BuildingRun run("pet");
+    const Launched launched = run.Launch("2026-12-25T10:00:00Z");
+    ExpectClean(launched);
+    float eaten = 0.f;
+    float stars = 0.f;
+    for (const nlohmann::json& resource : launched.GameAnalytics("resource")) {
+        if (resource.value("currency", "") != "Cash") continue;
+        if (resource.value("itemId", "") == "Sell") eaten += resource.value("amount", 0.f);
+        if (resource.value("itemId", "") == "LevelGems") stars += resource.value("amount", 0.f);
+    }
+    EXPECT_GT(eaten, 0.f) << launched.log;
+    EXPECT_FLOAT_EQ(run.Cash(), eaten + stars);
+    EXPECT_EQ(run.Pref([] { return engine::PlayerPrefs::GetInt("HasMadeDeposit", 0); }), 0) << "no sale";
+    EXPECT_EQ(run.Pref([] { return engine::PlayerPrefs::GetInt("BarnTutorial", 0); }), 1);
+}
+
+// Into the drone's zone, where the first offer is free; up the strip and back down it with the
+// rolls into the zone again, where the running drone takes them: each is paid as it lands on the
+// drone, and the mower never sells at the shredder.
+TEST(BuildingRunsTest, TheFreeDroneTakesTheRollsDrivenIntoItsZoneAndPaysForThemAtOnce) {
+    BuildingRun run("drone");
+    const Launched launched = run.Launch("2026-12-25T10:00:00Z");
+    ExpectClean(launched);
+    EXPECT_EQ(run.Pref([] { return engine::PlayerPrefs::GetInt("DroneDelivery", 0); }), 1);
+    float paid = 0.f;
+    float stars = 0.f;
+    for (const nlohmann::json& resource : launched.GameAnalytics("resource")) {
+        if (resource.value("currency", "") != "Cash") continue;
+        if (resource.value("itemId", "") == "Sell") paid += resource.value("amount", 0.f);
+        if (resource.value("itemId", "") == "LevelGems") stars += resource.value("amount", 0.f);
+    }
+    EXPECT_GT(paid, 0.f) << launched.log;
+    EXPECT_FLOAT_EQ(run.Cash(), paid + stars);
+    EXPECT_EQ(run.Pref([] { return engine::PlayerPrefs::GetInt("HasMadeDeposit", 0); }), 0) << "no sale";
+}
+
 }  // namespace

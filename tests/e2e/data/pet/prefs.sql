@@ -1,0 +1,2 @@
+CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT, value);
+INSERT OR REPLACE INTO prefs VALUES('Upgrade_Pet','int',1);
