@@ -8,8 +8,10 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/player_skin_controller.h"
 #include "game/progression/player_skin_object.h"
+#include "game/progression/powerup_details.h"
 #include "game/progression/skin.h"
 #include "game/progression/skin_manager.h"
+#include "game/world/robot_controller.h"
 #include "tests/game/world/grass_test_support.h"
 
 namespace world_testing {
@@ -101,6 +103,19 @@ TEST_F(VehicleSkinsTest, ASkinNotStoredAsTheChoiceIsShownAndTheActiveSkinsComeBa
     EXPECT_FALSE(engine::PlayerPrefs::HasKey("ActiveSkin_Vehicle"));
     display->ActivateCurrentSkins();
     EXPECT_EQ(display->ActiveVehicleSkin(), plain.get());
+}
+
+TEST_F(VehicleSkinsTest, AVehicleChosenWhileTheRobotRunsIsIgnored) {
+    PlayerController& mower = Mower();
+    Steps(2);
+    RobotController::robotPowerup = std::make_unique<PowerUp>(std::make_shared<PowerupDetails>());
+    RobotController::robotPowerup->Activate(45.f);
+    ASSERT_TRUE(RobotController::IsRobotActive());
+    ASSERT_TRUE(slots->IsBlockedByRobot());
+    slots->SetActiveSkin();
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("ActiveSkin_Vehicle"));
+    EXPECT_EQ(mower.GetComponent<PlayerSkinController>()->ActiveVehicleSkin(), plain.get());
+    RobotController::robotPowerup.reset();
 }
 
 }  // namespace

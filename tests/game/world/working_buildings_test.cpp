@@ -20,6 +20,7 @@
 #include "game/world/buildings_hud.h"
 #include "game/world/farm_controller.h"
 #include "game/world/pet_controller.h"
+#include "game/world/player_ship_interaction_control.h"
 #include "game/world/robot_controller.h"
 #include "tests/game/world/grass_test_support.h"
 
@@ -268,6 +269,33 @@ TEST_F(BarnTest, ThePetEatsALooseRollAndTheShipLeavingEndsTheMealWithThePetBackI
         mower.ChopCounter()->DropGrass({engine::Colors::green, 0, 0, 2.f}, engine::Vector3(10.f, 0.f, -5.f));
     pet->OnTriggerEnter(*other->gameObject().GetComponent<engine::Collider>());
     EXPECT_TRUE(pet->AllRolls().empty());
+}
+
+TEST_F(BarnTest, ThePetStepsAsideInTheRobotAndTheFarmsBarGoesBackOnLeavingTheFarm) {
+    engine::GameObject* root = engine::GameObject::Create("Mower");
+    root->SetActive(false);
+    root->AddComponent<CharacterMovementHandler>();
+    root->AddComponent<GrassChopCounter>();
+    auto* interaction = root->AddComponent<PlayerShipInteractionControl>();
+    PlayerController& mower = *root->AddComponent<PlayerController>();
+    interaction->controller = engine::Ref<PlayerController>(&mower);
+    root->SetActive(true);
+    BarnController& barn = Barn(1);
+    FarmController& farm = Farm();
+    farm.barPositionOnShip = engine::GameObject::Create("OnShip");
+    farm.barPositionInShop = engine::GameObject::Create("InShop");
+    Steps(2);
+    PlayerShipInteractionControl* ship = mower.PlayerShipInteractionControl();
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(barn.CurrentPet(), nullptr);
+    ship->OnRobotSectionEntered();
+    EXPECT_FALSE(barn.CurrentPet()->gameObject().ActiveSelf());
+    ship->ExitRobot();
+    EXPECT_TRUE(barn.CurrentPet()->gameObject().ActiveSelf());
+    ship->OnFarmSectionEntered();
+    EXPECT_TRUE(barn.CurrentPet()->gameObject().ActiveSelf()) << "the farm keeps the pet";
+    ship->ExitFarm();
+    EXPECT_EQ(farm.CurrentBarTarget(), farm.barPositionOnShip.Get());
 }
 
 }  // namespace
