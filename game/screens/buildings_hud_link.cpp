@@ -14,11 +14,6 @@ InGameCanvas* InGameScreen() {
 
 }  // namespace
 
-bool BuildingsHudLink::HasOverlay() {
-    InGameCanvas* screen = InGameScreen();
-    return screen && screen->HasOverlay();
-}
-
 void BuildingsHudLink::SetFarmButtonStatus(bool status) {
     if (InGameCanvas* screen = InGameScreen()) screen->SetFarmButtonStatus(status);
 }

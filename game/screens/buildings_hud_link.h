@@ -7,7 +7,6 @@
 
 class BuildingsHudLink final : public BuildingsHud {
 public:
-    bool HasOverlay() override;
     void SetFarmButtonStatus(bool status) override;
     void ActivateRobotTimer(PowerUp& robotPowerup, PlayerController* player) override;
     void OnRobotExitButtonPressed() override;

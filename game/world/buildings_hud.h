@@ -1,7 +1,8 @@
 #pragma once
 // What the ship's working buildings and the delivery drone tell the in-game screen: the farm
-// button's notification, the robot's timer and its exit, the drone popup and timer, the drone
-// zone's upgrade button going rewarded-only, and whether a popup covers the screen. The names
+// button's notification, the robot's timer and its exit, the drone popup and timer, and the drone
+// zone's upgrade button going rewarded-only (whether a popup covers the screen is the in-game
+// screen interface's HasOverlay). The names
 // are the in-game screen's own; each call happens where the building's own logic makes it, so
 // the screen's work comes before what follows it.
 #include <functional>
@@ -21,8 +22,6 @@ public:
     // The registered in-game screen, or one that shows nothing.
     static BuildingsHud& Current();
 
-    // A popup covers the screen (payouts, pick-up, drone popup, gift).
-    virtual bool HasOverlay() = 0;
     virtual void SetFarmButtonStatus(bool status) = 0;
     // The robot's button and badge; also tells the robot panel that the robot started.
     virtual void ActivateRobotTimer(PowerUp& robotPowerup, PlayerController* player) = 0;
@@ -35,10 +34,9 @@ public:
     virtual void SetRVOnlyStatus(engine::GameObject& buttonObject, bool status) = 0;
 };
 
-// No screen: nothing is shown, nothing covers the screen. Tests derive from it.
+// No screen: nothing is shown. Tests derive from it.
 class NullBuildingsHud : public BuildingsHud {
 public:
-    bool HasOverlay() override { return false; }
     void SetFarmButtonStatus(bool) override {}
     void ActivateRobotTimer(PowerUp&, PlayerController*) override {}
     void OnRobotExitButtonPressed() override {}

@@ -11,6 +11,7 @@
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/game_manager.h"
 #include "game/world/grass_section_controller.h"
+#include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
 std::unique_ptr<PowerUp> DroneTargetZoneController::dronePowerup;
@@ -184,7 +185,7 @@ void DroneTargetZoneController::Update() {
             player->EmptyContainer(carrier);
             carrier.IsMoving = true;
         }
-    } else if (!carrier.IsMoving && !BuildingsHud::Current().HasOverlay() && !didShowPopup) {
+    } else if (!carrier.IsMoving && !InGameHud::Current().HasOverlay() && !didShowPopup) {
         engine::Ref<DroneTargetZoneController> self(this);
         BuildingsHud::Current().TrySetDroneCanvasActivationStatus(true, [self] {
             if (DroneTargetZoneController* zone = self.Get()) zone->Activate();

@@ -21,6 +21,7 @@
 #include "engine/ui/text.h"
 #include "game/progression/upgrade_assets.h"
 #include "game/progression/upgrade_information.h"
+#include "game/world/animator_bool_display.h"
 #include "game/world/camera_look_at.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/drone_target_zone_controller.h"
@@ -164,6 +165,10 @@ void Build(GameObject& islandRoot, const IslandDroneZone& def) {
     zone->upgradeButton = button;
     auto* upgradeAnim = sign->AddComponent<engine::Animator>(SignController());
     zone->upgradeAnim = upgradeAnim;
+    // The upgrade button shows while the drone works and the mower stands in the zone.
+    auto* display = sign->AddComponent<AnimatorBoolDisplay>();
+    display->animator = upgradeAnim;
+    display->shown = button;
     zone->totalPowerLocalization = std::make_unique<engine::LocalizedString>(kStringTable, "DroneZonePower");
     zone->dropOffTextLocalization =
         std::make_unique<engine::LocalizedString>(kStringTable, "DroneZoneDropOff");

@@ -19,6 +19,7 @@
 #include "game/world/buildings_hud.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/drone_target_zone_controller.h"
+#include "game/world/in_game_hud.h"
 #include "tests/game/world/grass_test_support.h"
 
 namespace world_testing {
@@ -26,21 +27,26 @@ namespace {
 
 constexpr engine::Color kBasic{0.3f, 0.7f, 0.2f, 1.f};
 
-// Records the popup's openings and closings; `overlay` stands for another open popup.
+// Records the popup's openings and closings.
 class RecordingHud : public NullBuildingsHud {
 public:
-    bool HasOverlay() override { return overlay; }
     void TrySetDroneCanvasActivationStatus(bool status, std::function<void()> callback) override {
         (status ? opened : closed) += 1;
         if (status) last = std::move(callback);
     }
     void ActivateDroneTimer(PowerUp&, PlayerController*) override { ++timers; }
 
-    bool overlay = false;
     int opened = 0;
     int closed = 0;
     int timers = 0;
     std::function<void()> last;
+};
+
+// `overlay` stands for another open popup.
+class OverlayHud : public NullInGameHud {
+public:
+    bool HasOverlay() override { return overlay; }
+    bool overlay = false;
 };
 
 class DroneTest : public GrassTest {
@@ -52,9 +58,11 @@ protected:
         ADManager::DroneActivationDuration = 120.f;
         hudOwner = engine::GameObject::Create("Screens");
         BuildingsHudHook::Register(*hudOwner, hud);
+        InGameHudHook::Register(*hudOwner, screen);
     }
     void TearDown() override {
         BuildingsHudHook::Unregister(*hudOwner);
+        InGameHudHook::Unregister(*hudOwner);
         DroneTargetZoneController::dronePowerup.reset();
         GrassTest::TearDown();
     }
@@ -139,6 +147,7 @@ protected:
     }
 
     RecordingHud hud;
+    OverlayHud screen;
     engine::GameObject* hudOwner = nullptr;
     engine::SphereCollider* pickupCollider = nullptr;
 };
@@ -238,11 +247,11 @@ TEST_F(DroneTest, WithoutThePowerupThePopupIsOfferedOncePerVisitAndNeverOverAnot
     PlayerController& mower = Mower();
     (void)mower;
     Steps(3);
-    hud.overlay = true;
+    screen.overlay = true;
     zone.OnTriggerEnter(*pickupCollider);
     Steps(2);
     EXPECT_EQ(hud.opened, 0);
-    hud.overlay = false;
+    screen.overlay = false;
     Steps(3);
     EXPECT_EQ(hud.opened, 1);
     EXPECT_TRUE(zone.DidShowPopup());

@@ -118,5 +118,29 @@ TEST_F(VehicleSkinsTest, AVehicleChosenWhileTheRobotRunsIsIgnored) {
     RobotController::robotPowerup.reset();
 }
 
+TEST_F(VehicleSkinsTest, AnOlderVersionsColourUnlocksAndActivatesTheNearestColourAndIsDeleted) {
+    auto colour = [](const char* tag, engine::Color c) {
+        auto skin = std::make_shared<Skin>();
+        skin->skinTag = tag;
+        skin->skinType = Skin::SkinType::Color;
+        skin->color = c;
+        skin->cost = 10;
+        return skin;
+    };
+    auto red = colour("Red", {1.f, 0.f, 0.f, 1.f});
+    auto orange = colour("Orange", {1.f, 0.5f, 0.f, 1.f});
+    manager->allSkins.push_back(red);
+    manager->allSkins.push_back(orange);
+    engine::PlayerPrefs::SetString("PlayerColor_Default", "0.9,0.1,0.1");
+    engine::PlayerPrefs::SetString("PlayerColor_Slots", "not,a colour");
+    Mower();
+    Steps(3);
+    EXPECT_TRUE(red->IsUnlocked());
+    EXPECT_FALSE(orange->IsUnlocked());
+    EXPECT_TRUE(red->IsActive()) << "the entry was the active vehicle's";
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("PlayerColor_Default"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("PlayerColor_Slots")) << "deleted without effect";
+}
+
 }  // namespace
 }  // namespace world_testing
