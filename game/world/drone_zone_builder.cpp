@@ -25,6 +25,7 @@
 #include "game/world/camera_look_at.h"
 #include "game/world/drone_dropoff_controller.h"
 #include "game/world/drone_target_zone_controller.h"
+#include "game/world/scene_parts.h"
 
 namespace DroneZoneBuilder {
 namespace {
@@ -35,20 +36,8 @@ using engine::Vector3;
 constexpr float kSlotSpacing = 3.f;
 constexpr float kZoneHeight = 20.f;  // the trigger's height above the pad
 
-GameObject* Child(GameObject& parent, const std::string& name,
-                  const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-engine::MeshRenderer* AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* renderer = object.AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
-    return renderer;
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 std::shared_ptr<engine::Material> Tint(const char* name, const engine::Color& color) {
     auto material = std::make_shared<engine::Material>("Standard");

@@ -41,24 +41,14 @@
 #include "game/world/island_files.h"
 #include "game/world/rv_level_entrance_trigger.h"
 #include "game/world/rv_level_payout_trigger_handler.h"
+#include "game/world/scene_parts.h"
 #include "game/world/shredder_dropoff.h"
 #include "game/world/world_layers.h"
 
 namespace {
 
-engine::GameObject* Child(engine::GameObject& parent, const std::string& name,
-                          const engine::Vector3& localPosition = engine::Vec3::zero) {
-    engine::GameObject* child = engine::GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-void AddMesh(engine::GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-        std::make_shared<engine::Material>("Standard"));
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 std::shared_ptr<const engine::RuntimeAnimatorController> ShredderController() {
     static auto controller = [] {

@@ -28,6 +28,7 @@
 #include "game/world/grass_chop_counter.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
+#include "game/world/scene_parts.h"
 #include "game/world/trailer_colorizer.h"
 #include "game/world/world_layers.h"
 
@@ -57,19 +58,8 @@ const Vector3 kTrailerAt{0.f, 0.f, -13.f};
 constexpr float kRollSlotSpacing = 3.f;
 constexpr float kPaintRadius = 5.f;
 
-GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-engine::MeshRenderer* AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* renderer = object.AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
-    return renderer;
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 std::shared_ptr<const engine::RuntimeAnimatorController> BladeController() {
     static auto controller = [] {

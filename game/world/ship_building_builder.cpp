@@ -20,6 +20,7 @@
 #include "game/world/camera_look_at.h"
 #include "game/world/farm_controller.h"
 #include "game/world/robot_controller.h"
+#include "game/world/scene_parts.h"
 #include "game/world/store_controller.h"
 #include "game/world/upgrade_section.h"
 #include "game/world/world_layers.h"
@@ -31,19 +32,8 @@ using BuildingType = InGameHud::BuildingType;
 using engine::GameObject;
 using engine::Vector3;
 
-GameObject* Child(GameObject& parent, const std::string& name,
-                  const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-void AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-        std::make_shared<engine::Material>("Standard"));
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 GameObject* BoxObject(GameObject& parent, const std::string& name, const ShipBuildingBox& box) {
     GameObject* object = Child(parent, name, box.position);

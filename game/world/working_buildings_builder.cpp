@@ -33,6 +33,7 @@
 #include "game/world/mower_template.h"
 #include "game/world/pet_controller.h"
 #include "game/world/robot_controller.h"
+#include "game/world/scene_parts.h"
 
 namespace game {
 namespace {
@@ -47,20 +48,8 @@ constexpr int kFarmGrassLevels = 11;
 constexpr int kFieldBlades = 36;
 constexpr float kFieldRadius = 4.f;
 
-GameObject* Child(GameObject& parent, const std::string& name,
-                  const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-engine::MeshRenderer* AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* renderer = object.AddComponent<engine::MeshRenderer>();
-    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
-    return renderer;
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 std::shared_ptr<UpgradeInformation> Upgrade(Type type) {
     return engine::DataAssets::Get<UpgradeInformation>(UpgradeAssetName(type));

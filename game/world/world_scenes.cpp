@@ -48,6 +48,7 @@
 #include "game/world/powerup_drop_templates.h"
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/scene_load_manager.h"
+#include "game/world/scene_parts.h"
 #include "game/world/ship_building_builder.h"
 #include "game/world/ship_camera_adjustment.h"
 #include "game/world/working_buildings_builder.h"
@@ -81,18 +82,8 @@ const Vector3 kLeaveZone{-90.f, 0.f, 90.f};
 const Vector3 kLeaveZoneSize{30.f, 20.f, 30.f};
 const Vector3 kLeaveZoneWorld{kLeaveZone.x, kShipY + kLeaveZone.y, kShipZ + kLeaveZone.z};
 
-GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
-void AddMesh(GameObject& object, std::shared_ptr<engine::Mesh> mesh) {
-    object.AddComponent<engine::MeshFilter>()->sharedMesh = std::move(mesh);
-    object.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-        std::make_shared<engine::Material>("Standard"));
-}
+using scene_parts::AddMesh;
+using scene_parts::Child;
 
 // The ship's bridge: lowered while "BridgeActive" is on.
 std::shared_ptr<const engine::RuntimeAnimatorController> BridgeController() {
