@@ -276,8 +276,12 @@ TEST_F(GrassRendererTest, TheCpuKernelWritesThePerBladeTestsIdsInOrderWhateverIt
             const auto written = std::as_const(*visible).As<uint32_t>();
             const std::vector<uint32_t> ids(written.begin(), written.begin() + visible->CounterValue());
             EXPECT_EQ(ids, expected);
-            if (i == 0) EXPECT_GE(ids.size(), blades.size()) << "the whole field is in view";
-            if (i == std::size(poses) - 1) EXPECT_TRUE(ids.empty());
+            if (i == 0) {
+                EXPECT_GE(ids.size(), blades.size()) << "the whole field is in view";
+            }
+            if (i == std::size(poses) - 1) {
+                EXPECT_TRUE(ids.empty());
+            }
             if (i > 0 && i + 1 < std::size(poses)) {
                 EXPECT_GT(ids.size(), 200u) << "the view cuts through the field";
                 EXPECT_LT(ids.size(), blades.size() * 3 / 4);

@@ -326,7 +326,9 @@ TEST_F(SpawnTest, TheIslandAtThePlayersIndexIsPlayedOrTheProgramEndsWithExitOne)
         EXPECT_EQ(Island(), c.spawned);
         EXPECT_EQ(runtime->QuitRequested(), c.exitCode != 0);
         EXPECT_EQ(runtime->ExitCode(), c.exitCode);
-        if (!c.logged.empty()) EXPECT_TRUE(log.ContainsSubstring(c.logged)) << c.logged;
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.ContainsSubstring(c.logged)) << c.logged;
+        }
         EXPECT_EQ(environments->CurrentEnvironment(), c.exitCode ? Tag::Basic : Tag::Candy)
             << "the list's theme, with the island";
     }

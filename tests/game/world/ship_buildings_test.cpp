@@ -184,11 +184,12 @@ TEST_F(ShipBuildingsTest, TheShippedFileHoldsTheDesignersValuesAndReadsWithoutAn
         const Vector3 centre = b.position + b.trigger.position;
         EXPECT_FALSE(Overlaps(centre, b.trigger.size, {0.f, 5.f, -20.f}, Vector3(24.f))) << b.name;
         EXPECT_FALSE(Overlaps(centre, b.trigger.size, {0.f, 3.f, 22.f}, {1.f, 1.f, 84.f})) << b.name;
-        for (const ShipBuildingDefinition& other : shipped.buildings)
-            if (&other != &b)
-                EXPECT_FALSE(Overlaps(centre, b.trigger.size, other.position + other.trigger.position,
-                                      other.trigger.size))
-                    << b.name << " and " << other.name;
+        for (const ShipBuildingDefinition& other : shipped.buildings) {
+            if (&other == &b) continue;
+            EXPECT_FALSE(
+                Overlaps(centre, b.trigger.size, other.position + other.trigger.position, other.trigger.size))
+                << b.name << " and " << other.name;
+        }
     }
 }
 

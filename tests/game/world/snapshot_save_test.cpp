@@ -186,7 +186,9 @@ TEST_F(SnapshotTest, OnlyACompleteSnapshotOfTheIslandInPlayIsUsedWhileSavingIsOn
         EXPECT_EQ(saves->HasSave(), c.used);
         const auto chops = saves->GetSavedChop();
         EXPECT_EQ(chops.has_value(), c.used);
-        if (chops) EXPECT_THAT(chops->allIndices, ::testing::ElementsAre(1, 2));
+        if (chops) {
+            EXPECT_THAT(chops->allIndices, ::testing::ElementsAre(1, 2));
+        }
     }
 }
 
