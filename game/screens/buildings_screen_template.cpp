@@ -27,6 +27,7 @@
 #include "game/screens/powerup_display_ui_timer.h"
 #include "game/screens/rewarded_ad_button.h"
 #include "game/screens/robot_ui_control.h"
+#include "game/screens/screen_parts.h"
 #include "game/world/robot_controller.h"
 
 namespace game {
@@ -35,20 +36,8 @@ namespace {
 using engine::ColorFromBytes;
 using engine::GameObject;
 
-GameObject* Child(GameObject& parent, const char* name) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    return child;
-}
-
-engine::ui::RectTransform& Place(GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                                 engine::Vector2 size, engine::Vector2 position = {0.f, 0.f}) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
-}
+using screen_parts::Child;
+using screen_parts::Place;
 
 std::shared_ptr<const engine::RuntimeAnimatorController> ActiveController(const char* name) {
     auto c = std::make_shared<engine::RuntimeAnimatorController>(name);

@@ -15,6 +15,7 @@
 #include "engine/ui/scrollbar.h"
 #include "game/screens/in_game_screen_template.h"
 #include "game/screens/load_screen_control.h"
+#include "game/screens/screen_parts.h"
 #include "game/screens/top_bar_template.h"
 #include "game/screens/transition_ui_element.h"
 #include "game/screens/ui_canvas_manager.h"
@@ -25,12 +26,7 @@ namespace {
 using engine::GameObject;
 using engine::Vector3;
 
-GameObject* Child(GameObject& parent, const char* name, const Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
+using screen_parts::Child;
 
 // The full-screen transition: the screen is covered half-way through, when the event fires.
 std::shared_ptr<const engine::RuntimeAnimatorController> TransitionController() {

@@ -32,6 +32,7 @@
 #include "game/screens/pointing_arrow.h"
 #include "game/screens/rewarded_ad_button.h"
 #include "game/screens/rewarded_ad_level_controller.h"
+#include "game/screens/screen_parts.h"
 #include "game/screens/ship_panels_template.h"
 #include "game/screens/simple_rewarded_ad_button_state_manager.h"
 #include "game/screens/ui_canvas_manager.h"
@@ -44,14 +45,7 @@ namespace {
 using engine::ColorFromBytes;
 using engine::GameObject;
 
-GameObject* Child(GameObject& parent, const char* name,
-                  const engine::Vector3& localPosition = engine::Vec3::zero) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    child->transform().SetLocalPosition(localPosition);
-    return child;
-}
-
+using screen_parts::Child;
 std::shared_ptr<const engine::RuntimeAnimatorController> WidgetController(
     const char* name, std::initializer_list<const char*> bools) {
     auto c = std::make_shared<engine::RuntimeAnimatorController>(name);
@@ -61,14 +55,7 @@ std::shared_ptr<const engine::RuntimeAnimatorController> WidgetController(
     return c;
 }
 
-engine::ui::RectTransform& Place(GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                                 engine::Vector2 size, engine::Vector2 position = {0.f, 0.f}) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
-}
+using screen_parts::Place;
 
 engine::ui::Slider* AddBarSlider(GameObject& bar, const char* name, const engine::Color& color,
                                  engine::ui::Image*& fillImage) {

@@ -26,6 +26,7 @@
 #include "game/screens/powerup_display_ui_timer.h"
 #include "game/screens/powerup_ui_controller.h"
 #include "game/screens/rewarded_ad_button.h"
+#include "game/screens/screen_parts.h"
 #include "game/screens/upgrade_button.h"
 #include "game/world/mower_template.h"
 
@@ -40,20 +41,8 @@ constexpr const char* kTickTemplate = "UpgradeTick";
 constexpr const char* kPowerupButtonTemplate = "PowerupButton";
 constexpr const char* kPowerupTimerTemplate = "PowerupTimer";
 
-GameObject* Child(GameObject& parent, const std::string& name) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    return child;
-}
-
-engine::ui::RectTransform& Place(GameObject& object, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                                 engine::Vector2 size, engine::Vector2 position = {0.f, 0.f}) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
-}
+using screen_parts::Child;
+using screen_parts::Place;
 
 engine::ui::Text* AddText(GameObject& parent, const std::string& name, const char* key, int size) {
     GameObject* object = Child(parent, name);

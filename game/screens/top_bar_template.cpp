@@ -20,6 +20,7 @@
 #include "game/screens/cash_display_text.h"
 #include "game/screens/coin.h"
 #include "game/screens/constant_canvas.h"
+#include "game/screens/screen_parts.h"
 #include "game/screens/simple_messaging_system_controller.h"
 #include "game/screens/ui_canvas_manager.h"
 
@@ -33,20 +34,8 @@ using engine::Vector2;
 constexpr float kCashTextSeconds = 1.f;
 constexpr float kDialogExitSeconds = 0.25f;
 
-GameObject* Child(GameObject& parent, const char* name) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    return child;
-}
-
-engine::ui::RectTransform& Place(GameObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 size,
-                                 Vector2 position = {0.f, 0.f}) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
-}
+using screen_parts::Child;
+using screen_parts::Place;
 
 engine::ui::Text* AddLabel(GameObject& object, int size, engine::ui::TextAnchor alignment) {
     auto* text = object.AddComponent<engine::ui::Text>();

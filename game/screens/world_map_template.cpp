@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "game/screens/game_map_element.h"
 #include "game/screens/game_map_ui_controller.h"
+#include "game/screens/screen_parts.h"
 
 namespace game {
 namespace {
@@ -34,20 +35,8 @@ constexpr float kMargin = 400.f;  // above the last island and below the first
 constexpr int kDotsPerLine = 4;
 constexpr float kClosingSeconds = 0.25f;
 
-GameObject* Child(GameObject& parent, const std::string& name) {
-    GameObject* child = GameObject::Create(name, parent.scene());
-    child->transform().SetParent(&parent.transform(), false);
-    return child;
-}
-
-engine::ui::RectTransform& Place(GameObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 size,
-                                 Vector2 position = {0.f, 0.f}) {
-    auto& rect = engine::ui::RectTransform::Of(object);
-    rect.SetAnchors(anchorMin, anchorMax);
-    rect.SetSizeDelta(size);
-    rect.SetAnchoredPosition(position);
-    return rect;
-}
+using screen_parts::Child;
+using screen_parts::Place;
 
 engine::ui::Image* AddImage(GameObject& object, const engine::Color& color, bool takesTouches = false) {
     auto* image = object.AddComponent<engine::ui::Image>();
