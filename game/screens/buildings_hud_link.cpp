@@ -4,6 +4,7 @@
 
 #include "game/screens/in_game_canvas.h"
 #include "game/screens/ui_canvas_manager.h"
+#include "game/screens/upgrade_button.h"
 
 namespace {
 
@@ -35,4 +36,7 @@ void BuildingsHudLink::ActivateDroneTimer(PowerUp& dronePowerup, PlayerControlle
     if (InGameCanvas* screen = InGameScreen()) screen->ActivateDroneTimer(dronePowerup, player);
 }
 
-void BuildingsHudLink::SetRVOnlyStatus(engine::GameObject&, bool) {}
+void BuildingsHudLink::SetRVOnlyStatus(engine::GameObject& buttonObject, bool status) {
+    if (UpgradeButton* row = buttonObject.GetComponentInChildren<UpgradeButton>(true))
+        row->SetRVOnlyStatus(status);
+}

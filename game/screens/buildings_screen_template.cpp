@@ -28,6 +28,9 @@
 #include "game/screens/rewarded_ad_button.h"
 #include "game/screens/robot_ui_control.h"
 #include "game/screens/screen_parts.h"
+#include "game/screens/ship_panels_template.h"
+#include "game/screens/upgrade_button.h"
+#include "game/world/drone_zone_builder.h"
 #include "game/world/robot_controller.h"
 
 namespace game {
@@ -266,10 +269,30 @@ void BuildBarnPanel(InGameCanvas& screen) {
     screen.petUpgradeUIController = panel;
 }
 
-// The farm panel's claims: the silo as it is, or doubled for a video.
+// The farm panel: its three gem-priced rows (speed, grass, capacity) over the claims, the silo as
+// it is or doubled for a video. The rows sell the farm's own upgrade assets, so the farm hears
+// every level bought.
 void BuildFarmPanel(InGameCanvas& screen) {
     GameObject* body = PanelBody(screen.farmAnimator.Get());
     if (!body) return;
+    GameObject* rows = Child(*body, "FarmRows");
+    Place(*rows, {0.03f, 0.4f}, {0.97f, 0.83f}, {0.f, 0.f});
+    struct Entry {
+        const char* name;
+        UpgradeManager::UpgradeType type;
+        const char* title;
+    };
+    const Entry entries[] = {
+        {"FarmAnimal", UpgradeManager::UpgradeType::FarmAnimal, "UpgradeFarmAnimal"},
+        {"FarmGrass", UpgradeManager::UpgradeType::FarmGrass, "UpgradeFarmGrass"},
+        {"FarmCapacity", UpgradeManager::UpgradeType::FarmCapacity, "UpgradeFarmCapacity"}};
+    for (int i = 0; i < 3; ++i) {
+        const Entry& e = entries[i];
+        const float top = 1.f - static_cast<float>(i) / 3.f - 0.01f;
+        BuildUpgradeRow(*rows, e.name, top - 0.31f, top,
+                        engine::DataAssets::Get<UpgradeInformation>(UpgradeAssetName(e.type)), false,
+                        e.title);
+    }
     engine::Ref<InGameCanvas> target(&screen);
     AddButton(*body, "ClaimButton", "FarmClaim", {0.3f, 0.3f}, {360.f, 130.f}, ColorFromBytes(60, 170, 80))
         ->onClick.Add([target] {
@@ -282,6 +305,62 @@ void BuildFarmPanel(InGameCanvas& screen) {
     doubled->OnADViewCompleted.Add([target] {
         if (InGameCanvas* s = target.Get()) s->EmptySilo(2.f);
     });
+}
+
+// The drone zone's upgrade button on its world-space sign (144 x 45 units): the blade's row, as
+// small as the sign allows: "level/max" over the fill, the price on the buy button or the video
+// in its place. The sign shows the blade's power beside it.
+void BuildDroneZoneUpgradeButton(GameObject& root) {
+    auto* row = root.AddComponent<UpgradeButton>();
+    row->usePlayerPowerUpgrade = true;
+    row->hasManualHaptic = true;
+    row->maxString = std::make_unique<engine::LocalizedString>("InGame", "Max");
+    auto label = [](GameObject& parent, const char* name, engine::Vector2 anchorMin,
+                    engine::Vector2 anchorMax) {
+        GameObject* object = Child(parent, name);
+        Place(*object, anchorMin, anchorMax, {0.f, 0.f});
+        auto* text = object->AddComponent<engine::ui::Text>();
+        text->SetFontSize(18);
+        text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+        text->SetRaycastTarget(false);
+        return text;
+    };
+    row->levelText = label(root, "Level", {0.f, 0.5f}, {0.55f, 1.f});
+    GameObject* bar = Child(root, "Bar");
+    Place(*bar, {0.05f, 0.15f}, {0.5f, 0.4f}, {0.f, 0.f});
+    auto* track = bar->AddComponent<engine::ui::Image>();
+    track->SetColor(ColorFromBytes(25, 30, 45));
+    track->SetRaycastTarget(false);
+    GameObject* fill = Child(*bar, "Fill");
+    Place(*fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* fillImage = fill->AddComponent<engine::ui::Image>();
+    fillImage->SetColor(ColorFromBytes(250, 210, 60));
+    fillImage->SetType(engine::ui::Image::Type::Filled);
+    fillImage->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
+    fillImage->SetRaycastTarget(false);
+    row->fillImage = fillImage;
+
+    engine::Ref<UpgradeButton> target(row);
+    GameObject* buy = Child(root, "BuyButton");
+    Place(*buy, {0.6f, 0.1f}, {0.98f, 0.9f}, {0.f, 0.f});
+    row->buttonImage = buy->AddComponent<engine::ui::Image>();
+    row->buttonImage->SetColor(row->buttonColorActive);
+    buy->AddComponent<engine::ui::Button>()->onClick.Add([target] {
+        if (UpgradeButton* r = target.Get()) r->OnButtonPressed();
+    });
+    row->useCashButtonParent = buy;
+    GameObject* coin = Child(*buy, "Coin");
+    Place(*coin, {0.f, 0.2f}, {0.3f, 0.8f}, {0.f, 0.f});
+    row->cashImage = coin->AddComponent<engine::ui::Image>();
+    row->cashImage->SetSprite(row->cashSpriteActive);
+    row->cashImage->SetRaycastTarget(false);
+    row->costText = label(*buy, "Cost", {0.3f, 0.f}, {1.f, 1.f});
+    RewardedADButton* video = BuildRewardedAdButton(root, "VideoButton", "Free", {0.79f, 0.5f}, {55.f, 36.f});
+    video->ADLocation = "Upgrade_DroneZone";
+    video->OnADViewCompleted.Add([target] {
+        if (UpgradeButton* r = target.Get()) r->OnRewardedADCompleted();
+    });
+    row->rewardedADButton = video;
 }
 
 }  // namespace
@@ -299,6 +378,7 @@ void BuildBuildingScreens(GameObject& root, InGameCanvas& screen) {
     engine::Templates::Register(kDroneBadgeTemplate, BuildBadge);
     screen.droneButtonTemplate = kDroneButtonTemplate;
     BuildDronePopup(root, screen);
+    engine::Templates::Register(DroneZoneBuilder::kUpgradeButtonTemplate, BuildDroneZoneUpgradeButton);
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The in-game screen's parts for the ship's working buildings and the delivery drone, built in
-// code: the drone popup, and the heads-up button and countdown-badge templates of the robot's
-// and the drone's power-ups.
+// code: the farm panel's rows and claims, the drone popup, the drone zone's upgrade button
+// template, and the heads-up button and countdown-badge templates of the robot's and the drone's
+// power-ups.
 namespace engine {
 class GameObject;
 }

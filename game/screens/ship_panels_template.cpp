@@ -102,80 +102,6 @@ GameObject* AddButton(GameObject& parent, const std::string& name, engine::Vecto
     return object;
 }
 
-// One upgrade row: title and value over the level bar with its ticks, "level/max", and on the
-// right the price on the buy button, or the video button in its place.
-UpgradeButton* BuildRow(GameObject& parent, const std::string& name, float bottom, float top,
-                        std::shared_ptr<UpgradeInformation> upgrade, bool playerPower, const char* titleKey) {
-    GameObject* object = Child(parent, name);
-    object->SetActive(false);
-    Place(*object, {0.f, bottom}, {1.f, top}, {0.f, 0.f});
-    AddImage(*object, ColorFromBytes(55, 70, 105, 235))->SetRaycastTarget(false);
-    auto* row = object->AddComponent<UpgradeButton>();
-    row->upgrade = std::move(upgrade);
-    row->usePlayerPowerUpgrade = playerPower;
-    row->canEvolve = true;
-    row->hasManualHaptic = true;
-    row->titleString = std::make_unique<engine::LocalizedString>(kTexts, titleKey);
-    row->maxString = std::make_unique<engine::LocalizedString>(kTexts, "Max");
-    row->fillIndicatorLine = kTickTemplate;
-
-    engine::ui::Text* title = AddText(*object, "Title", nullptr, 36);
-    Place(title->gameObject(), {0.02f, 0.5f}, {0.62f, 1.f}, {0.f, 0.f});
-    title->SetAlignment(engine::ui::TextAnchor::MiddleLeft);
-    title->SetSupportRichText(true);
-    row->titleText = title;
-    engine::ui::Text* level = AddText(*object, "Level", nullptr, 32);
-    Place(level->gameObject(), {0.62f, 0.5f}, {0.72f, 1.f}, {0.f, 0.f});
-    row->levelText = level;
-
-    GameObject* bar = Child(*object, "Bar");
-    Place(*bar, {0.02f, 0.12f}, {0.72f, 0.45f}, {0.f, 0.f});
-    AddImage(*bar, ColorFromBytes(25, 30, 45))->SetRaycastTarget(false);
-    GameObject* fill = Child(*bar, "Fill");
-    Place(*fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
-    engine::ui::Image* fillImage = AddImage(*fill, ColorFromBytes(250, 210, 60));
-    fillImage->SetType(engine::ui::Image::Type::Filled);
-    fillImage->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
-    fillImage->SetRaycastTarget(false);
-    row->fillImage = fillImage;
-    GameObject* ticks = Child(*bar, "Ticks");
-    Place(*ticks, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
-    auto* layout = ticks->AddComponent<engine::ui::HorizontalLayoutGroup>();
-    layout->SetSpacing(40.f);
-    layout->SetChildControlWidth(true);
-    layout->SetChildControlHeight(true);
-    layout->SetChildForceExpandWidth(true);
-    layout->SetChildForceExpandHeight(true);
-    row->fillIndicatorLayoutGroup = ticks;
-
-    engine::Ref<UpgradeButton> target(row);
-    auto press = [target] {
-        if (UpgradeButton* r = target.Get()) r->OnButtonPressed();
-    };
-    GameObject* buy = AddButton(*object, "BuyButton", {0.86f, 0.5f}, {240.f, 100.f}, {0.f, 0.f},
-                                row->buttonColorActive, nullptr, press);
-    row->useCashButtonParent = buy;
-    row->buttonImage = buy->GetComponent<engine::ui::Image>();
-    GameObject* coin = Child(*buy, "Coin");
-    Place(*coin, {0.f, 0.5f}, {0.f, 0.5f}, {56.f, 56.f}, {40.f, 0.f});
-    row->cashImage = AddImage(*coin, engine::Colors::white);
-    row->cashImage->SetSprite("Coin");
-    row->cashImage->SetRaycastTarget(false);
-    engine::ui::Text* cost = AddText(*buy, "Cost", nullptr, 36);
-    engine::ui::RectTransform::Of(cost->gameObject()).SetSizeDelta({-70.f, 0.f});
-    engine::ui::RectTransform::Of(cost->gameObject()).SetAnchoredPosition({30.f, 0.f});
-    row->costText = cost;
-    RewardedADButton* video =
-        BuildRewardedAdButton(*object, "VideoButton", "Free", {0.86f, 0.5f}, {240.f, 100.f});
-    video->ADLocation = "Upgrade_" + name;
-    video->OnADViewCompleted.Add([target] {
-        if (UpgradeButton* r = target.Get()) r->OnRewardedADCompleted();
-    });
-    row->rewardedADButton = video;
-    object->SetActive(true);
-    return row;
-}
-
 void RegisterTemplates() {
     engine::Templates::Register(kTickTemplate, [](GameObject& root) {
         root.AddComponent<engine::ui::Image>()->SetRaycastTarget(false);
@@ -223,8 +149,8 @@ void BuildMowerTab(InGameCanvas& screen) {
     for (int i = 0; i < 4; ++i) {
         const Entry& e = entries[i];
         const float top = 1.f - 0.25f * static_cast<float>(i) - 0.01f;
-        BuildRow(*rows, e.name, top - 0.23f, top, engine::DataAssets::Get<UpgradeInformation>(e.asset),
-                 e.playerPower, e.title);
+        BuildUpgradeRow(*rows, e.name, top - 0.23f, top, engine::DataAssets::Get<UpgradeInformation>(e.asset),
+                        e.playerPower, e.title);
     }
 }
 
@@ -244,7 +170,7 @@ void BuildCuttingPowerWarning(InGameCanvas& screen) {
     GameObject* rowArea = Child(*warning, "Row");
     Place(*rowArea, {0.02f, 0.02f}, {0.98f, 0.62f}, {0.f, 0.f});
     screen.cuttingPowerUpgrade =
-        BuildRow(*rowArea, "CuttingPowerUpgrade", 0.f, 1.f, nullptr, true, "UpgradeBladePower");
+        BuildUpgradeRow(*rowArea, "CuttingPowerUpgrade", 0.f, 1.f, nullptr, true, "UpgradeBladePower");
     warning->SetActive(false);
     screen.cuttingPowerWarning = warning;
 }
@@ -314,6 +240,83 @@ void BuildPickupPopup(InGameCanvas& screen) {
 }
 
 }  // namespace
+
+UpgradeButton* BuildUpgradeRow(GameObject& parent, const std::string& name, float bottom, float top,
+                               std::shared_ptr<UpgradeInformation> upgrade, bool playerPower,
+                               const char* titleKey) {
+    GameObject* object = Child(parent, name);
+    object->SetActive(false);
+    Place(*object, {0.f, bottom}, {1.f, top}, {0.f, 0.f});
+    AddImage(*object, ColorFromBytes(55, 70, 105, 235))->SetRaycastTarget(false);
+    auto* row = object->AddComponent<UpgradeButton>();
+    row->upgrade = std::move(upgrade);
+    row->usePlayerPowerUpgrade = playerPower;
+    row->canEvolve = true;
+    row->hasManualHaptic = true;
+    row->titleString = std::make_unique<engine::LocalizedString>(kTexts, titleKey);
+    row->maxString = std::make_unique<engine::LocalizedString>(kTexts, "Max");
+    row->fillIndicatorLine = kTickTemplate;
+
+    engine::ui::Text* title = AddText(*object, "Title", nullptr, 36);
+    Place(title->gameObject(), {0.02f, 0.5f}, {0.62f, 1.f}, {0.f, 0.f});
+    title->SetAlignment(engine::ui::TextAnchor::MiddleLeft);
+    title->SetSupportRichText(true);
+    row->titleText = title;
+    engine::ui::Text* level = AddText(*object, "Level", nullptr, 32);
+    Place(level->gameObject(), {0.62f, 0.5f}, {0.72f, 1.f}, {0.f, 0.f});
+    row->levelText = level;
+
+    GameObject* bar = Child(*object, "Bar");
+    Place(*bar, {0.02f, 0.12f}, {0.72f, 0.45f}, {0.f, 0.f});
+    AddImage(*bar, ColorFromBytes(25, 30, 45))->SetRaycastTarget(false);
+    GameObject* fill = Child(*bar, "Fill");
+    Place(*fill, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    engine::ui::Image* fillImage = AddImage(*fill, ColorFromBytes(250, 210, 60));
+    fillImage->SetType(engine::ui::Image::Type::Filled);
+    fillImage->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
+    fillImage->SetRaycastTarget(false);
+    row->fillImage = fillImage;
+    GameObject* ticks = Child(*bar, "Ticks");
+    Place(*ticks, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
+    auto* layout = ticks->AddComponent<engine::ui::HorizontalLayoutGroup>();
+    layout->SetSpacing(40.f);
+    layout->SetChildControlWidth(true);
+    layout->SetChildControlHeight(true);
+    layout->SetChildForceExpandWidth(true);
+    layout->SetChildForceExpandHeight(true);
+    row->fillIndicatorLayoutGroup = ticks;
+
+    engine::Ref<UpgradeButton> target(row);
+    auto press = [target] {
+        if (UpgradeButton* r = target.Get()) r->OnButtonPressed();
+    };
+    GameObject* buy = AddButton(*object, "BuyButton", {0.86f, 0.5f}, {240.f, 100.f}, {0.f, 0.f},
+                                row->buttonColorActive, nullptr, press);
+    row->useCashButtonParent = buy;
+    row->buttonImage = buy->GetComponent<engine::ui::Image>();
+    GameObject* coin = Child(*buy, "Coin");
+    Place(*coin, {0.f, 0.5f}, {0.f, 0.5f}, {56.f, 56.f}, {40.f, 0.f});
+    row->cashImage = AddImage(*coin, engine::Colors::white);
+    if (row->upgrade && row->upgrade->isGems) {
+        row->cashSpriteActive = "Gem";
+        row->cashSpriteDeactive = "Gem";
+    }
+    row->cashImage->SetSprite(row->cashSpriteActive);
+    row->cashImage->SetRaycastTarget(false);
+    engine::ui::Text* cost = AddText(*buy, "Cost", nullptr, 36);
+    engine::ui::RectTransform::Of(cost->gameObject()).SetSizeDelta({-70.f, 0.f});
+    engine::ui::RectTransform::Of(cost->gameObject()).SetAnchoredPosition({30.f, 0.f});
+    row->costText = cost;
+    RewardedADButton* video =
+        BuildRewardedAdButton(*object, "VideoButton", "Free", {0.86f, 0.5f}, {240.f, 100.f});
+    video->ADLocation = "Upgrade_" + name;
+    video->OnADViewCompleted.Add([target] {
+        if (UpgradeButton* r = target.Get()) r->OnRewardedADCompleted();
+    });
+    row->rewardedADButton = video;
+    object->SetActive(true);
+    return row;
+}
 
 void BuildShipPanels(InGameCanvas& screen) {
     AddExit(screen.upgradeAnimator.Get(), screen, [](InGameCanvas& s) { s.OnUpgradeExitButtonPressed(); });

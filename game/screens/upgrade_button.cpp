@@ -192,7 +192,9 @@ void UpgradeButton::SetRewardedActivationStatus(bool status) {
 
 void UpgradeButton::SetRVOnlyStatus(bool status) {
     isRewardedOnly = status;
-    SetRewardedActivationStatus(true);
+    // Through the usual rule, so that turning it off brings the buy button back to a player who
+    // can pay, and a row at its cap offers no video.
+    UpdateCanAffordStatus(Holding());
 }
 
 void UpgradeButton::OnButtonPressed() {

@@ -68,6 +68,7 @@ public:
     // `value`: what the row is priced in (cash, or gems for a gem row).
     void UpdateCanAffordStatus(float value);
     void SetRewardedActivationStatus(bool status);
+    // While `status`, the row below its cap offers only the video.
     void SetRVOnlyStatus(bool status);
     void OnButtonPressed();
     void OnRewardedADCompleted();

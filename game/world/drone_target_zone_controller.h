@@ -4,7 +4,7 @@
 // which flies them to the shredder; otherwise the zone offers the power-up through the in-game
 // screen's popup, at most once per visit and never while the drone flies or another popup is
 // open. The zone shows the blade's power against the island's strongest grass, the power-up's
-// time left and whether it runs, and carries the drone upgrades' button.
+// time left and whether it runs, and carries the blade's upgrade button.
 #include <memory>
 #include <vector>
 
@@ -44,7 +44,7 @@ public:
     engine::Ref<engine::BoxCollider> collider;
     engine::Vector3 finalColliderScale{1.f};
     engine::Ref<engine::Animator> upgradeAnim;      // bool "Active": the upgrade button shown
-    engine::Ref<engine::GameObject> upgradeButton;  // the drone upgrades' button
+    engine::Ref<engine::GameObject> upgradeButton;  // the blade's upgrade button
     engine::Ref<engine::ui::Text> cuttingPowerText;
     std::unique_ptr<engine::LocalizedString> totalPowerLocalization;
     std::vector<engine::Ref<engine::ui::Text>> dropOffText;

@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/core/data_assets.h"
+#include "engine/core/templates.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builder.h"
@@ -145,7 +146,10 @@ void Build(GameObject& islandRoot, const IslandDroneZone& def) {
     fill->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
     fill->SetFillAmount(0.f);
     zone->fillImage = fill;
-    GameObject* button = Child(*sign, "UpgradeButton");
+    GameObject* button = engine::Templates::Has(kUpgradeButtonTemplate)
+                             ? engine::Templates::Instantiate(kUpgradeButtonTemplate, &sign->transform())
+                             : Child(*sign, "UpgradeButton");
+    button->SetName("UpgradeButton");
     engine::ui::RectTransform& buttonRect = engine::ui::RectTransform::Of(*button);
     buttonRect.SetAnchors({0.2f, 0.f}, {0.8f, 0.28f});
     buttonRect.SetSizeDelta({0.f, 0.f});

@@ -116,6 +116,7 @@ TEST_F(UpgradeRowsTest, TheRowOffersTheCashButtonOrTheVideoByWhatThePlayerHolds)
         {"at the cap", false, 0.f, 0.f, 10, 10, false, true, false},
         {"gem row: 10 gems, no cash", true, 0.f, 10.f, 0, -1, false, true, false},
         {"gem row: 9 gems, rich in cash", true, 1e9f, 9.f, 0, -1, false, false, true},
+        {"rewarded only at the cap: no video", false, 1e9f, 0.f, 10, 10, true, true, false},
     };
     for (const Case& c : cases) {
         wallet->SetCashValue(c.cash, false);
@@ -127,10 +128,11 @@ TEST_F(UpgradeRowsTest, TheRowOffersTheCashButtonOrTheVideoByWhatThePlayerHolds)
         if (c.rewardedOnly) row.SetRVOnlyStatus(true);
         EXPECT_EQ(Buy(row), c.buy) << c.name;
         EXPECT_EQ(Video(row), c.video) << c.name;
-        if (!c.rewardedOnly)
+        if (!c.rewardedOnly) {
             EXPECT_EQ(row.buttonImage->GetColor(),
                       c.buy && c.level < 10 ? row.buttonColorActive : row.buttonColorDeactive)
                 << c.name;
+        }
         engine::Destroy(&row.gameObject());
         Frames(1);
     }
