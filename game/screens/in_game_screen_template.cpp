@@ -79,14 +79,7 @@ const engine::Color kDim = ColorFromBytes(90, 90, 90, 200);
 // A label showing the screen's text `key`.
 engine::ui::Text* AddText(GameObject& parent, const char* name, const char* key, int size,
                           engine::Vector2 anchorMin = {0.f, 0.f}, engine::Vector2 anchorMax = {1.f, 1.f}) {
-    GameObject* object = Child(parent, name);
-    Place(*object, anchorMin, anchorMax, {0.f, 0.f});
-    auto* text = object->AddComponent<engine::ui::Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
-    text->SetRaycastTarget(false);
-    if (key) object->AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
-    return text;
+    return screen_parts::AddTableText(parent, name, kTexts, key, size, anchorMin, anchorMax);
 }
 
 engine::ui::Image* AddImage(GameObject& object, const engine::Color& color, const char* sprite = nullptr) {

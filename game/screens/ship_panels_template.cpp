@@ -45,14 +45,7 @@ using screen_parts::Child;
 using screen_parts::Place;
 
 engine::ui::Text* AddText(GameObject& parent, const std::string& name, const char* key, int size) {
-    GameObject* object = Child(parent, name);
-    Place(*object, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
-    auto* text = object->AddComponent<engine::ui::Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
-    text->SetRaycastTarget(false);
-    if (key) object->AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
-    return text;
+    return screen_parts::AddTableText(parent, name, kTexts, key, size);
 }
 
 // The panel's body: the child its animator shows while "Active".

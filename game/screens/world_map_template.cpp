@@ -46,14 +46,7 @@ engine::ui::Image* AddImage(GameObject& object, const engine::Color& color, bool
 }
 
 engine::ui::Text* AddText(GameObject& parent, const char* name, const char* key, int size) {
-    GameObject* object = Child(parent, name);
-    Place(*object, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f});
-    auto* text = object->AddComponent<engine::ui::Text>();
-    text->SetFontSize(size);
-    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
-    text->SetRaycastTarget(false);
-    if (key) object->AddComponent<engine::ui::LocalizeStringEvent>()->SetStringReference(kTexts, key);
-    return text;
+    return screen_parts::AddTableText(parent, name, kTexts, key, size);
 }
 
 // Open while "Active"; closing plays a moment and then tells the map to hide itself.
