@@ -89,12 +89,8 @@ void BarnController::OnShipMoved(PlayerShipControl::CurrentMovementStatus status
 void BarnController::TriggerContact(engine::Collider& other) {
     PlayerController* player = EnteringPlayer(other);
     if (!player) return;
-    engine::GameObject* parking = vehiclePositionTransform.Get();
-    if (!parking) {
-        engine::Debug::LogError("A building without its parking point cannot take the mower in", this);
-        return;
-    }
-    const engine::Transform* point = &parking->transform();
+    const engine::Transform* point = ParkingPoint(vehiclePositionTransform);
+    if (!point) return;
     if (PlayerShipInteractionControl* ship = player->PlayerShipInteractionControl())
         ship->OnBarnSectionEntered(*point);
 }

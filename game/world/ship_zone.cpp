@@ -1,5 +1,6 @@
 #include "game/world/ship_zone.h"
 
+#include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tweens.h"
 #include "game/progression/haptic_manager.h"
@@ -120,4 +121,10 @@ PlayerController* ShipZone::EnteringPlayer(engine::Collider& other) {
     PlayerController* player = other.gameObject().GetComponentInParent<PlayerController>(true);
     if (!player || player->IsMovingToStart) return nullptr;
     return player;
+}
+
+const engine::Transform* ShipZone::ParkingPoint(const engine::Ref<engine::GameObject>& parking) {
+    if (engine::GameObject* point = parking.Get()) return &point->transform();
+    engine::Debug::LogError("A building without its parking point cannot take the mower in", this);
+    return nullptr;
 }

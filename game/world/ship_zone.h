@@ -72,6 +72,8 @@ protected:
     // The convention's test: the mower entering an open building and not driving itself to its
     // start, else null (a locked building shows its sign).
     PlayerController* EnteringPlayer(engine::Collider& other);
+    // Where a building parks the mower; null, with the error logged, when it has no such point.
+    const engine::Transform* ParkingPoint(const engine::Ref<engine::GameObject>& parking);
     // Open from the start without the locking by level (the upgrade station).
     void OpenWithoutLocking();
 

@@ -1,6 +1,5 @@
 #include "game/world/store_controller.h"
 
-#include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
@@ -15,12 +14,8 @@ StoreController::~StoreController() = default;
 void StoreController::TriggerContact(engine::Collider& other) {
     PlayerController* player = EnteringPlayer(other);
     if (!player) return;
-    engine::GameObject* parking = vehiclePositionTransform.Get();
-    if (!parking) {
-        engine::Debug::LogError("A building without its parking point cannot take the mower in", this);
-        return;
-    }
-    const engine::Transform* point = &parking->transform();
+    const engine::Transform* point = ParkingPoint(vehiclePositionTransform);
+    if (!point) return;
     if (PlayerShipInteractionControl* ship = player->PlayerShipInteractionControl())
         ship->OnStoreSectionEntered(*point);
 }
