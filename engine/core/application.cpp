@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 
 namespace engine {
 
 namespace {
+// Set once by the program before its runtime starts: paths, identity, the device's settings.
 struct Facts {
-    RuntimePlatform platform = RuntimePlatform::Android;
     bool playing = true;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string identifier = "com.veldane.mower";
@@ -20,26 +21,33 @@ struct Facts {
     std::filesystem::path root = std::filesystem::temp_directory_path() / "mower";
     std::filesystem::path content;
     std::map<LoadHook, std::vector<std::function<void()>>> hooks;
-    int width = 1080, height = 1920, refresh = 60;
-    float dpi = 420.f;
 };
 Facts& F() {
     static Facts facts;
     return facts;
 }
+// What a run may change: the platform flag and the screen.
+struct RunFacts {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    int width = 1080, height = 1920, refresh = 60;
+    float dpi = 420.f;
+};
+RunFacts& R() {
+    return RuntimeState<RunFacts>();
+}
 }  // namespace
 
 RuntimePlatform Application::Platform() {
-    return F().platform;
+    return R().platform;
 }
 void Application::SetPlatform(RuntimePlatform p) {
-    F().platform = p;
+    R().platform = p;
 }
 bool Application::IsMobilePlatform() {
-    return F().platform == RuntimePlatform::Android;
+    return R().platform == RuntimePlatform::Android;
 }
 bool Application::IsEditor() {
-    return F().platform == RuntimePlatform::LinuxEditor;
+    return R().platform == RuntimePlatform::LinuxEditor;
 }
 bool Application::IsPlaying() {
     return F().playing;
@@ -120,22 +128,22 @@ void Application::Quit() {
 }
 
 int Screen::Width() {
-    return F().width;
+    return R().width;
 }
 int Screen::Height() {
-    return F().height;
+    return R().height;
 }
 int Screen::RefreshRate() {
-    return F().refresh;
+    return R().refresh;
 }
 float Screen::Dpi() {
-    return F().dpi;
+    return R().dpi;
 }
 void Screen::Set(int width, int height, int refreshRate, float dpi) {
-    F().width = width;
-    F().height = height;
-    F().refresh = refreshRate;
-    F().dpi = dpi;
+    R().width = width;
+    R().height = height;
+    R().refresh = refreshRate;
+    R().dpi = dpi;
 }
 
 }  // namespace engine

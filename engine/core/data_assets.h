@@ -1,5 +1,5 @@
 #pragma once
-// Data assets: tuning records (an upgrade, a power-up description) made once per process from
+// Data assets: tuning records (an upgrade, a power-up description) made once per runtime from
 // content and shared by reference, so every holder sees the same record and its changes.
 #include <any>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 
 namespace engine {
 
@@ -50,14 +51,12 @@ public:
 
 private:
     using Key = std::pair<std::type_index, std::string>;
-    static std::map<Key, std::function<std::any()>>& Loaders() {
-        static std::map<Key, std::function<std::any()>> loaders;
-        return loaders;
-    }
-    static std::map<Key, std::any>& Cache() {
-        static std::map<Key, std::any> cache;
-        return cache;
-    }
+    struct Tables {
+        std::map<Key, std::function<std::any()>> loaders;
+        std::map<Key, std::any> cache;
+    };
+    static std::map<Key, std::function<std::any()>>& Loaders() { return RuntimeState<Tables>().loaders; }
+    static std::map<Key, std::any>& Cache() { return RuntimeState<Tables>().cache; }
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/debug.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/main_thread_queue.h"
+#include "engine/core/runtime_state.h"
 
 namespace engine {
 
@@ -26,8 +27,7 @@ struct State {
     std::weak_ptr<int> queuedLoad;
 };
 State& S() {
-    static State state;
-    return state;
+    return RuntimeState<State>();
 }
 
 void LoadTables() {
@@ -142,15 +142,6 @@ std::string LocalizationSettings::LanguageForCode(const std::string& code) {
 
 Event<const std::string&>& LocalizationSettings::SelectedLocaleChanged() {
     return S().changed;
-}
-
-void LocalizationSettings::Reset() {
-    State& s = S();
-    s.operation.reset();
-    s.initialized = false;
-    s.selected = "en";
-    s.tables.clear();
-    s.locales.clear();
 }
 
 LocalizedString::LocalizedString(std::string table, std::string key)

@@ -31,9 +31,6 @@ public:
     static std::string LanguageForCode(const std::string& code);
 
     static Event<const std::string&>& SelectedLocaleChanged();
-
-    // Forgets the tables and the operation (tests).
-    static void Reset();
 };
 
 class LocalizedString {

@@ -8,12 +8,16 @@
 #include <thread>
 
 #include "engine/core/debug.h"
+#include "engine/core/hand_back.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 
 namespace engine {
 
 namespace {
-Runtime* current = nullptr;
+std::atomic<Runtime*> current{nullptr};
+// Held while the current runtime changes, so another thread can take its hand-back.
+std::mutex currentMutex;
 std::atomic<bool> mainThreadKnown{false};
 std::thread::id mainThreadId;
 
@@ -34,15 +38,25 @@ bool IsMainThread() {
     return std::this_thread::get_id() == mainThreadId;
 }
 
-Runtime::Runtime() {
+Runtime::Runtime()
+    : state(std::make_unique<detail::RuntimeSlots>()), gate(std::make_shared<detail::HandBackGate>()) {
     for (int i = 0; i < kListCount; ++i) lists[i].slot = i;
-    previous = current;
-    current = this;
+    {
+        std::lock_guard lock(currentMutex);
+        previous = current;
+        current = this;
+        detail::currentSlots.store(state.get(), std::memory_order_release);
+    }
     mainThreadId = std::this_thread::get_id();
     mainThreadKnown.store(true, std::memory_order_release);
 }
 
 Runtime::~Runtime() {
+    {
+        // From here on workers' results are refused: what they would reach is going.
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
     scenes.Shutdown();
     FlushDestroys();
     routines.Clear();
@@ -55,11 +69,21 @@ Runtime::~Runtime() {
     }
     systems.clear();
     systemsByType.clear();
+    // Last, while this is still the current runtime: what the state's destructors reach is its own.
+    state->Clear();
+    std::lock_guard lock(currentMutex);
     current = previous;
+    detail::currentSlots.store(previous ? previous->state.get() : nullptr, std::memory_order_release);
 }
 
 Runtime* Runtime::Current() {
     return current;
+}
+
+HandBack HandBack::ToCurrentRuntime() {
+    std::lock_guard lock(currentMutex);
+    Runtime* runtime = current.load(std::memory_order_relaxed);
+    return runtime ? HandBack(runtime->gate) : HandBack();
 }
 
 std::chrono::system_clock::time_point Runtime::DeviceNow() const {

@@ -28,6 +28,11 @@ namespace engine {
 class Component;
 class GameObject;
 class Object;
+namespace detail {
+class RuntimeSlots;
+struct HandBackGate;
+}  // namespace detail
+class HandBack;
 
 struct TimeState {
     double time = 0.0;  // game time (scaled)
@@ -131,6 +136,9 @@ public:
 
     size_t ComponentCount() const { return liveComponents; }
 
+    // The state this runtime owns (see runtime_state.h).
+    detail::RuntimeSlots& State() { return *state; }
+
 private:
     void AddSystem(std::type_index type, std::unique_ptr<RuntimeSystem> system);
     void RunStarts();
@@ -202,6 +210,9 @@ private:
     bool quitRequested = false;
     int requestedExitCode = 0;
     Runtime* previous = nullptr;
+    std::unique_ptr<detail::RuntimeSlots> state;
+    std::shared_ptr<detail::HandBackGate> gate;
+    friend class HandBack;
 };
 
 // Shorthands for the current runtime.

@@ -5,17 +5,22 @@
 #include "engine/core/debug.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 
 namespace engine {
 
 namespace {
+struct TemplateRegistry {
+    std::map<std::string, Templates::Factory> factories;
+};
+struct AddressableInstances {
+    std::vector<Ref<GameObject>> instances;
+};
 std::map<std::string, Templates::Factory>& Registry() {
-    static std::map<std::string, Templates::Factory> registry;
-    return registry;
+    return RuntimeState<TemplateRegistry>().factories;
 }
 std::vector<Ref<GameObject>>& Instances() {
-    static std::vector<Ref<GameObject>> instances;
-    return instances;
+    return RuntimeState<AddressableInstances>().instances;
 }
 }  // namespace
 

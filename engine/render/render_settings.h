@@ -1,13 +1,20 @@
 #pragma once
 // The scene's environment, as static settings game code writes directly
 // (RenderSettings::fog = true). The sky is the skybox material when there is one, otherwise a
-// vertical gradient between the two colours. Each frame carries a copy.
+// vertical gradient between the two colours. Each frame carries a copy. The settings are the
+// current runtime's.
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/color.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/material.h"
 
 namespace engine {
+
+template <auto Member>
+struct RenderSetting;
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -25,23 +32,43 @@ struct RenderSettingsValues {
     float fogEndDistance = 300.f;
 };
 
-struct RenderSettings {
-    static inline RenderSettingsValues values;
-
-    static inline std::shared_ptr<Material>& skybox = values.skybox;
-    static inline Color& skyTopColor = values.skyTopColor;
-    static inline Color& skyBottomColor = values.skyBottomColor;
-    static inline Color& ambientLight = values.ambientLight;
-    static inline float& ambientIntensity = values.ambientIntensity;
-    static inline bool& fog = values.fog;
-    static inline Color& fogColor = values.fogColor;
-    static inline FogMode& fogMode = values.fogMode;
-    static inline float& fogDensity = values.fogDensity;
-    static inline float& fogStartDistance = values.fogStartDistance;
-    static inline float& fogEndDistance = values.fogEndDistance;
-
-    // Back to the defaults; for tests and scene resets.
-    static void Reset() { values = {}; }
+// One setting, read and written as the plain static was.
+template <typename V, typename T, T V::*Member>
+struct RenderSetting<Member> {
+    static T& Value();
+    operator T&() const { return Value(); }
+    RenderSetting& operator=(T value) {
+        Value() = std::move(value);
+        return *this;
+    }
+    template <typename U>
+    friend auto operator==(const RenderSetting&, const U& other)
+        -> decltype(std::declval<const T&>() == other) {
+        return Value() == other;
+    }
+    explicit operator bool() const requires(!std::is_arithmetic_v<T>) { return static_cast<bool>(Value()); }
 };
+
+struct RenderSettings {
+    // One runtime's; a fresh runtime starts from the defaults above.
+    static inline RuntimeField<RenderSettingsValues> values;
+
+    static inline RenderSetting<&RenderSettingsValues::skybox> skybox;
+    static inline RenderSetting<&RenderSettingsValues::skyTopColor> skyTopColor;
+    static inline RenderSetting<&RenderSettingsValues::skyBottomColor> skyBottomColor;
+    static inline RenderSetting<&RenderSettingsValues::ambientLight> ambientLight;
+    static inline RenderSetting<&RenderSettingsValues::ambientIntensity> ambientIntensity;
+    static inline RenderSetting<&RenderSettingsValues::fog> fog;
+    static inline RenderSetting<&RenderSettingsValues::fogColor> fogColor;
+    static inline RenderSetting<&RenderSettingsValues::fogMode> fogMode;
+    static inline RenderSetting<&RenderSettingsValues::fogDensity> fogDensity;
+    static inline RenderSetting<&RenderSettingsValues::fogStartDistance> fogStartDistance;
+    static inline RenderSetting<&RenderSettingsValues::fogEndDistance> fogEndDistance;
+};
+
+template <typename V, typename T, T V::*Member>
+T& RenderSetting<Member>::Value() {
+    return RenderSettings::values.Value().*Member;
+}
 
 }  // namespace engine

@@ -407,7 +407,7 @@ void RenderSystem::Render() {
         f.direction = l->transform().Forward();
         frame.lights.push_back(f);
     }
-    frame.environment = RenderSettings::values;
+    frame.environment = RenderSettings::values.Value();
     frame.globals = Shader::Globals();
     stats.cameras = static_cast<int>(frame.cameras.size());
 

@@ -27,7 +27,6 @@ protected:
     static constexpr int kHeight = 64;
 
     void SetUp() override {
-        RenderSettings::Reset();
         Shader::ClearGlobals();
         DesktopOptions options;
         options.offscreen = true;
@@ -40,7 +39,6 @@ protected:
     }
     void TearDown() override {
         backend.reset();
-        RenderSettings::Reset();
         Shader::ClearGlobals();
     }
 

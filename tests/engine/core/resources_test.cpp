@@ -184,12 +184,8 @@ TEST_F(DataAssetsTest, UnknownOrUnloadableNamesAreLogged) {
 
 class LocalizationTest : public testing::RuntimeTest {
 protected:
-    LocalizationTest() {
-        Application::SetContentPath(kData);
-        LocalizationSettings::Reset();
-    }
+    LocalizationTest() { Application::SetContentPath(kData); }
     ~LocalizationTest() override {
-        LocalizationSettings::Reset();
         Application::SetSystemLanguage("English");
         Application::SetContentPath({});
     }
@@ -214,13 +210,16 @@ TEST_F(LocalizationTest, InitializationIsDoneAfterAFrame) {
     EXPECT_EQ(LocalizationSettings::SelectedLocale(), "fr");
 }
 
-TEST_F(LocalizationTest, InitializationAskedForJustBeforeAShutdownStillCompletesLater) {
+// The localization state is the runtime's: the next one starts its own load and completes it.
+TEST_F(LocalizationTest, InitializationAskedForJustBeforeAShutdownStartsAFreshInTheNextRuntime) {
     auto op = LocalizationSettings::InitializationOperation();
     runtime.reset();  // drops the queued load
     runtime = std::make_unique<Runtime>();
-    EXPECT_EQ(LocalizationSettings::InitializationOperation(), op);
+    EXPECT_FALSE(LocalizationSettings::IsInitialized());
+    auto next = LocalizationSettings::InitializationOperation();
+    EXPECT_NE(next, op);
     Step();
-    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(next->IsDone());
     EXPECT_TRUE(LocalizationSettings::IsInitialized());
 }
 

@@ -21,15 +21,11 @@ protected:
     RenderTest() {
         Screen::Set(1080, 1920);
         Shader::ClearGlobals();
-        RenderSettings::Reset();
         auto owned = std::make_unique<NullRenderBackend>();
         backend = owned.get();
         system = &runtime.AddSystem<RenderSystem>(std::move(owned));
     }
-    ~RenderTest() override {
-        Shader::ClearGlobals();
-        RenderSettings::Reset();
-    }
+    ~RenderTest() override { Shader::ClearGlobals(); }
 
     GameObject* Make(const std::string& name, const Vector3& position = Vec3::zero) {
         GameObject* go = GameObject::Create(name);

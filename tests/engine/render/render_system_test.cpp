@@ -235,7 +235,7 @@ TEST_F(RenderSystemTest, TheFrameCarriesLightsEnvironmentAndGlobals) {
     EXPECT_EQ(f.globals.GetVector(Shader::PropertyToID("_PlayerPosition")), Vector4(1.f, 2.f, 3.f, 0.f));
 
     lamp->SetEnabled(true);
-    RenderSettings::Reset();
+    RenderSettings::values = RenderSettingsValues{};
     Step();
     EXPECT_EQ(system->LastFrame().lights.size(), 2u);
     EXPECT_EQ(system->LastFrame().lights[1].position, Vector3(1.f, 2.f, 3.f));

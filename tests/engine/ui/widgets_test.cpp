@@ -215,7 +215,6 @@ TEST_F(WidgetTest, LocalizedLabelFollowsTheLocale) {
     std::filesystem::create_directories(dir / "localization");
     std::ofstream(dir / "localization" / "ui.json") << R"({"en": {"play": "Play"}, "fr": {"play": "Jouer"}})";
     Application::SetContentPath(dir);
-    LocalizationSettings::Reset();
     LocalizationSettings::InitializationOperation();
     UiTestDriver::RunFrames(1);
     ASSERT_TRUE(LocalizationSettings::IsInitialized());
@@ -235,7 +234,6 @@ TEST_F(WidgetTest, LocalizedLabelFollowsTheLocale) {
     EXPECT_EQ(label->GetText(), "Play");
     EXPECT_EQ(updates, (std::vector<std::string>{"Play", "Jouer", "Play"}));
 
-    LocalizationSettings::Reset();
     Application::SetContentPath({});
     std::filesystem::remove_all(dir);
 }

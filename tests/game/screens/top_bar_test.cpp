@@ -120,7 +120,6 @@ TEST_F(TopBarTest, TheLevelWordFollowsTheLocale) {
         << R"({"en": {"Level": "Level"}, "fr": {"Level": "Niveau"}})";
     const auto previous = engine::Application::ContentPath();
     engine::Application::SetContentPath(content.path());
-    engine::LocalizationSettings::Reset();
     engine::LocalizationSettings::InitializationOperation();
     ConstantCanvas& bar = Build();
     ASSERT_TRUE(engine::LocalizationSettings::IsInitialized());
@@ -129,7 +128,6 @@ TEST_F(TopBarTest, TheLevelWordFollowsTheLocale) {
     EXPECT_EQ(bar.levelText->GetText(), "Niveau 1");
     engine::LocalizationSettings::SetSelectedLocale("en");
     EXPECT_EQ(bar.levelText->GetText(), "Level 1");
-    engine::LocalizationSettings::Reset();
     engine::Application::SetContentPath(previous);
 }
 

@@ -43,8 +43,6 @@ protected:
         SceneLoadManager::ResetForTesting();
         GameSaveManager::IsSavingEnabled = false;
         engine::Templates::Clear();
-        engine::LocalizationSettings::Reset();
-        engine::RenderSettings::Reset();
         ADManager::hasADShipEnteringNewZone = true;
         ADManager::hasFirstADTrigger = true;
         ADManager::hasTwoADTriggers = true;
