@@ -16,9 +16,11 @@ namespace Quorvel::HyperCasual {
 
 namespace {
 
+struct ProbeState {
+    AnalyticsTracker::ConnectivityProbe probe = AnalyticsTracker::HttpProbe();
+};
 AnalyticsTracker::ConnectivityProbe& Probe() {
-    static AnalyticsTracker::ConnectivityProbe probe = AnalyticsTracker::HttpProbe();
-    return probe;
+    return engine::RuntimeState<ProbeState>().probe;
 }
 
 Parameters WithPlacement(Parameters parameters, const Placement& placement) {
@@ -29,7 +31,7 @@ Parameters WithPlacement(Parameters parameters, const Placement& placement) {
 
 }  // namespace
 
-std::string AnalyticsTracker::probeAddress = "https://example.com/";
+engine::RuntimeField<std::string> AnalyticsTracker::probeAddress = "https://example.com/";
 
 AnalyticsTracker::ConnectivityProbe AnalyticsTracker::HttpProbe() {
     return [](std::function<void(bool)> done) {
@@ -113,10 +115,6 @@ bool AnalyticsTracker::IsTabletDevice() {
             e.what());
         return false;
     }
-}
-
-void AnalyticsTracker::ResetForTesting() {
-    Probe() = HttpProbe();
 }
 
 }  // namespace Quorvel::HyperCasual

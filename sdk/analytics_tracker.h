@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/runtime_state.h"
 #include "sdk/ads_provider.h"
 
 namespace Quorvel::HyperCasual {
@@ -24,7 +25,7 @@ public:
     static ConnectivityProbe HttpProbe();
     static void SetConnectivityProbe(ConnectivityProbe probe);
     // A reliably reachable public HTTPS page; a setting.
-    static std::string probeAddress;
+    static engine::RuntimeField<std::string> probeAddress;
 
     void TrackDisplay(AdType type, const Placement& placement);
     void TrackFill(AdType type);
@@ -37,7 +38,6 @@ public:
     static bool IsTabletDevice();
 
     static const std::set<int>& TrackedNumbers();
-    static void ResetForTesting();
 
 private:
     engine::Routine AdFailRoutine(AdType type, Placement placement);

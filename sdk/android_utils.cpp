@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
 #include "sdk/tq_sdk.h"
 
@@ -17,8 +18,8 @@ using platform::java::JavaException;
 using platform::java::JavaObject;
 using platform::java::JavaValue;
 
-bool hmsOnlyCached = false;
-bool hmsOnlyValue = false;
+engine::RuntimeField<bool> hmsOnlyCached = false;
+engine::RuntimeField<bool> hmsOnlyValue = false;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -96,11 +97,6 @@ JavaObject AndroidUtils::CreateJavaMapFromDictionary(const Parameters& parameter
             value);
     }
     return map;
-}
-
-void AndroidUtils::ResetForTesting() {
-    hmsOnlyCached = false;
-    hmsOnlyValue = false;
 }
 
 }  // namespace Quorvel::HyperCasual

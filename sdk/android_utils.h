@@ -25,9 +25,6 @@ public:
     // One entry per present value, typed by its kind.
     static platform::java::JavaObject CreateAndroidBundleFromDictionary(const Parameters& parameters);
     static platform::java::JavaObject CreateJavaMapFromDictionary(const Parameters& parameters);
-
-    // Forgets the cached answer; for tests.
-    static void ResetForTesting();
 };
 
 }  // namespace Quorvel::HyperCasual

@@ -17,12 +17,13 @@ namespace {
 constexpr const char* kParseError = "Input string was not in a correct format.";
 }
 
-engine::Ref<BannerMechanism> BannerMechanism::instance;
+engine::RuntimeField<engine::Ref<BannerMechanism>> BannerMechanism::instance;
 
 void BannerMechanism::Awake() {
     instance = this;
-    for (auto* event : {&TQSDK::InterstitialCloseEvent, &TQSDK::InterstitialFailEvent,
-                        &TQSDK::VideoCancelEvent, &TQSDK::VideoFailEvent, &TQSDK::VideoSuccessEvent})
+    for (auto* event : {&TQSDK::InterstitialCloseEvent.Value(), &TQSDK::InterstitialFailEvent.Value(),
+                        &TQSDK::VideoCancelEvent.Value(), &TQSDK::VideoFailEvent.Value(),
+                        &TQSDK::VideoSuccessEvent.Value()})
         subscriptions.push_back(event->Subscribe([this] { AfterFullscreenAd(); }));
 }
 
@@ -149,8 +150,4 @@ void BannerMechanism::FullscreenAdShowed() {
 void BannerMechanism::AfterFullscreenAd() {
     interstitialOnScreen = false;
     if (bannerShouldBeShowed && !bannerOnScreen) ShowBanner();
-}
-
-void BannerMechanism::ResetForTesting() {
-    instance.Reset();
 }

@@ -13,6 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/runtime_state.h"
 #include "sdk/ads_provider.h"
 
 namespace Veldane::CrossPromo {
@@ -52,15 +53,13 @@ public:
     int Interval() const { return interval; }
     Veldane::CrossPromo::IAd* CrossPromoBanner() const { return currentlyDisplayedCrossPromoBanner.get(); }
 
-    static void ResetForTesting();
-
 private:
     void CatchBanner();
     void ReadRefreshTime();
     void ReadInterval();
     engine::Routine WaitForProvider();
 
-    static engine::Ref<BannerMechanism> instance;
+    static engine::RuntimeField<engine::Ref<BannerMechanism>> instance;
 
     bool bannerOnScreen = false;
     bool bannerShouldBeShowed = false;

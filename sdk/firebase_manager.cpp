@@ -4,9 +4,9 @@
 
 namespace Quorvel::HyperCasual {
 
-std::string FirebaseManager::AppInstanceId;
-std::string FirebaseManager::FirebaseInstallationAuthToken;
-engine::Event<const std::string&> FirebaseManager::FirebaseAuthTokenReceived;
+engine::RuntimeField<std::string> FirebaseManager::AppInstanceId;
+engine::RuntimeField<std::string> FirebaseManager::FirebaseInstallationAuthToken;
+engine::RuntimeField<engine::Event<const std::string&>> FirebaseManager::FirebaseAuthTokenReceived;
 
 FirebaseManager::FirebaseManager() {
     AddMessageHandler("AppInstanceIdReceived", [this](const std::string& id) { AppInstanceIdReceived(id); });
@@ -25,12 +25,6 @@ void FirebaseManager::AppInstanceIdReceived(const std::string& id) {
 void FirebaseManager::FirebaseInstallationAuthTokenReceived(const std::string& token) {
     FirebaseInstallationAuthToken = token;
     FirebaseAuthTokenReceived.Invoke(token);
-}
-
-void FirebaseManager::ResetForTesting() {
-    AppInstanceId.clear();
-    FirebaseInstallationAuthToken.clear();
-    FirebaseAuthTokenReceived.Clear();
 }
 
 }  // namespace Quorvel::HyperCasual

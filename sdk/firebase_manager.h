@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/runtime_state.h"
 
 namespace Quorvel::HyperCasual {
 
@@ -14,14 +15,12 @@ public:
 
     FirebaseManager();
 
-    static std::string AppInstanceId;
-    static std::string FirebaseInstallationAuthToken;
-    static engine::Event<const std::string&> FirebaseAuthTokenReceived;
+    static engine::RuntimeField<std::string> AppInstanceId;
+    static engine::RuntimeField<std::string> FirebaseInstallationAuthToken;
+    static engine::RuntimeField<engine::Event<const std::string&>> FirebaseAuthTokenReceived;
 
     // Asks the plugin for the installation token.
     static void RequestFirebaseAuthToken();
-
-    static void ResetForTesting();
 
 private:
     void AppInstanceIdReceived(const std::string& id);

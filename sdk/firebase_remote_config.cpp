@@ -15,15 +15,15 @@ using platform::java::JavaException;
 using platform::java::JavaObject;
 }  // namespace
 
-engine::Ref<FirebaseRemoteConfig> FirebaseRemoteConfig::instance;
-bool FirebaseRemoteConfig::firebaseConfigInitialized = false;
-bool FirebaseRemoteConfig::firebaseConfigReady = false;
-bool FirebaseRemoteConfig::firebaseConfigFetched = false;
-engine::Event<> FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent;
-engine::Event<> FirebaseRemoteConfig::FirebaseRemoteConfigInitializedFailEvent;
-engine::Event<> FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
-engine::Event<> FirebaseRemoteConfig::FirebaseRemoteConfigForceFetchedSuccessfulEvent;
-engine::Event<> FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent;
+engine::RuntimeField<engine::Ref<FirebaseRemoteConfig>> FirebaseRemoteConfig::instance;
+engine::RuntimeField<bool> FirebaseRemoteConfig::firebaseConfigInitialized = false;
+engine::RuntimeField<bool> FirebaseRemoteConfig::firebaseConfigReady = false;
+engine::RuntimeField<bool> FirebaseRemoteConfig::firebaseConfigFetched = false;
+engine::RuntimeField<engine::Event<>> FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent;
+engine::RuntimeField<engine::Event<>> FirebaseRemoteConfig::FirebaseRemoteConfigInitializedFailEvent;
+engine::RuntimeField<engine::Event<>> FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent;
+engine::RuntimeField<engine::Event<>> FirebaseRemoteConfig::FirebaseRemoteConfigForceFetchedSuccessfulEvent;
+engine::RuntimeField<engine::Event<>> FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent;
 
 FirebaseRemoteConfig::FirebaseRemoteConfig() {
     auto initialized = [](const std::string&) { FirebaseRemoteConfigInitializedSuccessfulEvent.Invoke(); };
@@ -155,18 +155,6 @@ void FirebaseRemoteConfig::FetchSucceeded(bool forced) {
 void FirebaseRemoteConfig::FetchFailed() {
     firebaseConfigFetched = true;
     FirebaseRemoteConfigFetchedFailEvent.Invoke();
-}
-
-void FirebaseRemoteConfig::ResetForTesting() {
-    instance.Reset();
-    firebaseConfigInitialized = false;
-    firebaseConfigReady = false;
-    firebaseConfigFetched = false;
-    FirebaseRemoteConfigInitializedSuccessfulEvent.Clear();
-    FirebaseRemoteConfigInitializedFailEvent.Clear();
-    FirebaseRemoteConfigFetchedSuccessfulEvent.Clear();
-    FirebaseRemoteConfigForceFetchedSuccessfulEvent.Clear();
-    FirebaseRemoteConfigFetchedFailEvent.Clear();
 }
 
 }  // namespace Quorvel::HyperCasual

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_value.h"
 
 namespace Quorvel::HyperCasual {
@@ -36,15 +37,15 @@ public:
     static bool FirebaseConfigReady() { return firebaseConfigReady; }
     // A fetch has ended, with success or not (also an initialisation failure).
     static bool FirebaseConfigFetched() { return firebaseConfigFetched; }
-    static bool firebaseConfigReady;
-    static bool firebaseConfigFetched;
+    static engine::RuntimeField<bool> firebaseConfigReady;
+    static engine::RuntimeField<bool> firebaseConfigFetched;
 
-    static engine::Event<> FirebaseRemoteConfigInitializedSuccessfulEvent;
+    static engine::RuntimeField<engine::Event<>> FirebaseRemoteConfigInitializedSuccessfulEvent;
     // Declared for callers that listen to it; an initialisation failure is reported as a fetch failure.
-    static engine::Event<> FirebaseRemoteConfigInitializedFailEvent;
-    static engine::Event<> FirebaseRemoteConfigFetchedSuccessfulEvent;
-    static engine::Event<> FirebaseRemoteConfigForceFetchedSuccessfulEvent;
-    static engine::Event<> FirebaseRemoteConfigFetchedFailEvent;
+    static engine::RuntimeField<engine::Event<>> FirebaseRemoteConfigInitializedFailEvent;
+    static engine::RuntimeField<engine::Event<>> FirebaseRemoteConfigFetchedSuccessfulEvent;
+    static engine::RuntimeField<engine::Event<>> FirebaseRemoteConfigForceFetchedSuccessfulEvent;
+    static engine::RuntimeField<engine::Event<>> FirebaseRemoteConfigFetchedFailEvent;
 
     // Sets FirebaseConfigInitialized and initialises the plugin with the hour-long minimum fetch
     // interval; nothing more without a component.
@@ -60,16 +61,14 @@ public:
     void InitializePlugin(int minimumFetchIntervalSeconds);
     void FetchFromPlugin();
 
-    static void ResetForTesting();
-
 private:
     void CopyFromPlugin(bool forced);
     void ReplaceFromJson(const std::string& text);
     void FetchSucceeded(bool forced);
     void FetchFailed();
 
-    static engine::Ref<FirebaseRemoteConfig> instance;
-    static bool firebaseConfigInitialized;
+    static engine::RuntimeField<engine::Ref<FirebaseRemoteConfig>> instance;
+    static engine::RuntimeField<bool> firebaseConfigInitialized;
 
     platform::java::JavaObject remoteConfigJava;
     std::map<std::string, std::string, std::less<>> remoteConfigs;

@@ -7,10 +7,10 @@ namespace Quorvel::HyperCasual {
 
 namespace {
 std::function<void()> gameAnalyticsStart;
-bool gameAnalyticsStarted = false;
+engine::RuntimeField<bool> gameAnalyticsStarted = false;
 }  // namespace
 
-engine::Ref<SDKIntegration> SDKIntegration::instance;
+engine::RuntimeField<engine::Ref<SDKIntegration>> SDKIntegration::instance;
 
 void SDKIntegration::Awake() {
     if (instance) {
@@ -34,11 +34,6 @@ void SDKIntegration::OnDestroy() {
 
 void SDKIntegration::SetGameAnalyticsStart(std::function<void()> start) {
     gameAnalyticsStart = std::move(start);
-}
-
-void SDKIntegration::ResetForTesting() {
-    instance.Reset();
-    gameAnalyticsStarted = false;
 }
 
 }  // namespace Quorvel::HyperCasual

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/component.h"
+#include "engine/core/runtime_state.h"
 
 namespace Quorvel::HyperCasual {
 
@@ -17,10 +18,8 @@ public:
     static SDKIntegration* Instance() { return instance.Get(); }
     static void SetGameAnalyticsStart(std::function<void()> start);
 
-    static void ResetForTesting();
-
 private:
-    static engine::Ref<SDKIntegration> instance;
+    static engine::RuntimeField<engine::Ref<SDKIntegration>> instance;
 };
 
 }  // namespace Quorvel::HyperCasual

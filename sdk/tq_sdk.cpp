@@ -41,9 +41,9 @@ TQSDK::ProviderClass DefaultMediationProvider() {
                 return object.AddComponent<AppLovinProvider>();
             }};
 }
-TQSDK::ProviderClass mediationProvider;
-TQSDK::AlternativeProviderFactory alternativeProvider;
-std::function<void(engine::GameObject&)> testerPanel;
+engine::RuntimeField<TQSDK::ProviderClass> mediationProvider;
+engine::RuntimeField<TQSDK::AlternativeProviderFactory> alternativeProvider;
+engine::RuntimeField<std::function<void(engine::GameObject&)>> testerPanel;
 
 // A decimal number of the local configuration, read in the invariant culture.
 std::optional<double> Decimal(const std::string& text) {
@@ -54,9 +54,9 @@ std::optional<double> Decimal(const std::string& text) {
 
 }  // namespace
 
-engine::Ref<TQSDK> TQSDK::instance;
-bool TQSDK::wasDestroyed = false;
-bool TQSDK::initializationComplete = false;
+engine::RuntimeField<engine::Ref<TQSDK>> TQSDK::instance;
+engine::RuntimeField<bool> TQSDK::wasDestroyed = false;
+engine::RuntimeField<bool> TQSDK::initializationComplete = false;
 
 void TQSDK::SetMediationProvider(ProviderClass providerClass) {
     mediationProvider = std::move(providerClass);
@@ -407,51 +407,59 @@ void TQSDK::CreateProvider() {
                 "TQSDK: the alternative store's ad network is not part of this build; ads are unavailable");
         return;
     }
-    if (!mediationProvider.addComponent) mediationProvider = DefaultMediationProvider();
-    adsProvider = mediationProvider.addComponent(*CreateChildObject(mediationProvider.name));
+    if (!mediationProvider.Value().addComponent) mediationProvider = DefaultMediationProvider();
+    adsProvider = mediationProvider.Value().addComponent(*CreateChildObject(mediationProvider.Value().name));
     providerComponent = dynamic_cast<engine::Component*>(adsProvider);
 }
 
+// A mechanism may raise its events on a plugin's thread: each forward holds the event it raises,
+// taken here on the main thread, and never looks it up in the runtime from there.
 void TQSDK::SetAdEvents() {
     auto track = [this](auto&& f) {
         if (auto* tracker = analyticsTracker.Get()) f(*tracker);
     };
     if (auto* m = interstitialMechanism.Get()) {
-        adEventSubscriptions.push_back(
-            m->InterstitialCloseEvent.Subscribe([] { InterstitialCloseEvent.Invoke(); }));
-        adEventSubscriptions.push_back(
-            m->InterstitialDisplayEvent.Subscribe([track](const Placement& placement) {
+        adEventSubscriptions.push_back(m->InterstitialCloseEvent.Subscribe(
+            [&raised = InterstitialCloseEvent.Value()] { raised.Invoke(); }));
+        adEventSubscriptions.push_back(m->InterstitialDisplayEvent.Subscribe(
+            [track, &raised = InterstitialDisplayEvent.Value()](const Placement& placement) {
                 track([&](AnalyticsTracker& t) { t.TrackDisplay(AdType::interstitial, placement); });
-                InterstitialDisplayEvent.Invoke();
+                raised.Invoke();
             }));
-        adEventSubscriptions.push_back(
-            m->InterstitialClickEvent.Subscribe([] { InterstitialClickEvent.Invoke(); }));
-        adEventSubscriptions.push_back(
-            m->InterstitialFailEvent.Subscribe([] { InterstitialFailEvent.Invoke(); }));
+        adEventSubscriptions.push_back(m->InterstitialClickEvent.Subscribe(
+            [&raised = InterstitialClickEvent.Value()] { raised.Invoke(); }));
+        adEventSubscriptions.push_back(m->InterstitialFailEvent.Subscribe(
+            [&raised = InterstitialFailEvent.Value()] { raised.Invoke(); }));
     }
     if (auto* m = rewardedMechanism.Get()) {
         adEventSubscriptions.push_back(m->VideoCachedSuccessfulEvent.Subscribe(
             [track] { track([](AnalyticsTracker& t) { t.TrackFill(AdType::rewarded); }); }));
-        adEventSubscriptions.push_back(m->VideoCanceledEvent.Subscribe([track] {
-            VideoCancelEvent.Invoke();
-            track([](AnalyticsTracker& t) { t.TrackFill(AdType::rewarded); });
-        }));
-        adEventSubscriptions.push_back(m->VideoClickEvent.Subscribe([] { VideoClickEvent.Invoke(); }));
-        adEventSubscriptions.push_back(m->VideoSuccessEvent.Subscribe([] { VideoSuccessEvent.Invoke(); }));
-        adEventSubscriptions.push_back(m->VideoFailEvent.Subscribe([track](const Placement& placement) {
-            track([&](AnalyticsTracker& t) { t.TrackAdFail(AdType::rewarded, placement); });
-            VideoFailEvent.Invoke();
-        }));
-        adEventSubscriptions.push_back(m->VideoDisplayEvent.Subscribe([track](const Placement& placement) {
-            track([&](AnalyticsTracker& t) { t.TrackDisplay(AdType::rewarded, placement); });
-            VideoDisplayEvent.Invoke();
-        }));
+        adEventSubscriptions.push_back(
+            m->VideoCanceledEvent.Subscribe([track, &raised = VideoCancelEvent.Value()] {
+                raised.Invoke();
+                track([](AnalyticsTracker& t) { t.TrackFill(AdType::rewarded); });
+            }));
+        adEventSubscriptions.push_back(
+            m->VideoClickEvent.Subscribe([&raised = VideoClickEvent.Value()] { raised.Invoke(); }));
+        adEventSubscriptions.push_back(
+            m->VideoSuccessEvent.Subscribe([&raised = VideoSuccessEvent.Value()] { raised.Invoke(); }));
+        adEventSubscriptions.push_back(m->VideoFailEvent.Subscribe(
+            [track, &raised = VideoFailEvent.Value()](const Placement& placement) {
+                track([&](AnalyticsTracker& t) { t.TrackAdFail(AdType::rewarded, placement); });
+                raised.Invoke();
+            }));
+        adEventSubscriptions.push_back(m->VideoDisplayEvent.Subscribe(
+            [track, &raised = VideoDisplayEvent.Value()](const Placement& placement) {
+                track([&](AnalyticsTracker& t) { t.TrackDisplay(AdType::rewarded, placement); });
+                raised.Invoke();
+            }));
     }
     if (IAdsProvider* provider = AdsProvider()) {
-        adEventSubscriptions.push_back(provider->BannerShowEvent().Subscribe([track] {
-            track([](AnalyticsTracker& t) { t.TrackDisplay(AdType::banner, std::string()); });
-            BannerDisplayEvent.Invoke();
-        }));
+        adEventSubscriptions.push_back(
+            provider->BannerShowEvent().Subscribe([track, &raised = BannerDisplayEvent.Value()] {
+                track([](AnalyticsTracker& t) { t.TrackDisplay(AdType::banner, std::string()); });
+                raised.Invoke();
+            }));
     }
 }
 
@@ -486,22 +494,6 @@ void TQSDK::OnApplicationPause(bool paused) {
 
 void TQSDK::OnDestroy() {
     wasDestroyed = true;
-}
-
-void TQSDK::ResetForTesting() {
-    instance.Reset();
-    wasDestroyed = false;
-    initializationComplete = false;
-    crashlyticsMissingLogged = false;
-    mediationProvider = {};
-    alternativeProvider = {};
-    testerPanel = {};
-    for (auto* event :
-         {&VideoSuccessEvent, &VideoFailEvent, &VideoCancelEvent, &VideoDisplayEvent, &VideoClickEvent,
-          &InterstitialCloseEvent, &InterstitialDisplayEvent, &InterstitialClickEvent, &InterstitialFailEvent,
-          &InitializationStartEvent, &BannerDisplayEvent, &BackFromBackgroundEvent, &FbInitComplete,
-          &LoginInGCSuccessfullEvent, &LoginInGCFailEvent, &LoggedOutGC})
-        event->Clear();
 }
 
 }  // namespace Quorvel::HyperCasual

@@ -21,6 +21,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "sdk/ads_provider.h"
 #include "sdk/parameters.h"
@@ -114,23 +115,23 @@ public:
     static void ShowWifiSettings();
 
     // Events, without arguments.
-    static engine::LockedEvent<> VideoSuccessEvent;
-    static engine::LockedEvent<> VideoFailEvent;
-    static engine::LockedEvent<> VideoCancelEvent;
-    static engine::LockedEvent<> VideoDisplayEvent;
-    static engine::LockedEvent<> VideoClickEvent;
-    static engine::LockedEvent<> InterstitialCloseEvent;
-    static engine::LockedEvent<> InterstitialDisplayEvent;
-    static engine::LockedEvent<> InterstitialClickEvent;
-    static engine::LockedEvent<> InterstitialFailEvent;
-    static engine::LockedEvent<> InitializationStartEvent;
-    static engine::LockedEvent<> BannerDisplayEvent;
-    static engine::LockedEvent<> BackFromBackgroundEvent;
-    static engine::LockedEvent<> FbInitComplete;
+    static engine::RuntimeField<engine::LockedEvent<>> VideoSuccessEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> VideoFailEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> VideoCancelEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> VideoDisplayEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> VideoClickEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> InterstitialCloseEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> InterstitialDisplayEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> InterstitialClickEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> InterstitialFailEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> InitializationStartEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> BannerDisplayEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> BackFromBackgroundEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> FbInitComplete;
     // A game-service sign-in this platform does not have: declared, never raised.
-    static engine::LockedEvent<> LoginInGCSuccessfullEvent;
-    static engine::LockedEvent<> LoginInGCFailEvent;
-    static engine::LockedEvent<> LoggedOutGC;
+    static engine::RuntimeField<engine::LockedEvent<>> LoginInGCSuccessfullEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> LoginInGCFailEvent;
+    static engine::RuntimeField<engine::LockedEvent<>> LoggedOutGC;
 
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
@@ -147,9 +148,6 @@ public:
     bool IsFirstSession() const { return isFirstSession; }
     bool AdsInitialized() const { return adsInitialized; }
     bool ConsentApplied() const { return fConsent; }
-
-    // Forgets the facade, its flags and every handler of its events; for tests.
-    static void ResetForTesting();
 
 private:
     // Start-up.
@@ -184,10 +182,10 @@ private:
     std::optional<std::string> Required(const char* key, const char* what) const;
     static bool FlagOn(std::string_view key) { return GetLocalParameter(key) == "TRUE"; }
 
-    static engine::Ref<TQSDK> instance;
-    static bool wasDestroyed;
-    static bool initializationComplete;
-    static bool crashlyticsMissingLogged;
+    static engine::RuntimeField<engine::Ref<TQSDK>> instance;
+    static engine::RuntimeField<bool> wasDestroyed;
+    static engine::RuntimeField<bool> initializationComplete;
+    static engine::RuntimeField<bool> crashlyticsMissingLogged;
 
     std::optional<std::map<std::string, std::string>> configuration;
     IAdsProvider* adsProvider = nullptr;

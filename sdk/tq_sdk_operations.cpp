@@ -26,7 +26,7 @@ using Veldane::Privacy::ConsentType;
 
 }  // namespace
 
-bool TQSDK::crashlyticsMissingLogged = false;
+engine::RuntimeField<bool> TQSDK::crashlyticsMissingLogged = false;
 
 // One warning per process: a game reports often.
 std::shared_ptr<IFirebaseCrashlyticsService> TQSDK::Crashlytics() {
@@ -39,22 +39,22 @@ std::shared_ptr<IFirebaseCrashlyticsService> TQSDK::Crashlytics() {
     return service;
 }
 
-engine::LockedEvent<> TQSDK::VideoSuccessEvent;
-engine::LockedEvent<> TQSDK::VideoFailEvent;
-engine::LockedEvent<> TQSDK::VideoCancelEvent;
-engine::LockedEvent<> TQSDK::VideoDisplayEvent;
-engine::LockedEvent<> TQSDK::VideoClickEvent;
-engine::LockedEvent<> TQSDK::InterstitialCloseEvent;
-engine::LockedEvent<> TQSDK::InterstitialDisplayEvent;
-engine::LockedEvent<> TQSDK::InterstitialClickEvent;
-engine::LockedEvent<> TQSDK::InterstitialFailEvent;
-engine::LockedEvent<> TQSDK::InitializationStartEvent;
-engine::LockedEvent<> TQSDK::BannerDisplayEvent;
-engine::LockedEvent<> TQSDK::BackFromBackgroundEvent;
-engine::LockedEvent<> TQSDK::FbInitComplete;
-engine::LockedEvent<> TQSDK::LoginInGCSuccessfullEvent;
-engine::LockedEvent<> TQSDK::LoginInGCFailEvent;
-engine::LockedEvent<> TQSDK::LoggedOutGC;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::VideoSuccessEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::VideoFailEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::VideoCancelEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::VideoDisplayEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::VideoClickEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::InterstitialCloseEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::InterstitialDisplayEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::InterstitialClickEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::InterstitialFailEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::InitializationStartEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::BannerDisplayEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::BackFromBackgroundEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::FbInitComplete;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::LoginInGCSuccessfullEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::LoginInGCFailEvent;
+engine::RuntimeField<engine::LockedEvent<>> TQSDK::LoggedOutGC;
 
 bool TQSDK::IsInterstitialReady(const std::string& placement) {
     TQSDK* sdk = Live();

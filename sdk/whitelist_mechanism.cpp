@@ -4,7 +4,7 @@
 
 namespace Quorvel::HyperCasual {
 
-engine::Ref<WhitelistMechanism> WhitelistMechanism::instance;
+engine::RuntimeField<engine::Ref<WhitelistMechanism>> WhitelistMechanism::instance;
 
 const std::array<std::string, 4> WhitelistMechanism::kSocialNetworkPackages = {
     "com.socialnetwork.messenger", "com.socialnetwork.messenger.lite", "com.socialnetwork.lite",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/runtime_state.h"
 
 namespace Quorvel::HyperCasual {
 
@@ -24,10 +25,8 @@ public:
     // Any error on the way counts as not installed.
     bool HasApp(const std::string& packageName) const;
 
-    static void ResetForTesting() { instance.Reset(); }
-
 private:
-    static engine::Ref<WhitelistMechanism> instance;
+    static engine::RuntimeField<engine::Ref<WhitelistMechanism>> instance;
 };
 
 }  // namespace Quorvel::HyperCasual

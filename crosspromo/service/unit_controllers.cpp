@@ -58,7 +58,7 @@ std::shared_ptr<WebViewPromotion> WebViewController::FindAd(const std::string& i
 
 // Banners.
 
-BannerController* BannerController::controller = nullptr;
+engine::RuntimeField<BannerController*> BannerController::controller = nullptr;
 
 BannerController::~BannerController() {
     if (controller == this) controller = nullptr;
@@ -116,12 +116,12 @@ void BannerController::HandleAdEvent(const std::string& adId, const std::string&
         controller->OnBannerUnloaded(adId);
         return;
     }
-    Route(controller, "Banner", "banner", adId, eventId, data, [&] { controller->OnAdHidden(adId); });
+    Route(controller.Value(), "Banner", "banner", adId, eventId, data, [&] { controller->OnAdHidden(adId); });
 }
 
 // Interstitials.
 
-InterstitialController* InterstitialController::controller = nullptr;
+engine::RuntimeField<InterstitialController*> InterstitialController::controller = nullptr;
 
 InterstitialController::~InterstitialController() {
     if (controller == this) controller = nullptr;
@@ -174,13 +174,13 @@ void InterstitialController::OnAdHidden(const std::string& adId) {
 
 void InterstitialController::HandleAdEvent(const std::string& adId, const std::string& eventId,
                                            const std::string& data) {
-    Route(controller, "Interstitial", "interstitial", adId, eventId, data,
+    Route(controller.Value(), "Interstitial", "interstitial", adId, eventId, data,
           [&] { controller->OnAdHidden(adId); });
 }
 
 // Rewarded promotions.
 
-RewardedController* RewardedController::controller = nullptr;
+engine::RuntimeField<RewardedController*> RewardedController::controller = nullptr;
 
 RewardedController::~RewardedController() {
     if (controller == this) controller = nullptr;
@@ -222,7 +222,7 @@ void RewardedController::OnAdHidden(const std::string& adId, bool grantReward) {
 
 void RewardedController::HandleAdEvent(const std::string& adId, const std::string& eventId,
                                        const std::string& data) {
-    Route(controller, "Rewarded", "rewarded", adId, eventId, data,
+    Route(controller.Value(), "Rewarded", "rewarded", adId, eventId, data,
           [&] { controller->OnAdHidden(adId, ReadAdEventFlag(data)); });
 }
 

@@ -10,6 +10,7 @@
 #include "crosspromo/service/promotion_ads.h"
 #include "crosspromo/service/web_view_communication.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 
 namespace Veldane::CrossPromo {
 
@@ -60,7 +61,7 @@ protected:
                                            std::string content) override;
 
 private:
-    static BannerController* controller;
+    static engine::RuntimeField<BannerController*> controller;
     engine::Ref<BannerCommunication> bannerCommunication;
 };
 
@@ -84,7 +85,7 @@ protected:
                                            std::string content) override;
 
 private:
-    static InterstitialController* controller;
+    static engine::RuntimeField<InterstitialController*> controller;
     engine::Ref<InterstitialCommunication> platformProxy;
 };
 
@@ -107,7 +108,7 @@ protected:
                                            std::string content) override;
 
 private:
-    static RewardedController* controller;
+    static engine::RuntimeField<RewardedController*> controller;
 };
 
 class EmbeddedSquareController : public AdUnitControllerBase {

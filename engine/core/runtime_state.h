@@ -258,6 +258,40 @@ public:
         t.at(key);
     }
     { return Value().at(key); }
+    template <typename K>
+    bool contains(const K& key) const requires requires(T& t) {
+        t.contains(key);
+    }
+    { return Value().contains(key); }
+    template <typename... A>
+    decltype(auto) insert(A&&... a) const requires requires(T& t) {
+        t.insert(std::forward<A>(a)...);
+    }
+    { return Value().insert(std::forward<A>(a)...); }
+
+    // Arithmetic with the held value, for operators that are templates (vectors, colours) and so
+    // never look through the conversion.
+    template <typename U>
+    requires(!detail::IsRuntimeField<U>::value) friend auto operator*(const U& a, const RuntimeField& f)
+        -> decltype(a * std::declval<const T&>()) {
+        return a * f.Value();
+    }
+    template <typename U>
+    requires(!detail::IsRuntimeField<U>::value) friend auto operator*(const RuntimeField& f, const U& b)
+        -> decltype(std::declval<const T&>() * b) {
+        return f.Value() * b;
+    }
+    template <typename U>
+    requires(!detail::IsRuntimeField<U>::value) friend auto operator/(const RuntimeField& f, const U& b)
+        -> decltype(std::declval<const T&>() / b) {
+        return f.Value() / b;
+    }
+    template <typename U>
+    requires(!detail::IsRuntimeField<U>::value) friend auto operator/(const U& a, const RuntimeField& f)
+        -> decltype(a / std::declval<const T&>()) {
+        return a / f.Value();
+    }
+
     // Callables held in fields.
     template <typename... A>
     decltype(auto) operator()(A&&... a) const requires std::is_invocable_v<T&, A&&...> {

@@ -17,18 +17,18 @@
 
 using Veldane::Initialization::CoreInitializer;
 
-std::map<std::type_index, std::shared_ptr<void>> Core::slots;
-std::shared_ptr<Veldane::Config::Config> Core::config;
-std::unique_ptr<CoreInitializer> Core::initializer;
-engine::Scene* Core::scene = nullptr;
-bool Core::created = false;
-bool Core::isDeinitializing = false;
-bool Core::isShuttingDown = false;
-engine::Event<> Core::WillInitialize;
-engine::Event<> Core::InitializationSucceeded;
-engine::Event<> Core::InitializationFailed;
-engine::Event<> Core::WillDeinitialize;
-engine::Event<> Core::Deinitialized;
+engine::RuntimeField<std::map<std::type_index, std::shared_ptr<void>>> Core::slots;
+engine::RuntimeField<std::shared_ptr<Veldane::Config::Config>> Core::config;
+engine::RuntimeField<std::unique_ptr<CoreInitializer>> Core::initializer;
+engine::RuntimeField<engine::Scene*> Core::scene = nullptr;
+engine::RuntimeField<bool> Core::created = false;
+engine::RuntimeField<bool> Core::isDeinitializing = false;
+engine::RuntimeField<bool> Core::isShuttingDown = false;
+engine::RuntimeField<engine::Event<>> Core::WillInitialize;
+engine::RuntimeField<engine::Event<>> Core::InitializationSucceeded;
+engine::RuntimeField<engine::Event<>> Core::InitializationFailed;
+engine::RuntimeField<engine::Event<>> Core::WillDeinitialize;
+engine::RuntimeField<engine::Event<>> Core::Deinitialized;
 
 namespace {
 
@@ -171,19 +171,4 @@ CoreInitializer& Core::Initializer() {
 std::shared_ptr<void> Core::FindService(const Veldane::Reflection::TypeInfo& type) {
     Create();
     return initializer->FindService(type);
-}
-
-void Core::ResetForTesting() {
-    slots.clear();
-    initializer.reset();
-    config.reset();
-    scene = nullptr;
-    created = false;
-    isDeinitializing = false;
-    isShuttingDown = false;
-    WillInitialize.Clear();
-    InitializationSucceeded.Clear();
-    InitializationFailed.Clear();
-    WillDeinitialize.Clear();
-    Deinitialized.Clear();
 }

@@ -11,6 +11,7 @@
 #include <typeindex>
 
 #include "engine/core/event.h"
+#include "engine/core/runtime_state.h"
 #include "framework/core/activity_service.h"
 #include "framework/core/config/config.h"
 #include "framework/core/config/remote_config_handler.h"
@@ -95,11 +96,11 @@ public:
     static bool IsDeinitializing() { return isDeinitializing; }
     static bool IsShuttingDown() { return isShuttingDown; }
 
-    static engine::Event<> WillInitialize;
-    static engine::Event<> InitializationSucceeded;
-    static engine::Event<> InitializationFailed;
-    static engine::Event<> WillDeinitialize;
-    static engine::Event<> Deinitialized;
+    static engine::RuntimeField<engine::Event<>> WillInitialize;
+    static engine::RuntimeField<engine::Event<>> InitializationSucceeded;
+    static engine::RuntimeField<engine::Event<>> InitializationFailed;
+    static engine::RuntimeField<engine::Event<>> WillDeinitialize;
+    static engine::RuntimeField<engine::Event<>> Deinitialized;
 
     // Starts the framework; does nothing (and never calls back) while started or starting.
     static void Initialize();
@@ -122,9 +123,6 @@ public:
 
     static Veldane::Initialization::CoreInitializer& Initializer();
 
-    // Drops the start engine, the slots, the configuration and the flags; for tests.
-    static void ResetForTesting();
-
 private:
     template <typename T>
     static std::shared_ptr<T> Slot() {
@@ -136,11 +134,11 @@ private:
     static std::shared_ptr<void> FindService(const Veldane::Reflection::TypeInfo& type);
     static void LoadConfig();
 
-    static std::map<std::type_index, std::shared_ptr<void>> slots;
-    static std::shared_ptr<Veldane::Config::Config> config;
-    static std::unique_ptr<Veldane::Initialization::CoreInitializer> initializer;
-    static engine::Scene* scene;
-    static bool created;
-    static bool isDeinitializing;
-    static bool isShuttingDown;
+    static engine::RuntimeField<std::map<std::type_index, std::shared_ptr<void>>> slots;
+    static engine::RuntimeField<std::shared_ptr<Veldane::Config::Config>> config;
+    static engine::RuntimeField<std::unique_ptr<Veldane::Initialization::CoreInitializer>> initializer;
+    static engine::RuntimeField<engine::Scene*> scene;
+    static engine::RuntimeField<bool> created;
+    static engine::RuntimeField<bool> isDeinitializing;
+    static engine::RuntimeField<bool> isShuttingDown;
 };

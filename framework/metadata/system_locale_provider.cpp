@@ -4,6 +4,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
 
 namespace Veldane::Metadata {
@@ -16,8 +17,7 @@ struct LocaleState {
 };
 
 LocaleState& State() {
-    static LocaleState state;
-    return state;
+    return engine::RuntimeState<LocaleState>();
 }
 
 std::string Text(const platform::java::JavaValue& value) {
@@ -66,10 +66,6 @@ void SystemLocaleProvider::Initialize() {
 
 void SystemLocaleProvider::InstallLoadHook() {
     engine::Application::AddLoadHook(engine::LoadHook::AfterAssembliesLoaded, [] { Initialize(); });
-}
-
-void SystemLocaleProvider::ResetForTesting() {
-    State() = LocaleState{};
 }
 
 }  // namespace Veldane::Metadata

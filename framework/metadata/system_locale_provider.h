@@ -18,8 +18,6 @@ public:
     static void Initialize();
     // Runs `Initialize` at application load, after the code has loaded and before the first scene.
     static void InstallLoadHook();
-
-    static void ResetForTesting();
 };
 
 }  // namespace Veldane::Metadata

@@ -20,7 +20,7 @@ namespace Veldane::Web {
 
 namespace fs = std::filesystem;
 
-bool FileDownloadRequest::DispatchEventsToMainThreadByDefault = false;
+engine::RuntimeField<bool> FileDownloadRequest::DispatchEventsToMainThreadByDefault = false;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/runtime_state.h"
 #include "framework/native/file_downloader_status_code.h"
 #include "framework/utilities/file_utility.h"
 
@@ -35,7 +36,7 @@ public:
     FileDownloadRequest(const FileDownloadRequest&) = delete;
     FileDownloadRequest& operator=(const FileDownloadRequest&) = delete;
 
-    static bool DispatchEventsToMainThreadByDefault;
+    static engine::RuntimeField<bool> DispatchEventsToMainThreadByDefault;
 
     void StartDownload();
     void CancelDownload();

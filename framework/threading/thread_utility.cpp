@@ -8,14 +8,19 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/hand_back.h"
+#include "engine/core/runtime_state.h"
 #include "framework/logging/log.h"
 
 namespace Veldane::Utility {
 namespace {
 
-// The awaiting callbacks: a lock-free stack, newest first, reversed when taken.
+// The awaiting callbacks: a lock-free stack, newest first, reversed when taken. Each callback
+// carries the hand-back of the runtime it was queued for: one queued after that runtime began to
+// end is refused, one still queued when it ended is dropped, never run in the next runtime.
 struct Node {
     ThreadUtility::Callback callback;
+    engine::HandBack back;
     Node* next;
 };
 
@@ -25,16 +30,39 @@ std::atomic<int32_t> nextThreadId{1};
 std::atomic<bool> wasDispatched{false};
 std::atomic<size_t> pending{0};  // a count for diagnostics, not part of the queue's protocol
 
+// The runtime a worker started by RunMethodInThread hands back to; other threads hand back to the
+// current runtime.
+thread_local engine::HandBack workerBack;
+thread_local bool workerOfRuntime = false;
+
 constexpr const char* kNeverDispatched =
     "The main thread dispatcher method was never called. Make sure that the method "
     "ThreadUtility.InvokeAwaitingCallbacks is invoked, or that StrovelHost service is installed for Orvin.";
 
-void Push(ThreadUtility::Callback callback) {
+void PushNode(Node* node) {
     pending.fetch_add(1, std::memory_order_relaxed);
-    Node* node = new Node{std::move(callback), awaiting.load(std::memory_order_relaxed)};
+    node->next = awaiting.load(std::memory_order_relaxed);
     while (!awaiting.compare_exchange_weak(node->next, node, std::memory_order_release,
                                            std::memory_order_relaxed)) {
     }
+}
+
+// Outside any runtime callbacks wait for whoever drains.
+const engine::HandBack& OutsideBack() {
+    static const engine::HandBack back(std::make_shared<engine::detail::HandBackGate>());
+    return back;
+}
+
+engine::HandBack CurrentBack() {
+    if (workerOfRuntime) return workerBack;
+    engine::HandBack back = engine::HandBack::ToCurrentRuntime();
+    return back == engine::HandBack() ? OutsideBack() : back;
+}
+
+void Push(ThreadUtility::Callback callback) {
+    engine::HandBack back = CurrentBack();
+    // Queued under the runtime's gate, so its end cannot slip between the check and the add.
+    back.WhileOpen([&] { PushNode(new Node{std::move(callback), back, nullptr}); });
 }
 
 // Takes the whole queue in one step; the result runs oldest first.
@@ -51,12 +79,30 @@ Node* TakeAll() {
     return ordered;
 }
 
-void Free(Node* node) {
-    while (node) {
-        Node* next = node->next;
-        delete node;
-        node = next;
+// One runtime's dispatcher: a fresh runtime has no main thread and was never dispatched. When the
+// runtime ends, the callbacks still queued for it go without running.
+struct Dispatcher {
+    Dispatcher() {
+        mainThreadId.store(0, std::memory_order_relaxed);
+        wasDispatched.store(false, std::memory_order_release);
     }
+    ~Dispatcher() {
+        Node* node = TakeAll();
+        while (node) {
+            Node* next = node->next;
+            if (node->back.Open())
+                PushNode(node);  // an outer runtime's, still alive
+            else
+                delete node;
+            node = next;
+        }
+        mainThreadId.store(0, std::memory_order_relaxed);
+        wasDispatched.store(false, std::memory_order_release);
+    }
+};
+
+Dispatcher& D() {
+    return engine::RuntimeState<Dispatcher>();
 }
 
 std::string Describe(const std::exception_ptr& error) {
@@ -102,16 +148,18 @@ bool ThreadUtility::IsMainThread() {
 }
 
 void ThreadUtility::SetMainThreadId() {
+    D();
     mainThreadId.store(CurrentThreadId(), std::memory_order_relaxed);
 }
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
+    D();
     wasDispatched.store(true, std::memory_order_release);
     Node* node = TakeAll();
     while (node) {
         Node* next = node->next;
         try {
-            node->callback();
+            if (node->back.Open()) node->callback();
         } catch (...) {
             // One failing callback must not lose the work queued after it.
             Log::ErrorFormat("Exception while invoking a main thread callback:\n{0}",
@@ -138,19 +186,16 @@ size_t ThreadUtility::PendingCount() {
     return pending.load(std::memory_order_relaxed);
 }
 
-void ThreadUtility::ResetForTesting() {
-    Free(TakeAll());
-    mainThreadId.store(0, std::memory_order_relaxed);
-    wasDispatched.store(false, std::memory_order_release);
-}
-
 void ThreadUtility::RunMethodInThread(std::string methodName, std::function<void()> target,
                                       Callback callback) {
     if (!target) {
         Log::Error("Target method passed to the thread is null");
         return;
     }
-    std::thread([name = std::move(methodName), target = std::move(target), callback = std::move(callback)] {
+    std::thread([name = std::move(methodName), target = std::move(target), callback = std::move(callback),
+                 back = CurrentBack()] {
+        workerBack = back;
+        workerOfRuntime = true;
         NameThread(name);
         Log::InfoFormat("[Thread / {0}] Started", name);
         std::string result = "Success";
@@ -171,7 +216,10 @@ void ThreadUtility::RunMethodInThreadAsync(std::string methodName, std::function
         Log::Error("Target method passed to the thread is null");
         return;
     }
-    std::thread([name = std::move(methodName), target = std::move(target), callback = std::move(callback)] {
+    std::thread([name = std::move(methodName), target = std::move(target), callback = std::move(callback),
+                 back = CurrentBack()] {
+        workerBack = back;
+        workerOfRuntime = true;
         NameThread(name);
         Log::InfoFormat("[Thread / {0}] Started", name);
         std::string result = "Success";

@@ -7,6 +7,10 @@
 // callback at once on the main thread and queues it from anywhere else; the frame's host drains
 // the queue with `InvokeAwaitingCallbacks`. Adding is one compare-and-swap and draining one
 // exchange, so neither blocks; a callback added during a drain waits for the next one.
+//
+// The main thread, the first drain and the queued callbacks belong to the current runtime: a
+// fresh one has no main thread, and a callback still queued when its runtime ends, or queued for
+// it later by a worker it started, never runs.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,9 +45,6 @@ public:
     static bool WasDispatched();
     // Callbacks queued and not yet taken by a drain.
     static size_t PendingCount();
-
-    // Forgets the main thread, the first drain and every queued callback; for tests.
-    static void ResetForTesting();
 };
 
 }  // namespace Veldane::Utility

@@ -24,30 +24,30 @@
 #include "sdk/firebase_remote_config.h"
 #include "sdk/tq_sdk.h"
 
-engine::Ref<ADManager> ADManager::Instance;
-int ADManager::InterstitialIntervalMax = 1;
-int ADManager::InterstitialInterval = 0;
-int ADManager::FirstSessionInterstitialInterval = 0;
-bool ADManager::interstitialsActive = true;
-std::string ADManager::PlayerVehicleType = ADManager::kDefaultPlayerVehicle;
-bool ADManager::DebugActive = false;
-bool ADManager::hasADShipEnteringNewZone = true;
-bool ADManager::hasADUpgrade = true;
-bool ADManager::hasADGrassRollSell = true;
-bool ADManager::hasADTriggerLeavePowerup = true;
-bool ADManager::hasFirstADTrigger = true;
-bool ADManager::hasTwoADTriggers = true;
-bool ADManager::resetADTriggerLevel2 = false;
-int ADManager::startingLevelForTwoADTriggers = 1;
-bool ADManager::isDroneUpgradeRVOnly = false;
-bool ADManager::ReviewModeActive = false;
-bool ADManager::bannerActive = true;
-float ADManager::MovementSpeedMultiplier = 1.0f;
-float ADManager::SlowdownPerLevelOff = 0.35f;
-float ADManager::SlowdownWhenRed = 0.15f;
-float ADManager::DroneActivationDuration = 120.f;
-bool ADManager::rateMeEnabled = true;
-int ADManager::rateMeFirstShowIntervalValue = 8;
+engine::RuntimeField<engine::Ref<ADManager>> ADManager::Instance;
+engine::RuntimeField<int> ADManager::InterstitialIntervalMax = 1;
+engine::RuntimeField<int> ADManager::InterstitialInterval = 0;
+engine::RuntimeField<int> ADManager::FirstSessionInterstitialInterval = 0;
+engine::RuntimeField<bool> ADManager::interstitialsActive = true;
+engine::RuntimeField<std::string> ADManager::PlayerVehicleType = ADManager::kDefaultPlayerVehicle;
+engine::RuntimeField<bool> ADManager::DebugActive = false;
+engine::RuntimeField<bool> ADManager::hasADShipEnteringNewZone = true;
+engine::RuntimeField<bool> ADManager::hasADUpgrade = true;
+engine::RuntimeField<bool> ADManager::hasADGrassRollSell = true;
+engine::RuntimeField<bool> ADManager::hasADTriggerLeavePowerup = true;
+engine::RuntimeField<bool> ADManager::hasFirstADTrigger = true;
+engine::RuntimeField<bool> ADManager::hasTwoADTriggers = true;
+engine::RuntimeField<bool> ADManager::resetADTriggerLevel2 = false;
+engine::RuntimeField<int> ADManager::startingLevelForTwoADTriggers = 1;
+engine::RuntimeField<bool> ADManager::isDroneUpgradeRVOnly = false;
+engine::RuntimeField<bool> ADManager::ReviewModeActive = false;
+engine::RuntimeField<bool> ADManager::bannerActive = true;
+engine::RuntimeField<float> ADManager::MovementSpeedMultiplier = 1.0f;
+engine::RuntimeField<float> ADManager::SlowdownPerLevelOff = 0.35f;
+engine::RuntimeField<float> ADManager::SlowdownWhenRed = 0.15f;
+engine::RuntimeField<float> ADManager::DroneActivationDuration = 120.f;
+engine::RuntimeField<bool> ADManager::rateMeEnabled = true;
+engine::RuntimeField<int> ADManager::rateMeFirstShowIntervalValue = 8;
 
 namespace {
 
@@ -123,33 +123,6 @@ bool MatchesAppVersion(const char* key) {
 }  // namespace
 
 ADManager::~ADManager() = default;
-
-void ADManager::ResetForTesting() {
-    Instance.Reset();
-    InterstitialIntervalMax = 1;
-    InterstitialInterval = 0;
-    FirstSessionInterstitialInterval = 0;
-    interstitialsActive = true;
-    PlayerVehicleType = kDefaultPlayerVehicle;
-    DebugActive = false;
-    hasADShipEnteringNewZone = true;
-    hasADUpgrade = true;
-    hasADGrassRollSell = true;
-    hasADTriggerLeavePowerup = true;
-    hasFirstADTrigger = true;
-    hasTwoADTriggers = true;
-    resetADTriggerLevel2 = false;
-    startingLevelForTwoADTriggers = 1;
-    isDroneUpgradeRVOnly = false;
-    ReviewModeActive = false;
-    bannerActive = true;
-    MovementSpeedMultiplier = 1.0f;
-    SlowdownPerLevelOff = 0.35f;
-    SlowdownWhenRed = 0.15f;
-    DroneActivationDuration = 120.f;
-    rateMeEnabled = true;
-    rateMeFirstShowIntervalValue = 8;
-}
 
 void ADManager::Awake() {
     if (!engine::RegisterSingleton(Instance, this)) return;

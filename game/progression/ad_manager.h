@@ -18,6 +18,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 
 class ADManager : public engine::Component {
 public:
@@ -33,40 +34,40 @@ public:
     // Rewarded availability is always asked for this placement.
     static constexpr const char* kRewardedPlacement = "General";
 
-    static engine::Ref<ADManager> Instance;
+    static engine::RuntimeField<engine::Ref<ADManager>> Instance;
 
     // Pacing (the interval counter is stored under kInterstitialIntervalKey; -1 there is "absent").
-    static int InterstitialIntervalMax;
-    static int InterstitialInterval;
-    static int FirstSessionInterstitialInterval;
-    static bool interstitialsActive;
+    static engine::RuntimeField<int> InterstitialIntervalMax;
+    static engine::RuntimeField<int> InterstitialInterval;
+    static engine::RuntimeField<int> FirstSessionInterstitialInterval;
+    static engine::RuntimeField<bool> interstitialsActive;
     // The mower variant's vehicle: the last remote "default_skin", kept under
     // kLastCheckedPlayerVehicleKey.
-    static std::string PlayerVehicleType;
+    static engine::RuntimeField<std::string> PlayerVehicleType;
     // On when the remote "TESTER_GUI_ON" equals the app's version text; shows the tester tools.
-    static bool DebugActive;
+    static engine::RuntimeField<bool> DebugActive;
     // Interstitial triggers of the level flow and the interface.
-    static bool hasADShipEnteringNewZone;
-    static bool hasADUpgrade;
-    static bool hasADGrassRollSell;
-    static bool hasADTriggerLeavePowerup;
-    static bool hasFirstADTrigger;
-    static bool hasTwoADTriggers;
-    static bool resetADTriggerLevel2;
-    static int startingLevelForTwoADTriggers;
-    static bool isDroneUpgradeRVOnly;
+    static engine::RuntimeField<bool> hasADShipEnteringNewZone;
+    static engine::RuntimeField<bool> hasADUpgrade;
+    static engine::RuntimeField<bool> hasADGrassRollSell;
+    static engine::RuntimeField<bool> hasADTriggerLeavePowerup;
+    static engine::RuntimeField<bool> hasFirstADTrigger;
+    static engine::RuntimeField<bool> hasTwoADTriggers;
+    static engine::RuntimeField<bool> resetADTriggerLevel2;
+    static engine::RuntimeField<int> startingLevelForTwoADTriggers;
+    static engine::RuntimeField<bool> isDroneUpgradeRVOnly;
     // On when the remote "review_mode" equals the app's version text: no interstitials, banners or
     // review prompt, and rewarded buttons show their review-mode object.
-    static bool ReviewModeActive;
-    static bool bannerActive;
+    static engine::RuntimeField<bool> ReviewModeActive;
+    static engine::RuntimeField<bool> bannerActive;
     // Gameplay tuning.
-    static float MovementSpeedMultiplier;
-    static float SlowdownPerLevelOff;
-    static float SlowdownWhenRed;
-    static float DroneActivationDuration;  // seconds
+    static engine::RuntimeField<float> MovementSpeedMultiplier;
+    static engine::RuntimeField<float> SlowdownPerLevelOff;
+    static engine::RuntimeField<float> SlowdownWhenRed;
+    static engine::RuntimeField<float> DroneActivationDuration;  // seconds
     // The store-review prompt.
-    static bool rateMeEnabled;
-    static int rateMeFirstShowIntervalValue;
+    static engine::RuntimeField<bool> rateMeEnabled;
+    static engine::RuntimeField<int> rateMeFirstShowIntervalValue;
 
     bool InterstitialShowing = false;
     bool RewardedVideoShowing = false;
@@ -120,9 +121,6 @@ public:
 
     // The banner routine was started by the remote values (for tests and the tester panel).
     bool BannerStartRequested() const { return bannerStartRequested; }
-
-    // Every static back to its compiled value and no Instance: a fresh process, for tests.
-    static void ResetForTesting();
 
 private:
     void ReadRemoteValues();

@@ -7,7 +7,7 @@
 #include "game/progression/world_game_settings_handler.h"
 #include "game/world/scene_load_manager.h"
 
-engine::Ref<AudioManager> AudioManager::Instance;
+engine::RuntimeField<engine::Ref<AudioManager>> AudioManager::Instance;
 
 AudioManager::~AudioManager() = default;
 

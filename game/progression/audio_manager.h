@@ -12,6 +12,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 
 class AudioManager : public engine::Component {
 public:
@@ -22,7 +23,7 @@ public:
 
     static constexpr double kMinSecondsBetweenEffects = 0.2;
 
-    static engine::Ref<AudioManager> Instance;
+    static engine::RuntimeField<engine::Ref<AudioManager>> Instance;
 
     // Authored.
     std::vector<AudioClipDetails> allClips;

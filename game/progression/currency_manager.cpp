@@ -47,8 +47,8 @@ float StoredAmount(const char* key) {
 
 }  // namespace
 
-engine::Ref<CurrencyManager> CurrencyManager::Instance;
-std::unique_ptr<PowerUp> CurrencyManager::EarningsPowerup;
+engine::RuntimeField<engine::Ref<CurrencyManager>> CurrencyManager::Instance;
+engine::RuntimeField<std::unique_ptr<PowerUp>> CurrencyManager::EarningsPowerup;
 
 CurrencyManager::~CurrencyManager() = default;
 

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/world/power_up.h"
 
 class PowerupDetails;
@@ -20,10 +21,10 @@ public:
     static constexpr float EarningsMultiplier = 0.5f;
     static constexpr float kMaxCash = 3.4028235e38f;
 
-    static engine::Ref<CurrencyManager> Instance;
+    static engine::RuntimeField<engine::Ref<CurrencyManager>> Instance;
     // Made once per process by the first wallet that wakes with its details authored, and kept
     // across scene reloads.
-    static std::unique_ptr<PowerUp> EarningsPowerup;
+    static engine::RuntimeField<std::unique_ptr<PowerUp>> EarningsPowerup;
 
     // Authored.
     std::shared_ptr<PowerupDetails> earningsPowerupDetail;

@@ -10,10 +10,11 @@
 #include "game/progression/world_game_settings_handler.h"
 #include "platform/haptics/haptics.h"
 
-engine::Ref<HapticManager> HapticManager::Instance;
-std::map<HapticManager::Preset, platform::haptics::HapticClip> HapticManager::hapticDict;
-bool HapticManager::isActive = true;
-double HapticManager::lastHapticTime = 0.0;
+engine::RuntimeField<engine::Ref<HapticManager>> HapticManager::Instance;
+engine::RuntimeField<std::map<HapticManager::Preset, platform::haptics::HapticClip>>
+    HapticManager::hapticDict;
+engine::RuntimeField<bool> HapticManager::isActive = true;
+engine::RuntimeField<double> HapticManager::lastHapticTime = 0.0;
 
 HapticManager::~HapticManager() = default;
 
@@ -60,10 +61,4 @@ void HapticManager::PlayHaptic(Preset type) {
 
 void HapticManager::SetHapticActiveStatus(bool status) {
     isActive = status;
-}
-
-void HapticManager::ResetForTesting() {
-    hapticDict.clear();
-    isActive = true;
-    lastHapticTime = 0.0;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "platform/haptics/haptic_clip.h"
 #include "platform/haptics/haptic_preset.h"
 
@@ -23,7 +24,7 @@ public:
 
     static constexpr double kMinSecondsBetweenHaptics = 0.1;
 
-    static engine::Ref<HapticManager> Instance;
+    static engine::RuntimeField<engine::Ref<HapticManager>> Instance;
 
     std::vector<HapticType> allHaptics;  // authored
 
@@ -33,15 +34,13 @@ public:
     static void SetHapticActiveStatus(bool status);
     static bool IsActive() { return isActive; }
     static bool HasClip(Preset type) { return hapticDict.find(type) != hapticDict.end(); }
-    // The state of a fresh process: no clips, active, no haptic played yet.
-    static void ResetForTesting();
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
-    static std::map<Preset, platform::haptics::HapticClip> hapticDict;
-    static bool isActive;
-    static double lastHapticTime;  // game time of the last haptic played
+    static engine::RuntimeField<std::map<Preset, platform::haptics::HapticClip>> hapticDict;
+    static engine::RuntimeField<bool> isActive;
+    static engine::RuntimeField<double> lastHapticTime;  // game time of the last haptic played
 };

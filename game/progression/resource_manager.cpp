@@ -5,7 +5,7 @@
 #include "engine/core/templates.h"
 #include "game/progression/i_pooled_object.h"
 
-engine::Ref<ResourceManager> ResourceManager::Instance;
+engine::RuntimeField<engine::Ref<ResourceManager>> ResourceManager::Instance;
 
 ResourceManager::~ResourceManager() = default;
 

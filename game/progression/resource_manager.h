@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/progression/pool_queue.h"
 
 class ResourceManager : public engine::Component {
@@ -22,7 +23,7 @@ public:
         int size = 0;                // copies made at start
     };
 
-    static engine::Ref<ResourceManager> Instance;
+    static engine::RuntimeField<engine::Ref<ResourceManager>> Instance;
 
     std::vector<Pool> pools;  // authored
 

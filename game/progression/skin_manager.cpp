@@ -13,7 +13,7 @@
 #include "game/progression/player_skin_controller.h"
 #include "game/world/player_controller.h"
 
-engine::Ref<SkinManager> SkinManager::Instance;
+engine::RuntimeField<engine::Ref<SkinManager>> SkinManager::Instance;
 
 SkinManager::~SkinManager() = default;
 

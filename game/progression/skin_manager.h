@@ -9,13 +9,14 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/progression/skin.h"
 
 class SkinManager : public engine::Component {
 public:
     static constexpr const char* kLegacyColorPrefix = "PlayerColor_";
 
-    static engine::Ref<SkinManager> Instance;
+    static engine::RuntimeField<engine::Ref<SkinManager>> Instance;
 
     // Authored.
     std::vector<std::shared_ptr<Skin>> allSkins;

@@ -5,9 +5,9 @@
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_information.h"
 
-engine::Ref<UpgradeManager> UpgradeManager::Instance;
-bool UpgradeManager::isInitialized = false;
-engine::Event<> UpgradeManager::OnInitialized;
+engine::RuntimeField<engine::Ref<UpgradeManager>> UpgradeManager::Instance;
+engine::RuntimeField<bool> UpgradeManager::isInitialized = false;
+engine::RuntimeField<engine::Event<>> UpgradeManager::OnInitialized;
 
 UpgradeManager::~UpgradeManager() = default;
 

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 
 class UpgradeInformation;
 
@@ -28,10 +29,10 @@ public:
         Pet = 11,
     };
 
-    static engine::Ref<UpgradeManager> Instance;
+    static engine::RuntimeField<engine::Ref<UpgradeManager>> Instance;
     // False from the registry's creation until its start; OnInitialized follows.
-    static bool isInitialized;
-    static engine::Event<> OnInitialized;
+    static engine::RuntimeField<bool> isInitialized;
+    static engine::RuntimeField<engine::Event<>> OnInitialized;
 
     // Authored: every upgrade asset of the game.
     std::vector<std::shared_ptr<::UpgradeInformation>> upgradeInformation;

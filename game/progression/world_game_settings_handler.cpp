@@ -5,11 +5,11 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/progression/haptic_manager.h"
 
-bool WorldGameSettingsHandler::IsAudioEnabled = false;
-bool WorldGameSettingsHandler::IsMusicEnabled = false;
-bool WorldGameSettingsHandler::IsHapticEnabled = false;
-std::string WorldGameSettingsHandler::CurrentLanguage;
-engine::Event<bool> WorldGameSettingsHandler::OnMusicEnabledStatusChanged;
+engine::RuntimeField<bool> WorldGameSettingsHandler::IsAudioEnabled = false;
+engine::RuntimeField<bool> WorldGameSettingsHandler::IsMusicEnabled = false;
+engine::RuntimeField<bool> WorldGameSettingsHandler::IsHapticEnabled = false;
+engine::RuntimeField<std::string> WorldGameSettingsHandler::CurrentLanguage;
+engine::RuntimeField<engine::Event<bool>> WorldGameSettingsHandler::OnMusicEnabledStatusChanged;
 
 void WorldGameSettingsHandler::Initialize() {
     CurrentLanguage = engine::Application::SystemLanguage();

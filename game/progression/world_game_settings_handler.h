@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/event.h"
+#include "engine/core/runtime_state.h"
 
 class WorldGameSettingsHandler {
 public:
@@ -13,12 +14,13 @@ public:
     static constexpr const char* kMusicKey = "MusicEnabled";
     static constexpr const char* kHapticKey = "HapticEnabled";
 
-    static bool IsAudioEnabled;
-    static bool IsMusicEnabled;
-    static bool IsHapticEnabled;
-    static std::string CurrentLanguage;  // the device's system language at the last Initialize
+    static engine::RuntimeField<bool> IsAudioEnabled;
+    static engine::RuntimeField<bool> IsMusicEnabled;
+    static engine::RuntimeField<bool> IsHapticEnabled;
+    static engine::RuntimeField<std::string>
+        CurrentLanguage;  // the device's system language at the last Initialize
 
-    static engine::Event<bool> OnMusicEnabledStatusChanged;
+    static engine::RuntimeField<engine::Event<bool>> OnMusicEnabledStatusChanged;
 
     // Reads the switches and applies them: the listener's volume is 1 while music or sound
     // effects are on and 0 when both are off; the haptics follow their switch.

@@ -17,6 +17,7 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -71,8 +72,8 @@ private:
     void Subscribe();
     void OnSelectionChanged(bool selected, GameMapElement& element);
 
-    static inline bool isMapActive = false;
-    static inline int lastShownMapLevel = -1;
+    static inline engine::RuntimeField<bool> isMapActive = false;
+    static inline engine::RuntimeField<int> lastShownMapLevel = -1;
 
     engine::Task<> showing;
     std::vector<engine::Subscription> selectionSubscriptions;

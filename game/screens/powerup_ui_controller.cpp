@@ -13,7 +13,7 @@
 #include "game/world/grass_section_controller.h"
 #include "game/world/ground_powerup_pickup.h"
 
-PowerupUIController::AdServeDetails PowerupUIController::ADDetails;
+engine::RuntimeField<PowerupUIController::AdServeDetails> PowerupUIController::ADDetails;
 
 PowerupUIController::~PowerupUIController() = default;
 
@@ -111,11 +111,12 @@ void PowerupUIController::DeactivatePowerupDisplay(bool triggerAD, bool forceDes
     const float progress = field->CurrentLevelProgress();
     if (!(progress > kAdProgressLow && progress < kAdProgressHigh)) return;
     const int played = GameManager::LevelPlayedCounter();
-    if (ADDetails.LevelOn != played) {
-        ADDetails.LevelOn = played;
-        ADDetails.NumADS = 0;
+    AdServeDetails& details = ADDetails;
+    if (details.LevelOn != played) {
+        details.LevelOn = played;
+        details.NumADS = 0;
     }
-    if (ADDetails.NumADS >= kMaxAdsPerLevel || !ADManager::hasADTriggerLeavePowerup) return;
+    if (details.NumADS >= kMaxAdsPerLevel || !ADManager::hasADTriggerLeavePowerup) return;
     if (ADManager* ads = ADManager::Instance.Get())
-        if (ads->OnInterstitialTrigger("default")) ++ADDetails.NumADS;
+        if (ads->OnInterstitialTrigger("default")) ++details.NumADS;
 }

@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/world/power_up.h"
@@ -29,7 +30,7 @@ public:
         int LevelOn = -1;
     };
     // Interstitials asked from this popup in the level LevelOn; one per process.
-    static AdServeDetails ADDetails;
+    static engine::RuntimeField<AdServeDetails> ADDetails;
 
     static constexpr float kActivationSeconds = 30.f;
     static constexpr float kAdProgressLow = 0.33f;

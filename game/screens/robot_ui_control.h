@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/localization.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/ui/text.h"
 
 class RobotUIControl : public engine::Component {
@@ -45,7 +46,8 @@ public:
 private:
     void Refresh();
 
-    static inline bool loggedUnreadable = false;  // an unreadable start is logged once per process
+    static inline engine::RuntimeField<bool> loggedUnreadable =
+        false;  // an unreadable start is logged once per process
 
     bool currentStatus = false;
     bool canStart = true;

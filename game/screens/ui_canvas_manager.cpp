@@ -3,7 +3,7 @@
 #include "engine/core/runtime.h"
 #include "game/screens/screen_links.h"
 
-engine::Ref<UICanvasManager> UICanvasManager::instance;
+engine::RuntimeField<engine::Ref<UICanvasManager>> UICanvasManager::instance;
 
 UICanvasManager::UICanvasManager() {
     RegisterScreenLinks(*this);

@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/screens/ui_canvas_element.h"
 
 class ConstantCanvas;
@@ -68,5 +69,5 @@ public:
     void Awake() override;
 
 private:
-    static engine::Ref<UICanvasManager> instance;
+    static engine::RuntimeField<engine::Ref<UICanvasManager>> instance;
 };

@@ -11,7 +11,7 @@
 #include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
-engine::Ref<ActivatableRVLevel> ActivatableRVLevel::Instance;
+engine::RuntimeField<engine::Ref<ActivatableRVLevel>> ActivatableRVLevel::Instance;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "engine/core/localization.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/physics/collider.h"
 #include "engine/render/virtual_camera.h"
@@ -34,7 +35,7 @@ public:
     static constexpr int kPaintingOffFrames = 4;
 
     // The area of the current island; empty when there is none or once it is destroyed.
-    static engine::Ref<ActivatableRVLevel> Instance;
+    static engine::RuntimeField<engine::Ref<ActivatableRVLevel>> Instance;
 
     // Authored.
     bool isShredderActive = true;  // the shredder and the pet may take rolls on this island

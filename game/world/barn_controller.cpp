@@ -12,7 +12,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
 
-engine::Ref<engine::GameObject> BarnController::animalPositionTransform;
+engine::RuntimeField<engine::Ref<engine::GameObject>> BarnController::animalPositionTransform;
 
 BarnController::BarnController() {
     thisBuildingType = BuildingType::Barn;

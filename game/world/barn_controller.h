@@ -9,6 +9,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/particle_system.h"
 #include "game/world/player_ship_control.h"
 #include "game/world/ship_zone.h"
@@ -21,7 +22,7 @@ public:
     static constexpr const char* kTutorialKey = "BarnTutorial";
 
     // The pet's place in the barn, published for the pet.
-    static engine::Ref<engine::GameObject> animalPositionTransform;
+    static engine::RuntimeField<engine::Ref<engine::GameObject>> animalPositionTransform;
 
     // Authored.
     engine::Ref<engine::GameObject> vehiclePositionTransform;  // where the mower parks

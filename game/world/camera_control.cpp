@@ -10,8 +10,8 @@
 #include "engine/core/singleton.h"
 #include "game/world/game_manager.h"
 
-engine::Ref<CameraControl> CameraControl::Instance;
-engine::Ref<engine::Camera> CameraControl::camera;
+engine::RuntimeField<engine::Ref<CameraControl>> CameraControl::Instance;
+engine::RuntimeField<engine::Ref<engine::Camera>> CameraControl::camera;
 
 namespace {
 constexpr std::array<const char*, 16> kStateNames = {

@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_brain.h"
@@ -46,7 +47,7 @@ public:
         engine::Ref<engine::VirtualCamera> camera;  // may be empty
     };
 
-    static engine::Ref<CameraControl> Instance;
+    static engine::RuntimeField<engine::Ref<CameraControl>> Instance;
 
     // Authored: the state-to-camera table; several entries may name one state.
     std::vector<CameraDetails> allDetails;
@@ -84,7 +85,7 @@ public:
 private:
     engine::Routine RestoreBlend(float duration);
 
-    static engine::Ref<engine::Camera> camera;
+    static engine::RuntimeField<engine::Ref<engine::Camera>> camera;
     engine::Ref<engine::CameraBrain> brain;
     float defaultTransitionDuration = 2.f;
     engine::RoutineHandle cameraTransitionRoutine;

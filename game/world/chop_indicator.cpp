@@ -37,9 +37,9 @@ void ChopIndicator::ChopThis(bool isPlayerChop) {
     if (chopped) return;
     chopped = true;
     if (GrassSectionController* field = ParentGrassSection.Get()) field->ChopSection(isPlayerChop, true);
-    GroundFiller::AllHitPoints.push_back(transform().Position());
-    GroundFiller::AllHitPoints.insert(GroundFiller::AllHitPoints.end(), AdditionalClearAreas.begin(),
-                                      AdditionalClearAreas.end());
+    std::vector<engine::Vector3>& hitPoints = GroundFiller::AllHitPoints;
+    hitPoints.push_back(transform().Position());
+    hitPoints.insert(hitPoints.end(), AdditionalClearAreas.begin(), AdditionalClearAreas.end());
     engine::Destroy(&gameObject());
 }
 

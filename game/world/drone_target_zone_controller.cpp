@@ -14,7 +14,7 @@
 #include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
-std::unique_ptr<PowerUp> DroneTargetZoneController::dronePowerup;
+engine::RuntimeField<std::unique_ptr<PowerUp>> DroneTargetZoneController::dronePowerup;
 
 namespace {
 

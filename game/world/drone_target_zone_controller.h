@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -33,7 +34,7 @@ public:
     static constexpr int kZoneLayer = 14;  // a trigger layer of its own, met by the mower's pickup
 
     // The drone power-up, made once per process from the level flow's details.
-    static std::unique_ptr<PowerUp> dronePowerup;
+    static engine::RuntimeField<std::unique_ptr<PowerUp>> dronePowerup;
     static bool IsActive() { return dronePowerup && dronePowerup->IsActive(); }
     // Makes the shared power-up when it does not exist yet.
     static void EnsurePowerup();

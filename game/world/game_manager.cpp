@@ -30,8 +30,8 @@
 #include "game/world/player_ship_control.h"
 #include "game/world/scene_load_manager.h"
 
-engine::Ref<GameManager> GameManager::Instance;
-int GameManager::UnadjustedGlobalLevelOn = 0;
+engine::RuntimeField<engine::Ref<GameManager>> GameManager::Instance;
+engine::RuntimeField<int> GameManager::UnadjustedGlobalLevelOn = 0;
 
 namespace {
 
@@ -53,11 +53,11 @@ constexpr float kPresentMinDistance = 100.f;
 constexpr int kTweenCapacity = 1500;
 constexpr int kDockedWaitMilliseconds = 750;
 
-int globalLevel = -1;
-int levelOnCurrent = -1;
-int levelPlayedCounter = -1;
-int levelStarted = -1;
-int bonusLevelOn = -1;
+engine::RuntimeField<int> globalLevel = -1;
+engine::RuntimeField<int> levelOnCurrent = -1;
+engine::RuntimeField<int> levelPlayedCounter = -1;
+engine::RuntimeField<int> levelStarted = -1;
+engine::RuntimeField<int> bonusLevelOn = -1;
 
 constexpr int kMaxCounter = 1'000'000;
 

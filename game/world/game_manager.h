@@ -16,6 +16,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "game/progression/powerup_details.h"
 #include "game/progression/skin.h"
@@ -34,7 +35,7 @@ public:
 
     static constexpr float vibeDelayMax = 0.1f;
 
-    static engine::Ref<GameManager> Instance;
+    static engine::RuntimeField<engine::Ref<GameManager>> Instance;
 
     // "Level": the highest unlocked island. Its first reading converts a legacy "WorldOn" save.
     static int GlobalLevel();
@@ -53,7 +54,7 @@ public:
     static int BonusLevelOn();
     static void SetBonusLevelOn(int value);
     // GlobalLevel when the current island was spawned; not stored.
-    static int UnadjustedGlobalLevelOn;
+    static engine::RuntimeField<int> UnadjustedGlobalLevelOn;
     // Forgets the cached counters, so the next readings go to the store (a fresh process).
     static void ForgetCachedCounters();
 

@@ -18,8 +18,8 @@
 #include "game/world/instanced_indirect_grass_renderer.h"
 #include "game/world/player_controller.h"
 
-engine::Ref<GameSaveManager> GameSaveManager::Instance;
-bool GameSaveManager::IsSavingEnabled = false;
+engine::RuntimeField<engine::Ref<GameSaveManager>> GameSaveManager::Instance;
+engine::RuntimeField<bool> GameSaveManager::IsSavingEnabled = false;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/world/grass_section_controller.h"
 
 class GameSaveManager : public engine::Component {
@@ -25,8 +26,8 @@ public:
     static constexpr double kSaveInterval = 5.0;
     static constexpr const char* kPayoutItem = "SavedPayout";
 
-    static engine::Ref<GameSaveManager> Instance;
-    static bool IsSavingEnabled;
+    static engine::RuntimeField<engine::Ref<GameSaveManager>> Instance;
+    static engine::RuntimeField<bool> IsSavingEnabled;
     // What the remote values call: sets IsSavingEnabled, and when it is on, credits a waiting
     // payout and restores a field that started without its snapshot.
     static void SetSavingEnabled(bool enabled);

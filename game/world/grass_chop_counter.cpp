@@ -11,8 +11,8 @@
 #include "game/world/player_ship_control.h"
 #include "game/world/world_environment_manager.h"
 
-float GrassChopCounter::GrassRollGlobalScaler = 1.f;
-engine::Ref<GrassChopCounter> GrassChopCounter::Instance;
+engine::RuntimeField<float> GrassChopCounter::GrassRollGlobalScaler = 1.f;
+engine::RuntimeField<engine::Ref<GrassChopCounter>> GrassChopCounter::Instance;
 
 namespace {
 

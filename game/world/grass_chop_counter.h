@@ -17,6 +17,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 
 class ChopIndicator;
 class GrassRoll;
@@ -31,9 +32,9 @@ public:
     };
 
     // Scales every roll made from now on (half size on a planet island).
-    static float GrassRollGlobalScaler;
+    static engine::RuntimeField<float> GrassRollGlobalScaler;
     // The counter of the mower in play, or empty.
-    static engine::Ref<GrassChopCounter> Instance;
+    static engine::RuntimeField<engine::Ref<GrassChopCounter>> Instance;
 
     // Authored.
     uint8_t numCutsBeforeDroppingGrassRoll = 5;

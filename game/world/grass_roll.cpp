@@ -27,7 +27,7 @@
 #include "game/world/world_layers.h"
 #include "game/world/world_map_screen.h"
 
-int GrassRoll::NumGrassOnGround = 0;
+engine::RuntimeField<int> GrassRoll::NumGrassOnGround = 0;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/render/material.h"
 #include "engine/tween/tween_sequence.h"
@@ -54,7 +55,7 @@ public:
     static constexpr float kLostHeight = -100.f;
 
     // Rolls lying on the ground; reset when an island's grass renderer starts.
-    static int NumGrassOnGround;
+    static engine::RuntimeField<int> NumGrassOnGround;
 
     float RollValue = 0.f;
     uint8_t RollQuantity = 0;

@@ -17,8 +17,8 @@
 #include "game/world/in_game_hud.h"
 #include "game/world/player_controller.h"
 
-engine::Ref<GrassSectionController> GrassSectionController::Instance;
-engine::Event<float> GrassSectionController::OnCurrentLevelProgressChanged;
+engine::RuntimeField<engine::Ref<GrassSectionController>> GrassSectionController::Instance;
+engine::RuntimeField<engine::Event<float>> GrassSectionController::OnCurrentLevelProgressChanged;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "game/world/grass_section_type.h"
 
 class ChopIndicator;
@@ -49,9 +50,9 @@ public:
     };
 
     // The island's field; set when a field is created (an island has one).
-    static engine::Ref<GrassSectionController> Instance;
+    static engine::RuntimeField<engine::Ref<GrassSectionController>> Instance;
     // The island's cut progress, 0 to 1, after every removed block.
-    static engine::Event<float> OnCurrentLevelProgressChanged;
+    static engine::RuntimeField<engine::Event<float>> OnCurrentLevelProgressChanged;
 
     // Authored.
     std::vector<ColliderPositionDetails> allColliderPositions;

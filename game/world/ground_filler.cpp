@@ -4,7 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/geometry_utility.h"
 
-std::vector<engine::Vector3> GroundFiller::AllHitPoints;
+engine::RuntimeField<std::vector<engine::Vector3>> GroundFiller::AllHitPoints;
 
 GroundFiller::~GroundFiller() = default;
 

@@ -20,6 +20,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/plane.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/camera.h"
 #include "engine/render/paint_hitter.h"
 #include "engine/render/paint_sphere.h"
@@ -30,7 +31,7 @@ public:
     static constexpr int kMaxPaintsPerStep = 5;
 
     // Ground points still to be painted, oldest first.
-    static std::vector<engine::Vector3> AllHitPoints;
+    static engine::RuntimeField<std::vector<engine::Vector3>> AllHitPoints;
 
     // The ship-status handler: empties the queue.
     static void ClearList(PlayerShipControl::CurrentMovementStatus status);

@@ -9,7 +9,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
 
-std::vector<engine::Vector3> GroundPowerupPickup::AllGroundPowerups;
+engine::RuntimeField<std::vector<engine::Vector3>> GroundPowerupPickup::AllGroundPowerups;
 
 GroundPowerupPickup::~GroundPowerupPickup() = default;
 

@@ -11,6 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/physics/collider.h"
 
 class PlayerController;
@@ -21,7 +22,7 @@ public:
     static constexpr int kDefaultMaxTrigger = 2;
 
     // Where every item lies; the drops keep their distance from them.
-    static std::vector<engine::Vector3> AllGroundPowerups;
+    static engine::RuntimeField<std::vector<engine::Vector3>> AllGroundPowerups;
 
     // Authored.
     std::shared_ptr<PowerupDetails> powerupDetails;

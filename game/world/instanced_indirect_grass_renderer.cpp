@@ -20,8 +20,8 @@
 #include "game/world/player_controller.h"
 #include "game/world/power_up.h"
 
-engine::Ref<InstancedIndirectGrassRenderer> InstancedIndirectGrassRenderer::Instance;
-int InstancedIndirectGrassRenderer::sizeAdjustment = 1;
+engine::RuntimeField<engine::Ref<InstancedIndirectGrassRenderer>> InstancedIndirectGrassRenderer::Instance;
+engine::RuntimeField<int> InstancedIndirectGrassRenderer::sizeAdjustment = 1;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/plane.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/camera.h"
 #include "engine/render/compute_buffer.h"
 #include "engine/render/compute_shader.h"
@@ -36,9 +37,9 @@
 class InstancedIndirectGrassRenderer : public engine::Component {
 public:
     // The enabled renderer, or empty.
-    static engine::Ref<InstancedIndirectGrassRenderer> Instance;
+    static engine::RuntimeField<engine::Ref<InstancedIndirectGrassRenderer>> Instance;
     // The buffers are rebuilt whenever LastCheckedNum differs from this.
-    static int sizeAdjustment;
+    static engine::RuntimeField<int> sizeAdjustment;
 
     // The culling kernel's thread-group size in x.
     static constexpr int kThreadGroupSize = GrassCellGrid::kThreadGroupSize;

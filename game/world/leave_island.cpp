@@ -8,7 +8,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_control.h"
 
-engine::Ref<LeaveIsland> LeaveIsland::Instance;
+engine::RuntimeField<engine::Ref<LeaveIsland>> LeaveIsland::Instance;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/particle_system.h"
 
 class LeaveIsland : public engine::Component {
@@ -20,7 +21,7 @@ public:
     static constexpr int kBonusLeaveDelayMilliseconds = 1500;
 
     // The zone made last; never cleared by the zone itself.
-    static engine::Ref<LeaveIsland> Instance;
+    static engine::RuntimeField<engine::Ref<LeaveIsland>> Instance;
 
     // Authored.
     bool canLeave = false;

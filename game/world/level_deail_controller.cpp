@@ -2,7 +2,7 @@
 
 #include "engine/prefs/player_prefs.h"
 
-engine::Ref<LevelDeailController> LevelDeailController::Instance;
+engine::RuntimeField<engine::Ref<LevelDeailController>> LevelDeailController::Instance;
 
 LevelDeailController::~LevelDeailController() = default;
 

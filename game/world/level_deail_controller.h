@@ -5,11 +5,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 
 class LevelDeailController : public engine::Component {
 public:
     // The last record made.
-    static engine::Ref<LevelDeailController> Instance;
+    static engine::RuntimeField<engine::Ref<LevelDeailController>> Instance;
 
     std::string levelName;  // authored
 

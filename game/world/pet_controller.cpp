@@ -13,7 +13,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
 
-engine::Ref<PetController> PetController::Instance;
+engine::RuntimeField<engine::Ref<PetController>> PetController::Instance;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/tween/tween_sequence.h"
 #include "game/world/grass_roll.h"
 #include "game/world/in_game_hud.h"
@@ -24,7 +25,7 @@ public:
     static constexpr int kGroundCheckFrames = 60;
 
     // The last pet that started.
-    static engine::Ref<PetController> Instance;
+    static engine::RuntimeField<engine::Ref<PetController>> Instance;
 
     // Authored.
     float consumptionSpeed = 1.f;  // seconds to eat one roll

@@ -28,8 +28,8 @@
 #include "game/world/player_ship_control.h"
 #include "game/world/player_ship_interaction_control.h"
 
-engine::Ref<PlayerController> PlayerController::Instance;
-engine::Event<bool> PlayerController::OnBladeActiveChanged;
+engine::RuntimeField<engine::Ref<PlayerController>> PlayerController::Instance;
+engine::RuntimeField<engine::Event<bool>> PlayerController::OnBladeActiveChanged;
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/physics/collider.h"
 #include "engine/render/paint_sphere.h"
@@ -86,8 +87,8 @@ public:
     static constexpr float kBladeSoundPitchSpeed = 2.f;
     static constexpr float kTeleportHeight = 50.f;
 
-    static engine::Ref<PlayerController> Instance;
-    static engine::Event<bool> OnBladeActiveChanged;
+    static engine::RuntimeField<engine::Ref<PlayerController>> Instance;
+    static engine::RuntimeField<engine::Event<bool>> OnBladeActiveChanged;
 
     // ---- Authored: steering.
     engine::Vector3 AdditionalStartingLocationOffset{0.f};

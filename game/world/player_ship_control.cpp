@@ -17,8 +17,9 @@
 #include "game/world/rocket_ship_controller.h"
 #include "game/world/scene_load_manager.h"
 
-engine::Ref<PlayerShipControl> PlayerShipControl::Instance;
-engine::Event<PlayerShipControl::CurrentMovementStatus> PlayerShipControl::OnMovementStatusChanged;
+engine::RuntimeField<engine::Ref<PlayerShipControl>> PlayerShipControl::Instance;
+engine::RuntimeField<engine::Event<PlayerShipControl::CurrentMovementStatus>>
+    PlayerShipControl::OnMovementStatusChanged;
 
 using Status = PlayerShipControl::CurrentMovementStatus;
 

@@ -16,6 +16,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/task.h"
 #include "engine/render/particle_system.h"
 
@@ -31,9 +32,9 @@ public:
     static constexpr float kBridgeDelay = 0.5f;
     static constexpr float kBridgeDelayInTransition = 1.f;
 
-    static engine::Ref<PlayerShipControl> Instance;
+    static engine::RuntimeField<engine::Ref<PlayerShipControl>> Instance;
     // Raised on every SetMovementStatus, also when the status does not change.
-    static engine::Event<CurrentMovementStatus> OnMovementStatusChanged;
+    static engine::RuntimeField<engine::Event<CurrentMovementStatus>> OnMovementStatusChanged;
 
     // Authored.
     engine::Ref<engine::Animator> anim;  // bool "BridgeActive" lowers (true) or raises the bridge

@@ -12,7 +12,7 @@
 #include "game/world/pet_controller.h"
 #include "game/world/player_controller.h"
 
-engine::Event<PlayerShipInteractionControl::BuildingType, bool>
+engine::RuntimeField<engine::Event<PlayerShipInteractionControl::BuildingType, bool>>
     PlayerShipInteractionControl::OnActivationStatusChanged;
 
 namespace {

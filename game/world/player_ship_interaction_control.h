@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween_sequence.h"
 #include "game/world/camera_control.h"
@@ -28,7 +29,7 @@ public:
     static constexpr float kParkTurnSeconds = 0.1f;
 
     // (building, true) when the player enters it, (building, false) when the player leaves it.
-    static engine::Event<BuildingType, bool> OnActivationStatusChanged;
+    static engine::RuntimeField<engine::Event<BuildingType, bool>> OnActivationStatusChanged;
 
     // Authored: the mower this belongs to.
     engine::Ref<PlayerController> controller;

@@ -7,8 +7,8 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
 
-engine::Ref<RobotController> RobotController::Instance;
-std::unique_ptr<PowerUp> RobotController::robotPowerup;
+engine::RuntimeField<engine::Ref<RobotController>> RobotController::Instance;
+engine::RuntimeField<std::unique_ptr<PowerUp>> RobotController::robotPowerup;
 
 RobotController::RobotController() {
     thisBuildingType = BuildingType::Robot;

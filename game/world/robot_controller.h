@@ -8,6 +8,7 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "game/world/power_up.h"
 #include "game/world/ship_zone.h"
 
@@ -18,9 +19,9 @@ class RobotController : public ShipZone {
 public:
     static constexpr float RobotActivationDuration = 45.f;
 
-    static engine::Ref<RobotController> Instance;
+    static engine::RuntimeField<engine::Ref<RobotController>> Instance;
     // The robot's run, made once per process by the first robot.
-    static std::unique_ptr<PowerUp> robotPowerup;
+    static engine::RuntimeField<std::unique_ptr<PowerUp>> robotPowerup;
     static PowerUp* RobotPowerup() { return robotPowerup.get(); }
     static bool IsRobotActive() { return robotPowerup && robotPowerup->IsActive(); }
 

@@ -15,15 +15,10 @@
 #include "sdk/firebase_remote_config.h"
 #include "sdk/tq_sdk.h"
 
-engine::Ref<SceneLoadManager> SceneLoadManager::Instance;
-bool SceneLoadManager::HasExisted = false;
+engine::RuntimeField<engine::Ref<SceneLoadManager>> SceneLoadManager::Instance;
+engine::RuntimeField<bool> SceneLoadManager::HasExisted = false;
 
 SceneLoadManager::~SceneLoadManager() = default;
-
-void SceneLoadManager::ResetForTesting() {
-    Instance.Reset();
-    HasExisted = false;
-}
 
 void SceneLoadManager::Awake() {
     if (!engine::RegisterSingleton(Instance, this)) return;

@@ -17,15 +17,16 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/core/runtime_state.h"
 
 class SceneLoadManager : public engine::Component {
 public:
     static constexpr float kRemoteConfigWait = 4.f;  // seconds, and its weight in the progress
     static constexpr const char* kGameScene = "scene";
 
-    static engine::Ref<SceneLoadManager> Instance;
+    static engine::RuntimeField<engine::Ref<SceneLoadManager>> Instance;
     // The loader has run before in this process.
-    static bool HasExisted;
+    static engine::RuntimeField<bool> HasExisted;
 
     // Authored: object templates made once per process (the process-wide managers).
     std::vector<std::string> singleLoadSceneObjects;
@@ -51,9 +52,6 @@ public:
     float RemoteConfigWaitLeft() const { return remoteConfigWaitLeft; }
     const std::string& CurrentEnvironmentScene() const { return currentEnvironmentScene; }
     const engine::AsyncOperationPtr& CurrentLoad() const { return currentLoad; }
-
-    // The process starts afresh (tests): no loader has run yet.
-    static void ResetForTesting();
 
 private:
     engine::Routine Initialize();

@@ -5,7 +5,7 @@
 #include "game/world/camera_control.h"
 #include "game/world/player_controller.h"
 
-engine::Event<bool> ShipCameraAdjustment::OnFarCameraTriggered;
+engine::RuntimeField<engine::Event<bool>> ShipCameraAdjustment::OnFarCameraTriggered;
 
 namespace {
 

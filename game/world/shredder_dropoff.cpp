@@ -1,5 +1,6 @@
 #include "game/world/shredder_dropoff.h"
 
+#include "engine/core/runtime_state.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/player_prefs.h"
@@ -10,8 +11,8 @@
 namespace {
 
 constexpr const char* kHasMadeDepositKey = "HasMadeDeposit";
-bool hasInitialziedDeposit = false;
-bool hasDeposited = false;
+engine::RuntimeField<bool> hasInitialziedDeposit = false;
+engine::RuntimeField<bool> hasDeposited = false;
 
 }  // namespace
 

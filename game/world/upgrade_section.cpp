@@ -7,7 +7,7 @@
 #include "game/world/player_controller.h"
 #include "game/world/player_ship_interaction_control.h"
 
-engine::Ref<UpgradeSection> UpgradeSection::Instance;
+engine::RuntimeField<engine::Ref<UpgradeSection>> UpgradeSection::Instance;
 
 UpgradeSection::UpgradeSection() {
     thisBuildingType = BuildingType::Upgrade;

@@ -8,6 +8,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/runtime_state.h"
 #include "engine/render/particle_system.h"
 #include "game/world/player_ship_control.h"
 #include "game/world/ship_zone.h"
@@ -16,7 +17,7 @@ class UpgradeInformation;
 
 class UpgradeSection : public ShipZone {
 public:
-    static engine::Ref<UpgradeSection> Instance;
+    static engine::RuntimeField<engine::Ref<UpgradeSection>> Instance;
 
     // Authored.
     std::vector<std::shared_ptr<UpgradeInformation>> allUpgrades;

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/runtime_state.h"
 #include "platform/simulation/plugin_settings.h"
 #include "platform/simulation/scheduled_answer.h"
 
@@ -36,8 +37,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 void ReadKind(const nlohmann::json& parent, const char* name, AdKindSettings& kind) {
@@ -381,19 +381,6 @@ MediationSettings MediationSdk::Settings() {
 
 simulation::CallLog& MediationSdk::Calls() {
     return S().calls;
-}
-
-void MediationSdk::ResetForTesting() {
-    State& s = S();
-    std::lock_guard lock(s.mutex);
-    s.settings = {};
-    s.calls.Clear();
-    s.initialized = s.initializing = false;
-    s.interstitials.clear();
-    s.rewarded.clear();
-    s.banners.clear();
-    s.showing.reset();
-    ++s.resetGeneration;
 }
 
 }  // namespace platform::admediation

@@ -133,7 +133,6 @@ public:
     static MediationSettings Settings();
     static simulation::CallLog& Calls();
     // Forgets the settings, loaded ads, banners, initialisation and pending answers; for tests.
-    static void ResetForTesting();
 };
 
 }  // namespace platform::admediation

@@ -3,47 +3,32 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
+#include "platform/simulation/plugin_settings.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex installMutex;
-std::shared_ptr<NativeAdvertisementsPlugin> installed;
-
-template <typename T>
-void Read(const nlohmann::json& section, const char* key, T& out, const char* wanted) {
-    auto it = section.find(key);
-    if (it == section.end()) return;
-    try {
-        out = it->get<T>();
-    } catch (const nlohmann::json::exception&) {
-        engine::Debug::LogError(std::string("platform.json: advertisingIdentifier.") + key + " must be " +
-                                wanted);
-    }
+// The runtime's installed plugin: a fresh runtime has none.
+struct Installation {
+    std::shared_ptr<NativeAdvertisementsPlugin> plugin;
+};
+std::shared_ptr<NativeAdvertisementsPlugin>& InstalledPlugin() {
+    return engine::RuntimeState<Installation>().plugin;
 }
 
 }  // namespace
 
 NativeAdvertisementsSettings NativeAdvertisementsSettings::FromJson(const nlohmann::json& section) {
     NativeAdvertisementsSettings settings;
-    if (section.is_null()) return settings;
-    if (!section.is_object()) {
-        engine::Debug::LogError("platform.json: advertisingIdentifier must be an object; using the defaults");
-        return settings;
-    }
-    Read(section, "advertisingId", settings.advertisingId, "a text");
-    Read(section, "limitAdTracking", settings.limitAdTracking, "true or false");
-    Read(section, "errorMessage", settings.errorMessage, "a text");
-    Read(section, "answers", settings.answers, "true or false");
-    double latency = settings.latencySeconds;
-    Read(section, "latencySeconds", latency, "a number");
-    if (latency >= 0.0 && latency <= 3600.0)
-        settings.latencySeconds = latency;
-    else
-        engine::Debug::LogError(
-            "platform.json: advertisingIdentifier.latencySeconds must lie between 0 and 3600");
+    simulation::SettingsReader reader(section, "advertisingIdentifier");
+    reader.Read("advertisingId", settings.advertisingId);
+    reader.Read("limitAdTracking", settings.limitAdTracking);
+    reader.Read("errorMessage", settings.errorMessage);
+    reader.Read("answers", settings.answers);
+    reader.Read("latencySeconds", settings.latencySeconds, 0.0, 3600.0);
     return settings;
 }
 
@@ -68,26 +53,19 @@ std::shared_ptr<NativeAdvertisementsPlugin> NativeAdvertisementsPlugin::Install(
                                        }}},
                                      {}});
     std::shared_ptr<NativeAdvertisementsPlugin> previous;
-    {
-        std::lock_guard lock(installMutex);
-        previous = std::exchange(installed, plugin);
-    }
+    { previous = std::exchange(InstalledPlugin(), plugin); }
     if (previous) previous->thread.Stop();
     return plugin;
 }
 
 std::shared_ptr<NativeAdvertisementsPlugin> NativeAdvertisementsPlugin::Installed() {
-    std::lock_guard lock(installMutex);
-    return installed;
+    return InstalledPlugin();
 }
 
 void NativeAdvertisementsPlugin::Uninstall() {
     java::JavaBridge::UnregisterClass(JavaClassName);
     std::shared_ptr<NativeAdvertisementsPlugin> previous;
-    {
-        std::lock_guard lock(installMutex);
-        previous = std::exchange(installed, nullptr);
-    }
+    { previous = std::exchange(InstalledPlugin(), nullptr); }
     if (previous) previous->thread.Stop();
 }
 
@@ -103,12 +81,12 @@ NativeAdvertisementsSettings NativeAdvertisementsPlugin::Settings() const {
 
 int NativeAdvertisementsPlugin::ListenerRegistrations() const {
     std::lock_guard lock(state->mutex);
-    return state->registrations;
+    return state->calls.Count("setOrvinProxyListener");
 }
 
 int NativeAdvertisementsPlugin::Queries() const {
     std::lock_guard lock(state->mutex);
-    return state->queries;
+    return state->calls.Count("determineAdvertisingInfo");
 }
 
 std::vector<NativeAdvertisementsPlugin::Answer> NativeAdvertisementsPlugin::AnswersDelivered() const {
@@ -132,7 +110,7 @@ java::JavaObject NativeAdvertisementsPlugin::MakeSingleton() {
         if (auto s = weakState.lock()) {
             std::lock_guard lock(s->mutex);
             s->listener = std::move(proxy);
-            ++s->registrations;
+            s->calls.Record("setOrvinProxyListener", args);
         }
         return {};
     };
@@ -148,7 +126,7 @@ void NativeAdvertisementsPlugin::DetermineAdvertisingInfo() {
     NativeAdvertisementsSettings script;
     {
         std::lock_guard lock(state->mutex);
-        ++state->queries;
+        state->calls.Record("determineAdvertisingInfo");
         target = state->listener;
         script = state->settings;
     }

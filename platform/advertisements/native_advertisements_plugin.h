@@ -20,6 +20,7 @@
 
 #include "platform/java/java_value.h"
 #include "platform/java/plugin_thread.h"
+#include "platform/simulation/call_log.h"
 
 namespace platform {
 
@@ -59,6 +60,7 @@ public:
     NativeAdvertisementsSettings Settings() const;
 
     // Records, oldest first.
+    const simulation::CallLog& Calls() const { return state->calls; }
     int ListenerRegistrations() const;
     int Queries() const;
     std::vector<Answer> AnswersDelivered() const;
@@ -73,8 +75,7 @@ private:
         mutable std::mutex mutex;
         NativeAdvertisementsSettings settings;
         std::shared_ptr<java::JavaProxy> listener;
-        int registrations = 0;
-        int queries = 0;
+        simulation::CallLog calls;
         std::vector<Answer> delivered;
     };
 

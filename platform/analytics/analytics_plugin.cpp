@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "platform/analytics/analytics_journal.h"
 #include "platform/java/java_bridge.h"
 #include "platform/simulation/plugin_settings.h"
@@ -25,8 +26,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 AnalyticsSettings Settings() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/json_reader.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "platform/simulation/plugin_settings.h"
 #include "platform/simulation/scheduled_answer.h"
 
@@ -23,8 +24,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 java::JavaValue Text(const std::map<std::string, std::string>& map) {
@@ -133,15 +133,6 @@ void AttributionSdk::Configure(const std::function<void(AttributionSettings&)>& 
 
 simulation::CallLog& AttributionSdk::Calls() {
     return S().calls;
-}
-
-void AttributionSdk::ResetForTesting() {
-    State& s = S();
-    std::lock_guard lock(s.mutex);
-    s.settings = {};
-    s.receiver.clear();
-    s.started = false;
-    s.calls.Clear();
 }
 
 }  // namespace platform::attribution

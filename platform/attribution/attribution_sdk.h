@@ -56,7 +56,6 @@ public:
     static void Configure(const std::function<void(AttributionSettings&)>& change);
     static simulation::CallLog& Calls();
     // Forgets the receiver and whether it started; for tests.
-    static void ResetForTesting();
 };
 
 }  // namespace platform::attribution

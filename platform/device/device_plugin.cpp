@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
 
 namespace platform::device {
@@ -19,8 +20,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 void Arity(const JavaArgs& args, size_t count, const std::string& method) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "platform/analytics/analytics_journal.h"
 #include "platform/simulation/plugin_settings.h"
 
@@ -22,8 +23,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
@@ -286,15 +286,6 @@ simulation::CallLog& GameAnalyticsSdk::Calls() {
 std::vector<nlohmann::json> GameAnalyticsSdk::Accepted() {
     std::lock_guard lock(S().mutex);
     return S().accepted;
-}
-
-void GameAnalyticsSdk::ResetForTesting() {
-    State& s = S();
-    std::lock_guard lock(s.mutex);
-    s.settings = {};
-    s.initialized = false;
-    s.accepted.clear();
-    s.calls.Clear();
 }
 
 }  // namespace platform::gameanalytics

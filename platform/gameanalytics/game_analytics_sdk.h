@@ -90,7 +90,6 @@ public:
     // The events the service accepted, in order, as they were journaled (without "realtime").
     static std::vector<nlohmann::json> Accepted();
     // Default settings, not started, no calls.
-    static void ResetForTesting();
 };
 
 }  // namespace platform::gameanalytics

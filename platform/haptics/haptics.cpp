@@ -6,6 +6,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/json_reader.h"
+#include "engine/core/runtime_state.h"
 
 namespace platform::haptics {
 
@@ -19,8 +20,7 @@ struct Device {
 };
 
 Device& D() {
-    static Device device;
-    return device;
+    return engine::RuntimeState<Device>();
 }
 
 // What a call did, logged once the device's lock is released (console listeners may call back).
@@ -121,14 +121,6 @@ bool Haptics::PlayPreset(HapticPreset preset) {
 
 simulation::CallLog& Haptics::Calls() {
     return D().calls;
-}
-
-void Haptics::ResetForTesting() {
-    Device& d = D();
-    d.calls.Clear();
-    std::lock_guard lock(d.mutex);
-    d.settings = {};
-    d.clips.clear();
 }
 
 }  // namespace platform::haptics

@@ -33,7 +33,6 @@ public:
 
     static simulation::CallLog& Calls();
     // Default settings, no clips, no calls.
-    static void ResetForTesting();
 };
 
 }  // namespace platform::haptics

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_collections.h"
 #include "platform/java/java_io.h"
 
@@ -24,8 +25,7 @@ struct Registry {
 };
 
 Registry& R() {
-    static Registry registry;
-    return registry;
+    return engine::RuntimeState<Registry>();
 }
 
 void Store(Registry& r, JavaClassDefinition definition) {
@@ -110,14 +110,6 @@ void JavaBridge::SetStatic(const std::string& className, const std::string& fiel
         throw JavaException("java.lang.NoSuchFieldError: no static field \"" + field + "\" in class \"" +
                             className + "\"");
     it->second = std::move(value);
-}
-
-void JavaBridge::ResetForTesting() {
-    Registry& r = R();
-    std::lock_guard lock(r.mutex);
-    r.classes.clear();
-    r.builtInsRegistered = false;
-    EnsureBuiltIns(r);
 }
 
 }  // namespace platform::java

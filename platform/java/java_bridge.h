@@ -5,7 +5,7 @@
 // from the phone does.
 //
 // Safe from any thread: handlers run outside the registry's lock, so they may call the bridge.
-// `ResetForTesting` drops every class and registers the built-in ones again.
+// The registry is the current runtime's: a fresh runtime knows only the built-in classes.
 #include <map>
 #include <string>
 
@@ -32,8 +32,6 @@ public:
     static JavaValue CallStatic(const std::string& className, const std::string& method, JavaArgs args = {});
     static JavaValue GetStatic(const std::string& className, const std::string& field);
     static void SetStatic(const std::string& className, const std::string& field, JavaValue value);
-
-    static void ResetForTesting();
 };
 
 }  // namespace platform::java

@@ -6,13 +6,20 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
+#include "platform/simulation/plugin_settings.h"
 
 namespace platform::java {
 
 namespace {
 
-std::mutex installMutex;
-std::shared_ptr<PlayerActivity> installed;
+// The runtime's installed plugin: a fresh runtime has none.
+struct Installation {
+    std::shared_ptr<PlayerActivity> plugin;
+};
+std::shared_ptr<PlayerActivity>& InstalledPlugin() {
+    return engine::RuntimeState<Installation>().plugin;
+}
 
 void Arity(const JavaArgs& args, size_t count, const std::string& method) {
     if (args.size() != count)
@@ -99,33 +106,18 @@ JavaObject NewDisplayMetrics() {
                        {"densityDpi", int32_t{0}}});
 }
 
-template <typename T>
-bool Read(const nlohmann::json& section, const char* key, T& out, const char* wanted) {
-    auto it = section.find(key);
-    if (it == section.end()) return false;
-    try {
-        out = it->get<T>();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        engine::Debug::LogError(std::string("platform.json: activity.") + key + " must be " + wanted);
-        return false;
-    }
-}
-
 }  // namespace
 
 PlayerActivitySettings PlayerActivitySettings::FromJson(const nlohmann::json& section) {
     PlayerActivitySettings settings;
-    if (section.is_null()) return settings;
-    if (!section.is_object()) {
-        engine::Debug::LogError("platform.json: activity must be an object; using the default activity");
-        return settings;
-    }
-    Read(section, "installedPackages", settings.installedPackages, "a list of package names");
-    float dpi = 0.f;
-    if (Read(section, "xdpi", dpi, "a number")) settings.xdpi = dpi;
-    if (Read(section, "ydpi", dpi, "a number")) settings.ydpi = dpi;
-    Read(section, "intentExtras", settings.intentExtras, "an object of texts");
+    simulation::SettingsReader reader(section, "activity");
+    reader.Read("installedPackages", settings.installedPackages);
+    double xdpi = settings.xdpi, ydpi = settings.ydpi;
+    reader.Read("xdpi", xdpi, 0.0, 10000.0);
+    reader.Read("ydpi", ydpi, 0.0, 10000.0);
+    settings.xdpi = static_cast<float>(xdpi);
+    settings.ydpi = static_cast<float>(ydpi);
+    reader.Read("intentExtras", settings.intentExtras);
     return settings;
 }
 
@@ -158,20 +150,17 @@ std::shared_ptr<PlayerActivity> PlayerActivity::Install(PlayerActivitySettings s
     activity->settings = std::move(settings);
     for (auto& definition : ActivityClasses()) JavaBridge::RegisterClass(std::move(definition));
     JavaBridge::RegisterClass({PlayerJavaClass, {}, {}, {{CurrentActivityField, activity->MakeActivity()}}});
-    std::lock_guard lock(installMutex);
-    installed = activity;
+    InstalledPlugin() = activity;
     return activity;
 }
 
 std::shared_ptr<PlayerActivity> PlayerActivity::Installed() {
-    std::lock_guard lock(installMutex);
-    return installed;
+    return InstalledPlugin();
 }
 
 void PlayerActivity::Uninstall() {
     JavaBridge::UnregisterClass(PlayerJavaClass);
-    std::lock_guard lock(installMutex);
-    installed.reset();
+    InstalledPlugin().reset();
 }
 
 void PlayerActivity::SetSettings(PlayerActivitySettings value) {
@@ -185,13 +174,13 @@ std::vector<PlayerActivity::StartedActivity> PlayerActivity::StartedActivities()
 }
 
 std::vector<std::string> PlayerActivity::Calls() const {
-    std::lock_guard lock(mutex);
-    return calls;
+    std::vector<std::string> names;
+    for (const auto& call : calls.Calls()) names.push_back(call.method);
+    return names;
 }
 
 void PlayerActivity::Record(std::string call) {
-    std::lock_guard lock(mutex);
-    calls.push_back(std::move(call));
+    calls.Record(std::move(call));
 }
 
 JavaObject PlayerActivity::MakeActivity() {
@@ -264,7 +253,7 @@ JavaObject PlayerActivity::MakeActivity() {
                            (entry.data.empty() ? "" : " " + entry.data));
         if (auto activity = weak.lock()) {
             std::lock_guard lock(activity->mutex);
-            activity->calls.push_back("startActivity");
+            activity->calls.Record("startActivity");
             activity->started.push_back(std::move(entry));
         }
         return {};

@@ -18,6 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/java/java_bridge.h"
+#include "platform/simulation/call_log.h"
 
 namespace platform::java {
 
@@ -60,7 +61,7 @@ private:
     mutable std::mutex mutex;
     PlayerActivitySettings settings;
     std::vector<StartedActivity> started;
-    std::vector<std::string> calls;
+    simulation::CallLog calls;
 };
 
 // The Android classes an activity's callers build: intents, parsed addresses, display metrics.

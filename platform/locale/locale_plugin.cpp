@@ -6,14 +6,21 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
+#include "platform/simulation/plugin_settings.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex installMutex;
-std::shared_ptr<LocalePlugin> installed;
+// The runtime's installed plugin: a fresh runtime has none.
+struct Installation {
+    std::shared_ptr<LocalePlugin> plugin;
+};
+std::shared_ptr<LocalePlugin>& InstalledPlugin() {
+    return engine::RuntimeState<Installation>().plugin;
+}
 
 bool AllLetters(const std::string& text) {
     for (unsigned char c : text)
@@ -62,28 +69,15 @@ java::JavaObject MakeLocaleObject(const LocalePlugin::Locale& locale) {
 
 LocaleSettings LocaleSettings::FromJson(const nlohmann::json& section) {
     LocaleSettings settings;
-    if (section.is_null()) return settings;
-    if (!section.is_object()) {
-        engine::Debug::LogError("platform.json: locale must be an object; using the process locale");
-        return settings;
-    }
-    auto read = [&](const char* key, std::string& out) {
-        auto it = section.find(key);
-        if (it == section.end()) return;
-        if (!it->is_string()) {
-            engine::Debug::LogError(std::string("platform.json: locale.") + key + " must be a text");
-            return;
-        }
-        out = it->get<std::string>();
-    };
-    read("language", settings.language);
-    read("country", settings.country);
+    simulation::SettingsReader reader(section, "locale");
+    reader.Read("language", settings.language);
+    reader.Read("country", settings.country);
     if (!settings.language.empty() && !ValidLanguage(settings.language)) {
-        engine::Debug::LogError("platform.json: locale.language must be a two- or three-letter code");
+        reader.Error("language", "must be a two- or three-letter code");
         settings.language.clear();
     }
     if (!ValidCountry(settings.country)) {
-        engine::Debug::LogError("platform.json: locale.country must be a two-letter code");
+        reader.Error("country", "must be a two-letter code");
         settings.country.clear();
     }
     return settings;
@@ -133,27 +127,24 @@ std::shared_ptr<LocalePlugin> LocalePlugin::Install(LocaleSettings settings) {
                                            std::optional<Locale> locale;
                                            {
                                                std::lock_guard lock(self->mutex);
-                                               ++self->queries;
+                                               self->calls.Record("getDefault");
                                                locale = self->current;
                                            }
                                            return locale ? java::JavaValue(MakeLocaleObject(*locale))
                                                          : java::JavaValue();
                                        }}},
                                      {}});
-    std::lock_guard lock(installMutex);
-    installed = plugin;
+    InstalledPlugin() = plugin;
     return plugin;
 }
 
 std::shared_ptr<LocalePlugin> LocalePlugin::Installed() {
-    std::lock_guard lock(installMutex);
-    return installed;
+    return InstalledPlugin();
 }
 
 void LocalePlugin::Uninstall() {
     java::JavaBridge::UnregisterClass(JavaClassName);
-    std::lock_guard lock(installMutex);
-    installed.reset();
+    InstalledPlugin().reset();
 }
 
 void LocalePlugin::SetDefault(std::string language, std::string country) {
@@ -172,8 +163,7 @@ std::optional<LocalePlugin::Locale> LocalePlugin::Default() const {
 }
 
 int LocalePlugin::DefaultQueries() const {
-    std::lock_guard lock(mutex);
-    return queries;
+    return calls.Count("getDefault");
 }
 
 std::shared_ptr<LocalePlugin> InstallLocale(const nlohmann::json& section) {

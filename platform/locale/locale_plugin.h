@@ -14,6 +14,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/simulation/call_log.h"
+
 namespace platform {
 
 struct LocaleSettings {
@@ -52,11 +54,12 @@ public:
     void SetNoDefault();
     std::optional<Locale> Default() const;
     int DefaultQueries() const;
+    const simulation::CallLog& Calls() const { return calls; }
 
 private:
     mutable std::mutex mutex;
     std::optional<Locale> current;
-    int queries = 0;
+    simulation::CallLog calls;
 };
 
 // Installs the plugin with the "locale" section of platform.json (null: the process locale).

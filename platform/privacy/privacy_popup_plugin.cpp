@@ -4,27 +4,21 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "engine/net/url_opener.h"
 #include "platform/java/java_bridge.h"
+#include "platform/simulation/plugin_settings.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex installMutex;
-std::shared_ptr<PrivacyPopupPlugin> installed;
-
-template <typename T>
-bool Read(const nlohmann::json& section, const char* key, T& out, const char* wanted) {
-    auto it = section.find(key);
-    if (it == section.end()) return false;
-    try {
-        out = it->get<T>();
-        return true;
-    } catch (const nlohmann::json::exception&) {
-        engine::Debug::LogError(std::string("platform.json: privacyPopup.") + key + " must be " + wanted);
-        return false;
-    }
+// The runtime's installed plugin: a fresh runtime has none.
+struct Installation {
+    std::shared_ptr<PrivacyPopupPlugin> plugin;
+};
+std::shared_ptr<PrivacyPopupPlugin>& InstalledPlugin() {
+    return engine::RuntimeState<Installation>().plugin;
 }
 
 void SendByName(std::string objectName, std::string method, std::string argument) {
@@ -36,25 +30,15 @@ void SendByName(std::string objectName, std::string method, std::string argument
 PrivacyPopupSettings PrivacyPopupSettings::FromJson(const nlohmann::json& section, bool headless) {
     PrivacyPopupSettings settings;
     settings.autoAccept = headless;
-    if (section.is_null()) return settings;
-    if (!section.is_object()) {
-        engine::Debug::LogError("platform.json: privacyPopup must be an object; using the defaults");
-        return settings;
-    }
-    bool flag = false;
+    simulation::SettingsReader reader(section, "privacyPopup");
     if (headless) {
-        if (Read(section, "headlessAutoAccept", flag, "true or false")) settings.autoAccept = flag;
+        reader.Read("headlessAutoAccept", settings.autoAccept);
     } else {
-        if (Read(section, "waitForPlayer", flag, "true or false")) settings.autoAccept = !flag;
+        bool waitForPlayer = !settings.autoAccept;
+        reader.Read("waitForPlayer", waitForPlayer);
+        settings.autoAccept = !waitForPlayer;
     }
-    double delay = settings.acceptDelaySeconds;
-    if (Read(section, "acceptDelaySeconds", delay, "a number")) {
-        if (delay >= 0.0 && delay <= 3600.0)
-            settings.acceptDelaySeconds = delay;
-        else
-            engine::Debug::LogError(
-                "platform.json: privacyPopup.acceptDelaySeconds must lie between 0 and 3600");
-    }
+    reader.Read("acceptDelaySeconds", settings.acceptDelaySeconds, 0.0, 3600.0);
     return settings;
 }
 
@@ -100,26 +84,19 @@ std::shared_ptr<PrivacyPopupPlugin> PrivacyPopupPlugin::Install(PrivacyPopupSett
            }}},
          {}});
     std::shared_ptr<PrivacyPopupPlugin> previous;
-    {
-        std::lock_guard lock(installMutex);
-        previous = std::exchange(installed, plugin);
-    }
+    { previous = std::exchange(InstalledPlugin(), plugin); }
     if (previous) previous->thread.Stop();
     return plugin;
 }
 
 std::shared_ptr<PrivacyPopupPlugin> PrivacyPopupPlugin::Installed() {
-    std::lock_guard lock(installMutex);
-    return installed;
+    return InstalledPlugin();
 }
 
 void PrivacyPopupPlugin::Uninstall() {
     java::JavaBridge::UnregisterClass(JavaClassName);
     std::shared_ptr<PrivacyPopupPlugin> previous;
-    {
-        std::lock_guard lock(installMutex);
-        previous = std::exchange(installed, nullptr);
-    }
+    { previous = std::exchange(InstalledPlugin(), nullptr); }
     if (previous) previous->thread.Stop();
 }
 
@@ -193,12 +170,16 @@ bool PrivacyPopupPlugin::WaitUntilIdle(std::chrono::milliseconds timeout) {
 }
 
 void PrivacyPopupPlugin::Configure(bool pauseOrvin) {
+    state->calls.Record("ConfigureTosAndPrivacyPolicyPopup", {pauseOrvin});
     std::lock_guard lock(state->mutex);
     state->pausesEngine = pauseOrvin;
     state->configurations.push_back(pauseOrvin);
 }
 
 void PrivacyPopupPlugin::Show(PrivacyPopupRequest request) {
+    state->calls.Record("ShowTosAndPrivacyPolicyPopup",
+                        {request.title, request.description, request.tosButton, request.ppButton,
+                         request.acknowledgeButton, request.tosUrl, request.ppUrl, request.cancelMessage});
     uint64_t shownGeneration;
     PrivacyPopupSettings script;
     {

@@ -26,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/java/plugin_thread.h"
+#include "platform/simulation/call_log.h"
 
 namespace platform {
 
@@ -85,6 +86,7 @@ public:
     bool OpenPrivacyPolicy();
 
     // Records, oldest first.
+    const simulation::CallLog& Calls() const { return state->calls; }
     std::vector<PrivacyPopupRequest> Shown() const;
     std::vector<bool> Configurations() const;
     int Accepted() const;
@@ -104,6 +106,7 @@ private:
         std::vector<PrivacyPopupRequest> shown;
         std::vector<bool> configurations;
         int accepted = 0;
+        simulation::CallLog calls;
 
         // Accepts the popup of `generation` (0: whichever is up) and sends the close message.
         bool Accept(uint64_t which);

@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
 #include "platform/simulation/scheduled_answer.h"
 
@@ -27,8 +28,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 void Answer(double latency, std::string method, std::string argument = {}) {

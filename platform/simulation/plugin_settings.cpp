@@ -84,6 +84,40 @@ void SettingsReader::Read(std::string_view key, double& value, double min, doubl
     Error(key, range.str());
 }
 
+void SettingsReader::Read(std::string_view key, std::vector<std::string>& value) const {
+    const auto* v = Find(key);
+    if (!v) return;
+    std::vector<std::string> texts;
+    if (v->is_array())
+        for (const auto& item : *v) {
+            if (!item.is_string()) break;
+            texts.push_back(item.get<std::string>());
+        }
+    if (v->is_array() && texts.size() == v->size())
+        value = std::move(texts);
+    else
+        Error(key, "must be a list of texts");
+}
+
+void SettingsReader::Read(std::string_view key, std::map<std::string, std::string>& value) const {
+    const auto* v = Find(key);
+    if (!v) return;
+    std::map<std::string, std::string> texts;
+    bool allTexts = v->is_object();
+    if (allTexts)
+        for (const auto& [name, item] : v->items()) {
+            if (!item.is_string()) {
+                allTexts = false;
+                break;
+            }
+            texts[name] = item.get<std::string>();
+        }
+    if (allTexts)
+        value = std::move(texts);
+    else
+        Error(key, "must be an object of texts");
+}
+
 void SettingsReader::ReadSeconds(std::string_view key, double& value) const {
     Read(key, value, 0.0, 86400.0);
 }

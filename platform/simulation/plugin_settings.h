@@ -4,8 +4,10 @@
 // as an error naming the section and key, and the default stays.
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/simulation/answer_mode.h"
 
@@ -21,6 +23,8 @@ public:
     void Read(std::string_view key, AnswerMode& value) const;
     void Read(std::string_view key, int& value, int min, int max) const;
     void Read(std::string_view key, double& value, double min, double max) const;
+    void Read(std::string_view key, std::vector<std::string>& value) const;            // a list of texts
+    void Read(std::string_view key, std::map<std::string, std::string>& value) const;  // an object of texts
     // Seconds of latency: finite, from 0 up to a day.
     void ReadSeconds(std::string_view key, double& value) const;
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/runtime_state.h"
 #include "platform/simulation/plugin_settings.h"
 #include "platform/simulation/scheduled_answer.h"
 
@@ -22,8 +23,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 }  // namespace
@@ -96,17 +96,6 @@ std::optional<bool> SocialSdk::AdvertiserTrackingEnabled() {
 std::optional<std::vector<std::string>> SocialSdk::DataProcessingOptions() {
     std::lock_guard lock(S().mutex);
     return S().dataProcessing;
-}
-
-void SocialSdk::ResetForTesting() {
-    State& s = S();
-    std::lock_guard lock(s.mutex);
-    s.settings = {};
-    s.initialized = false;
-    s.starting = false;
-    s.tracking.reset();
-    s.dataProcessing.reset();
-    s.calls.Clear();
 }
 
 }  // namespace platform::social

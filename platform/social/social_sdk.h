@@ -51,7 +51,6 @@ public:
     static simulation::CallLog& Calls();
     static std::optional<bool> AdvertiserTrackingEnabled();
     static std::optional<std::vector<std::string>> DataProcessingOptions();
-    static void ResetForTesting();
 };
 
 }  // namespace platform::social

@@ -5,6 +5,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime_state.h"
 #include "platform/simulation/scheduled_answer.h"
 
 namespace platform::storereview {
@@ -20,8 +21,7 @@ struct Store {
 };
 
 Store& S() {
-    static Store store;
-    return store;
+    return engine::RuntimeState<Store>();
 }
 
 }  // namespace
@@ -136,17 +136,6 @@ simulation::CallLog& ReviewManager::Calls() {
 
 int ReviewManager::CardsShown() {
     return S().cardsShown.load();
-}
-
-void ReviewManager::ResetForTesting() {
-    Store& s = S();
-    {
-        std::lock_guard lock(s.mutex);
-        s.settings = {};
-        s.nextToken = 1;
-    }
-    s.calls.Clear();
-    s.cardsShown.store(0);
 }
 
 }  // namespace platform::storereview

@@ -61,7 +61,6 @@ public:
     // How many review cards were shown.
     static int CardsShown();
     // Default settings, no calls, no cards.
-    static void ResetForTesting();
 
 private:
     // Tokens this manager was given and has not launched yet; shared with pending answers, which

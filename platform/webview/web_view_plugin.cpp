@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "platform/java/java_bridge.h"
 #include "platform/java/plugin_thread.h"
 
@@ -41,8 +42,7 @@ struct State {
 };
 
 State& S() {
-    static State state;
-    return state;
+    return engine::RuntimeState<State>();
 }
 
 std::string Text(const JavaValue& value) {
@@ -320,17 +320,6 @@ void WebViewPlugin::PlayerClickBanner() {
 
 bool WebViewPlugin::WaitUntilIdle(std::chrono::milliseconds timeout) {
     return S().thread.WaitUntilIdle(timeout);
-}
-
-void WebViewPlugin::ResetForTesting() {
-    State& s = S();
-    s.thread.Clear();
-    std::lock_guard lock(s.mutex);
-    s.settings = {};
-    s.calls.Clear();
-    s.fullScreen.reset();
-    s.banner.reset();
-    ++s.generation;
 }
 
 }  // namespace platform::webview

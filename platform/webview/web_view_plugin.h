@@ -67,9 +67,6 @@ public:
 
     // Waits (bounded) until the plugin's thread has run what is due.
     static bool WaitUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Default settings, no calls, nothing on screen, pending answers dropped; the classes stay
-    // registered as they were.
-    static void ResetForTesting();
 };
 
 }  // namespace platform::webview

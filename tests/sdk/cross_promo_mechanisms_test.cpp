@@ -48,7 +48,6 @@ protected:
         platform::NativeAdvertisementsSettings adverts;
         adverts.latencySeconds = 0;
         advertisements = platform::NativeAdvertisementsPlugin::Install(adverts);
-        WebViewPlugin::ResetForTesting();
         platform::webview::WebViewSettings web;
         for (auto* kind : {&web.interstitial, &web.rewarded, &web.banner}) {
             kind->latencySeconds = 0.25;
@@ -74,7 +73,6 @@ protected:
     }
     void TearDown() override {
         SdkTest::TearDown();
-        WebViewPlugin::ResetForTesting();
         platform::NativeAdvertisementsPlugin::Uninstall();
         advertisements.reset();
         server.stop();

@@ -34,7 +34,7 @@ protected:
     }
 
     void WatchFacade() {
-        const std::vector<std::pair<std::string, engine::LockedEvent<>*>> events = {
+        const std::vector<std::pair<std::string, engine::RuntimeField<engine::LockedEvent<>>*>> events = {
             {"VideoSuccess", &TQSDK::VideoSuccessEvent},
             {"VideoFail", &TQSDK::VideoFailEvent},
             {"VideoCancel", &TQSDK::VideoCancelEvent},

@@ -15,6 +15,7 @@
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
 #include "engine/core/runtime.h"
+#include "engine/core/runtime_state.h"
 #include "engine/core/time.h"
 #include "engine/prefs/player_prefs.h"
 #include "framework/core/config/config_tools.h"
@@ -57,8 +58,7 @@ class FakeConsentService : public Veldane::CoreService, public virtual Veldane::
 public:
     // What a new service holds, as statuses stored in an earlier launch.
     static std::map<ConsentType, ConsentStatus>& Initial() {
-        static std::map<ConsentType, ConsentStatus> statuses;
-        return statuses;
+        return engine::RuntimeState<std::map<ConsentType, ConsentStatus>>();
     }
 
     StatusChangedEvent& ConsentStatusChanged() override { return changed; }
@@ -106,6 +106,10 @@ private:
     std::vector<engine::TaskCompletionSource<ConsentViewResult>> pending;
 };
 
+struct InitialPushToken {
+    std::string value;
+};
+
 // The push-messaging service, for uninstall tracking.
 class FakeMessagingService : public Veldane::CoreService,
                              public virtual Veldane::Native::IFirebaseMessagingService {
@@ -118,10 +122,7 @@ public:
     void ClearNotifications() override {}
     void Fetch() override {}
 
-    static std::string& InitialToken() {
-        static std::string value;
-        return value;
-    }
+    static std::string& InitialToken() { return engine::RuntimeState<InitialPushToken>().value; }
     std::string pushToken = InitialToken();
     engine::Event<const std::string&> token;
 
@@ -196,40 +197,18 @@ protected:
         WriteCoreConfig();
         WritePropertyList("");
         runtime = std::make_unique<engine::Runtime>();
-        Veldane::Utility::ThreadUtility::ResetForTesting();
-        Core::ResetForTesting();
-        ResetStatics();
-        platform::java::JavaBridge::ResetForTesting();
+        Quorvel::HyperCasual::AnalyticsTracker::SetConnectivityProbe(
+            [](std::function<void(bool)> done) { done(true); });
         InstallPlugins();
         RegisterTypes();
     }
 
     void TearDown() override {
-        Core::ResetForTesting();
         runtime.reset();
-        ResetStatics();
         Veldane::Config::ConfigTools::ResetConfigCache();
         engine::PlayerPrefs::Close();
         engine::Application::SetContentPath(previousContent);
         engine::Debug::SetEchoToStderr(true);
-    }
-
-    static void ResetStatics() {
-        using namespace Quorvel::HyperCasual;
-        TQSDK::ResetForTesting();
-        FirebaseRemoteConfig::ResetForTesting();
-        AndroidUtils::ResetForTesting();
-        FirebaseManager::ResetForTesting();
-        BannerMechanism::ResetForTesting();
-        WhitelistMechanism::ResetForTesting();
-        AnalyticsTracker::ResetForTesting();
-        SDKIntegration::ResetForTesting();
-        AnalyticsTracker::SetConnectivityProbe([](std::function<void(bool)> done) { done(true); });
-        platform::attribution::AttributionSdk::ResetForTesting();
-        platform::social::SocialSdk::ResetForTesting();
-        platform::admediation::MediationSdk::ResetForTesting();
-        FakeMessagingService::InitialToken().clear();
-        FakeConsentService::Initial().clear();
     }
 
     void InstallPlugins() {

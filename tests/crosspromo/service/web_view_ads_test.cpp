@@ -60,7 +60,6 @@ protected:
         }
         server.Post("/api/event", [](const httplib::Request&, httplib::Response&) {});
         StartServer();
-        WebViewPlugin::ResetForTesting();
         platform::webview::WebViewSettings settings;
         for (auto* kind : {&settings.interstitial, &settings.rewarded, &settings.banner}) {
             kind->latencySeconds = 0;
@@ -74,7 +73,6 @@ protected:
         service = CrossPromo();
     }
     void TearDown() override {
-        WebViewPlugin::ResetForTesting();
         CrossPromoEnvironment::TearDown();
         FedSource::lookup = nullptr;
     }

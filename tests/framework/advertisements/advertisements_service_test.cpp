@@ -24,8 +24,6 @@ class AdvertisementsServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
-        platform::java::JavaBridge::ResetForTesting();
-        Utility::ThreadUtility::ResetForTesting();
         runtime = std::make_unique<engine::Runtime>();
         Utility::ThreadUtility::SetMainThreadId();
         RegisterCoreTypes();
@@ -37,8 +35,6 @@ protected:
         service.reset();
         plugin.reset();
         runtime.reset();
-        Utility::ThreadUtility::ResetForTesting();
-        platform::java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
 

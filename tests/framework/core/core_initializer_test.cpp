@@ -190,15 +190,12 @@ protected:
         fs::create_directories(engine::Application::PersistentDataPath());
         engine::PlayerPrefs::Open(root / "prefs");
         runtime = std::make_unique<engine::Runtime>();
-        Utility::ThreadUtility::ResetForTesting();
-        Core::ResetForTesting();
         Started().clear();
         Pending::Report() = {};
         WriteBuiltIn("", false);
         RegisterTestTypes();
     }
     void TearDown() override {
-        Core::ResetForTesting();
         runtime.reset();
         Config::ConfigTools::ResetConfigCache();
         engine::PlayerPrefs::Close();
@@ -403,7 +400,8 @@ TEST_F(CoreTest, AutomaticStartFollowsTheFacadeSetting) {
     Core::Initialize();
     EXPECT_TRUE(Core::IsInitialized());
 
-    Core::ResetForTesting();
+    runtime.reset();  // a new process: the framework not yet created
+    runtime = std::make_unique<engine::Runtime>();
     Started().clear();
     WriteBuiltIn(R"("orderB":"Test.OrderB")", true);
     EXPECT_TRUE(Core::IsInitialized());  // the first touch creates and starts

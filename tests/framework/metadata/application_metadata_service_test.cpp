@@ -38,7 +38,7 @@ TEST_F(ApplicationMetadataServiceTest, AddressesFollowTheDeviceLanguageIgnoringC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
-        Core::ResetForTesting();
+        NewRuntime();
         auto service = StartWith(kLocalized, c.language);
         ASSERT_NE(service, nullptr);
         EXPECT_EQ(service->GetPrivacyPolicyUrl(), c.privacy);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/application.h"
@@ -58,22 +59,14 @@ protected:
         std::filesystem::create_directories(engine::Application::PersistentDataPath());
         std::filesystem::create_directories(dir.path() / "prefs");
         engine::PlayerPrefs::Open(dir.path() / "prefs");
-        platform::java::JavaBridge::ResetForTesting();
-        Metadata::SystemLocaleProvider::ResetForTesting();
         NewRuntime();
         RegisterCoreTypes();
         RegisterMetadataTypes();
         RegisterAdvertisementsTypes();
         RegisterPrivacyTypes();
-        platform::NativeAdvertisementsSettings adverts;
-        adverts.latencySeconds = 0;
-        advertisements = platform::NativeAdvertisementsPlugin::Install(adverts);
-        popup = platform::PrivacyPopupPlugin::Install(platform::PrivacyPopupSettings{false, 0});
-        locale = platform::LocalePlugin::Install({"en", "US"});
     }
 
     void TearDown() override {
-        Core::ResetForTesting();
         platform::NativeAdvertisementsPlugin::Uninstall();
         platform::PrivacyPopupPlugin::Uninstall();
         platform::LocalePlugin::Uninstall();
@@ -81,12 +74,9 @@ protected:
         popup.reset();
         locale.reset();
         runtime.reset();
-        Utility::ThreadUtility::ResetForTesting();
         Config::ConfigTools::ResetConfigCache();
         engine::PlayerPrefs::Close();
         engine::Application::SetContentPath(previousContent);
-        Metadata::SystemLocaleProvider::ResetForTesting();
-        platform::java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
 
@@ -113,9 +103,9 @@ protected:
         Config::ConfigTools::ResetConfigCache();
     }
 
-    // The process ends and starts again on the same device: the preference store stays.
+    // The process ends and starts again on the same device: the preference store stays, and the
+    // phone's plugins are installed again.
     void Relaunch(const std::string& nodes) {
-        Core::ResetForTesting();
         NewRuntime();
         started = -1;
         Start(nodes);
@@ -157,12 +147,27 @@ protected:
     engine::LogCapture log;
     int started = -1;
 
-private:
+    // A new process on the same device: a fresh runtime and the phone's plugins installed in it,
+    // with the device's settings as they were.
     void NewRuntime() {
+        platform::NativeAdvertisementsSettings adverts;
+        adverts.latencySeconds = 0;
+        if (advertisements) adverts = advertisements->Settings();
+        std::optional<platform::LocalePlugin::Locale> device{{"en", "US"}};
+        if (locale) device = locale->Default();
+        advertisements.reset();
+        popup.reset();
+        locale.reset();
         runtime.reset();
-        Utility::ThreadUtility::ResetForTesting();
         runtime = std::make_unique<engine::Runtime>();
         Utility::ThreadUtility::SetMainThreadId();
+        advertisements = platform::NativeAdvertisementsPlugin::Install(adverts);
+        popup = platform::PrivacyPopupPlugin::Install(platform::PrivacyPopupSettings{false, 0});
+        locale = platform::LocalePlugin::Install({"en", "US"});
+        if (device)
+            locale->SetDefault(device->language, device->country);
+        else
+            locale->SetNoDefault();
     }
 };
 

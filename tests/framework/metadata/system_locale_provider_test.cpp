@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "platform/java/java_bridge.h"
 #include "platform/locale/locale_plugin.h"
 
@@ -16,17 +17,22 @@ class SystemLocaleProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
-        platform::java::JavaBridge::ResetForTesting();
-        SystemLocaleProvider::ResetForTesting();
-        plugin = platform::LocalePlugin::Install({"en", "US"});
+        NewDevice();
     }
     void TearDown() override {
-        platform::LocalePlugin::Uninstall();
-        SystemLocaleProvider::ResetForTesting();
-        platform::java::JavaBridge::ResetForTesting();
+        plugin.reset();
+        runtime.reset();
         engine::Debug::SetEchoToStderr(true);
     }
+    // A fresh runtime, so the provider has read nothing yet, with the locale plugin installed.
+    void NewDevice() {
+        plugin.reset();
+        runtime.reset();
+        runtime = std::make_unique<engine::Runtime>();
+        plugin = platform::LocalePlugin::Install({"en", "US"});
+    }
 
+    std::unique_ptr<engine::Runtime> runtime;
     std::shared_ptr<platform::LocalePlugin> plugin;
     engine::LogCapture log;
 };
@@ -50,7 +56,7 @@ TEST_F(SystemLocaleProviderTest, CultureAndRegionComeFromTheDeviceLocale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + "_" + c.country);
-        SystemLocaleProvider::ResetForTesting();
+        NewDevice();
         plugin->SetDefault(c.language, c.country);
         SystemLocaleProvider::Initialize();
         EXPECT_EQ(SystemLocaleProvider::CultureInfo().Name(), c.culture);

@@ -67,7 +67,6 @@ protected:
         server.stop();
         serverThread.join();
         fs::remove_all(dir);
-        Utility::ThreadUtility::ResetForTesting();
     }
 
     std::string Url(const std::string& path) const {

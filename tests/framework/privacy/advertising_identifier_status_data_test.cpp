@@ -24,8 +24,6 @@ protected:
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
         engine::PlayerPrefs::Open(dir.path());
-        platform::java::JavaBridge::ResetForTesting();
-        Utility::ThreadUtility::ResetForTesting();
         runtime = std::make_unique<engine::Runtime>();
         Utility::ThreadUtility::SetMainThreadId();
         plugin = std::make_unique<testing::ScriptedAdvertisementsPlugin>();
@@ -37,8 +35,6 @@ protected:
         source.reset();
         plugin.reset();
         runtime.reset();
-        Utility::ThreadUtility::ResetForTesting();
-        platform::java::JavaBridge::ResetForTesting();
         engine::PlayerPrefs::Close();
         engine::Debug::SetEchoToStderr(true);
     }

@@ -77,7 +77,7 @@ TEST_F(ConsentLaunchTest, TheFirstLaunchAsksOnceAndTheSecondAsksNothing) {
     service = Launch(false);
     ASSERT_TRUE(Pump([&] { return AutomaticAskDone(); }));
     Frames(5);
-    EXPECT_EQ(popup->Shown().size(), 1u);
+    EXPECT_TRUE(popup->Shown().empty());  // the second launch showed no popup
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(service->GetConsentStatus(ConsentType::PrivacyPolicy), ConsentStatus::Granted);
 }
@@ -109,7 +109,7 @@ TEST_F(ConsentLaunchTest, LimitTrackingTurnedOnBetweenLaunchesIsStoredAsDenied) 
     EXPECT_EQ(events, (Events{{ConsentType::AdvertisingIdentifier, ConsentStatus::Denied}}));
     EXPECT_EQ(Stored(ConsentType::AdvertisingIdentifier), 2);
     EXPECT_EQ(service->GetConsentStatus(ConsentType::AdvertisingIdentifier), ConsentStatus::Denied);
-    EXPECT_EQ(popup->Shown().size(), 1u);
+    EXPECT_TRUE(popup->Shown().empty());  // the second launch showed no popup
 }
 
 TEST_F(ConsentLaunchTest, ASilentAdvertisingPluginDelaysThePopupOnlyBoundedly) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "engine/core/task.h"
 
 namespace {
@@ -27,8 +28,8 @@ constexpr auto kWorkerBound = std::chrono::seconds(30);
 
 class ThreadUtilityTest : public ::testing::Test {
 protected:
-    void SetUp() override { ThreadUtility::ResetForTesting(); }
-    void TearDown() override { ThreadUtility::ResetForTesting(); }
+    // Each test's own runtime: no main thread recorded, nothing queued.
+    std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>();
 
     static void OnWorker(std::function<void()> work) { std::thread(std::move(work)).join(); }
 
@@ -142,12 +143,44 @@ TEST_F(ThreadUtilityTest, ConcurrentAddsAllArriveOnceAndInOrderPerThread) {
     }
 }
 
-TEST_F(ThreadUtilityTest, ResetDropsWhatIsQueued) {
+TEST_F(ThreadUtilityTest, WhatIsQueuedForARuntimeThatEndsNeverRunsInTheNextOne) {
     int runs = 0;
-    ThreadUtility::ExecuteOnMainThread([&] { ++runs; });
-    ThreadUtility::ResetForTesting();
+    ThreadUtility::SetMainThreadId();
+    OnWorker([&] { ThreadUtility::ExecuteOnMainThread([&] { ++runs; }); });
+    EXPECT_EQ(ThreadUtility::PendingCount(), 1u);
+    runtime.reset();
+    runtime = std::make_unique<engine::Runtime>();
+    EXPECT_EQ(ThreadUtility::MainThreadId(), 0);
+    EXPECT_FALSE(ThreadUtility::WasDispatched());
     ThreadUtility::InvokeAwaitingCallbacks();
     EXPECT_EQ(runs, 0);
+}
+
+// A worker the runtime started hands its result back while the runtime ends: the result either
+// runs in that runtime or is refused, and never reaches the next one.
+TEST_F(ThreadUtilityTest, AWorkersLateResultIsRefusedOnceItsRuntimeHasEnded) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto go = std::make_shared<std::promise<void>>();
+        auto handedBack = std::make_shared<std::promise<void>>();
+        std::atomic<int> runs{0};
+        ThreadUtility::SetMainThreadId();
+        ThreadUtility::RunMethodInThread(
+            "LateWorker", [started = go->get_future().share()] { started.wait(); },
+            [handedBack, &runs] {
+                ThreadUtility::ExecuteOnMainThread([&runs] { ++runs; });
+                handedBack->set_value();
+            });
+        auto handed = handedBack->get_future();
+        if (round % 2) go->set_value();  // half the rounds race the end, half hand back after it
+        runtime.reset();
+        if (round % 2 == 0) go->set_value();
+        ASSERT_EQ(handed.wait_for(kWorkerBound), std::future_status::ready);
+        runtime = std::make_unique<engine::Runtime>();
+        ThreadUtility::SetMainThreadId();
+        ThreadUtility::InvokeAwaitingCallbacks();
+        EXPECT_EQ(runs, 0);
+    }
 }
 
 class RunMethodInThreadTest : public ThreadUtilityTest {

@@ -28,24 +28,33 @@ class AdManagerTest : public SdkTest {
 protected:
     void SetUp() override {
         SdkTest::SetUp();
-        FreshProcess();
-        SceneLoadManager::ResetForTesting();
-        GameAnalyticsSdk::ResetForTesting();
         UseScriptedProvider();
     }
     void TearDown() override {
         engine::AudioListener::SetPause(false);
         SdkTest::TearDown();
-        FreshProcess();
-        SceneLoadManager::ResetForTesting();
-        GameAnalyticsSdk::ResetForTesting();
     }
 
-    // The statics of a process that has not read anything yet.
+    // A later launch's manager inside this test's run: the readings of the last one go back to
+    // their definitions' values (a real launch starts a fresh runtime, which has them).
     static void FreshProcess() {
-        ADManager::ResetForTesting();
+        for (auto* field :
+             {&ADManager::InterstitialIntervalMax, &ADManager::InterstitialInterval,
+              &ADManager::FirstSessionInterstitialInterval, &ADManager::startingLevelForTwoADTriggers,
+              &ADManager::rateMeFirstShowIntervalValue})
+            *field = field->Default();
+        for (auto* field :
+             {&ADManager::interstitialsActive, &ADManager::DebugActive, &ADManager::hasADShipEnteringNewZone,
+              &ADManager::hasADUpgrade, &ADManager::hasADGrassRollSell, &ADManager::hasADTriggerLeavePowerup,
+              &ADManager::hasFirstADTrigger, &ADManager::hasTwoADTriggers, &ADManager::resetADTriggerLevel2,
+              &ADManager::isDroneUpgradeRVOnly, &ADManager::ReviewModeActive, &ADManager::bannerActive,
+              &ADManager::rateMeEnabled, &GameSaveManager::IsSavingEnabled})
+            *field = field->Default();
+        for (auto* field : {&ADManager::MovementSpeedMultiplier, &ADManager::SlowdownPerLevelOff,
+                            &ADManager::SlowdownWhenRed, &ADManager::DroneActivationDuration})
+            *field = field->Default();
+        ADManager::PlayerVehicleType = ADManager::PlayerVehicleType.Default();
         GameManager::ForgetCachedCounters();
-        GameSaveManager::IsSavingEnabled = false;
     }
     // Every switch the reading can turn off, on, so that an "off" shows the reading did it.
     static void AllSwitchesOn() {
@@ -130,12 +139,12 @@ TEST_F(AdManagerTest, AFetchWithoutAnyKeysTurnsEverySwitchOffKeepsTheNumbersAndS
     EXPECT_TRUE(FirebaseRemoteConfig::FirebaseConfigReady());
 
     EXPECT_TRUE(ADManager::interstitialsActive);
-    for (bool on :
-         {ads->resetInterstitialInterval, ADManager::hasADShipEnteringNewZone, ADManager::hasADUpgrade,
-          ADManager::hasADGrassRollSell, ADManager::hasADTriggerLeavePowerup, ADManager::hasFirstADTrigger,
-          ADManager::hasTwoADTriggers, ADManager::resetADTriggerLevel2, ADManager::isDroneUpgradeRVOnly,
-          ADManager::rateMeEnabled, GameSaveManager::IsSavingEnabled, ADManager::DebugActive,
-          ADManager::ReviewModeActive})
+    for (bool on : std::initializer_list<bool>{
+             ads->resetInterstitialInterval, ADManager::hasADShipEnteringNewZone, ADManager::hasADUpgrade,
+             ADManager::hasADGrassRollSell, ADManager::hasADTriggerLeavePowerup, ADManager::hasFirstADTrigger,
+             ADManager::hasTwoADTriggers, ADManager::resetADTriggerLevel2, ADManager::isDroneUpgradeRVOnly,
+             ADManager::rateMeEnabled, GameSaveManager::IsSavingEnabled, ADManager::DebugActive,
+             ADManager::ReviewModeActive})
         EXPECT_FALSE(on);
     EXPECT_EQ(ads->DisplayType, DisplayType::Both);
     EXPECT_EQ(ads->ADTimerMax, 130.f);
@@ -461,9 +470,9 @@ TEST_F(AdManagerTest, VideoResultsRestoreTimeAndAudioOnLaterFramesAndReportOnce)
         bool earned;
     };
     const Case cases[] = {
-        {&TQSDK::VideoSuccessEvent, "{AD INFO} - User Earned Reward", true},
-        {&TQSDK::VideoCancelEvent, "{AD INFO} - Reward AD Cancel", false},
-        {&TQSDK::VideoFailEvent, "{AD INFO} - Reward Failed Show", false},
+        {&TQSDK::VideoSuccessEvent.Value(), "{AD INFO} - User Earned Reward", true},
+        {&TQSDK::VideoCancelEvent.Value(), "{AD INFO} - Reward AD Cancel", false},
+        {&TQSDK::VideoFailEvent.Value(), "{AD INFO} - Reward Failed Show", false},
     };
     for (const Case& c : cases) {
         ADManager& ads = ReadWith({{"interstitial_display_type", "interval"},

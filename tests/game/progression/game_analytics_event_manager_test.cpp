@@ -18,13 +18,8 @@ class AnalyticsVocabularyTest : public SdkTest {
 protected:
     void SetUp() override {
         SdkTest::SetUp();
-        GameAnalyticsSdk::ResetForTesting();
         GameAnalyticsSdk::Initialize();
         GameAnalyticsSdk::Calls().Clear();
-    }
-    void TearDown() override {
-        SdkTest::TearDown();
-        GameAnalyticsSdk::ResetForTesting();
     }
 
     // A bridge event: its name and text parameters (none when it was sent without).

@@ -1,6 +1,6 @@
 #pragma once
-// A frame loop stepped by hand, a fresh preference store, the console captured, and the game's
-// process-wide switches and haptics back to a fresh process's state.
+// A frame loop stepped by hand, a fresh preference store and the console captured; the game's
+// switches and the haptics are the runtime's, so each test starts from their defaults.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,18 +28,9 @@ protected:
         engine::PlayerPrefs::Open(prefsDir.path());
         runtime = std::make_unique<engine::Runtime>();
         engine::AnimatorSystem::Install();
-        platform::haptics::Haptics::ResetForTesting();
-        HapticManager::ResetForTesting();
-        ADManager::DebugActive = false;
-        WorldGameSettingsHandler::IsAudioEnabled = false;
-        WorldGameSettingsHandler::IsMusicEnabled = false;
-        WorldGameSettingsHandler::IsHapticEnabled = false;
     }
     ~ProgressionTest() override {
         runtime.reset();
-        engine::Templates::Clear();
-        platform::haptics::Haptics::ResetForTesting();
-        HapticManager::ResetForTesting();
         engine::PlayerPrefs::Close();
         engine::Debug::SetEchoToStderr(true);
     }

@@ -23,9 +23,6 @@ using platform::storereview::StoreReviewSettings;
 
 class ReviewUtilityTest : public ProgressionTest {
 protected:
-    ReviewUtilityTest() { ReviewManager::ResetForTesting(); }
-    ~ReviewUtilityTest() override { ReviewManager::ResetForTesting(); }
-
     // Adds the prompt as the level flow does and runs a few frames.
     void Ask(StoreReviewSettings settings) {
         settings.latencySeconds = 0.0;
@@ -57,7 +54,7 @@ TEST_F(ReviewUtilityTest, AFailedStepReportsItsOwnErrorCodeAndStops) {
         {AnswerMode::Succeed, AnswerMode::Fail, "InternalError", 1},
     };
     for (const Case& c : cases) {
-        ReviewManager::ResetForTesting();
+        ReviewManager::Calls().Clear();  // each case counts its own launches
         log.Clear();
         StoreReviewSettings s;
         s.request = c.request;

@@ -1,8 +1,6 @@
 #pragma once
 // The wallet tests' world: the progression fixture plus a wallet with the earnings power-up, a
-// phone-sized screen, the game-analytics journal to read resource and design events from, and
-// the process-wide statics these features keep (the power-up, level counters, the surcharge's
-// readers) back to a fresh process.
+// phone-sized screen and the game-analytics journal to read resource and design events from.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,18 +31,7 @@ inline std::ostream& operator<<(std::ostream& os, const ResourceRecord& r) {
 
 class WalletTest : public ProgressionTest {
 protected:
-    WalletTest() {
-        engine::Screen::Set(1080, 1920);
-        CurrencyManager::EarningsPowerup.reset();
-        GameManager::ForgetCachedCounters();
-        UpgradeManager::isInitialized = false;
-        platform::gameanalytics::GameAnalyticsSdk::ResetForTesting();
-    }
-    ~WalletTest() override {
-        CurrencyManager::EarningsPowerup.reset();
-        GameManager::ForgetCachedCounters();
-        platform::gameanalytics::GameAnalyticsSdk::ResetForTesting();
-    }
+    WalletTest() { engine::Screen::Set(1080, 1920); }
 
     CurrencyManager* MakeWallet() {
         engine::GameObject* go = Dormant("CurrencyManager");

@@ -52,26 +52,13 @@ protected:
     void SetUp() override {
         SdkTest::SetUp();
         engine::AnimatorSystem::Install();
-        FreshProcess();
         UseScriptedProvider();
     }
     void TearDown() override {
         engine::AudioListener::SetPause(false);
-        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
         engine::Application::SetInternetReachability(
             engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         SdkTest::TearDown();
-        FreshProcess();
-    }
-    static void FreshProcess() {
-        ADManager::ResetForTesting();
-        GameManager::ForgetCachedCounters();
-        GameManager::UnadjustedGlobalLevelOn = 0;
-        GameSaveManager::IsSavingEnabled = false;
-        SceneLoadManager::ResetForTesting();
-        ShredderDropoff::ForgetCachedDeposit();
-        CurrencyManager::EarningsPowerup.reset();
-        platform::gameanalytics::GameAnalyticsSdk::ResetForTesting();
     }
 
     // The registry with the in-game screen; its fields are filled by the test.
@@ -100,7 +87,6 @@ protected:
         engine::SendMessage(Quorvel::HyperCasual::FirebaseRemoteConfig::kObjectName, "ConfigJsonReceiver",
                             values.dump());
         Step();
-        ADManager::ResetForTesting();
         ads = engine::GameObject::Create("ADManager")->AddComponent<ADManager>();
         if (!RunUntil(
                 [this] {

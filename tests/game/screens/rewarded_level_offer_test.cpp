@@ -20,7 +20,6 @@ namespace {
 class RewardedLevelOfferTest : public ProgressionTest {
 protected:
     RewardedLevelOfferTest() {
-        GameManager::ForgetCachedCounters();
         game = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
         game->allLevels = {{}, {}, {}};
         GameManager::SetLevelOnCurrent(1);
@@ -38,10 +37,6 @@ protected:
             ParameterController({}, {"Active", "NoThanks", "Ready", "Pressed"}));
         offer->adButton = button;
         Frames(1, 0.1f);
-    }
-    ~RewardedLevelOfferTest() override {
-        ActivatableRVLevel::Instance.Reset();
-        GameManager::ForgetCachedCounters();
     }
 
     void Open() {

@@ -147,7 +147,6 @@ class PickupPopupTest : public InGameScreenTest {
 protected:
     void SetUp() override {
         InGameScreenTest::SetUp();
-        PowerupUIController::ADDetails = {};
         MakeScreen();
         engine::GameObject* object = engine::GameObject::Create("PowerupPopup");
         object->SetActive(false);
@@ -175,7 +174,6 @@ protected:
     }
     void TearDown() override {
         powerUp.reset();
-        PowerupUIController::ADDetails = {};
         InGameScreenTest::TearDown();
     }
     GroundPowerupPickup& MakePickup() {
@@ -284,13 +282,13 @@ TEST_F(PickupPopupTest, LeavingAsksForAtMostTwoInterstitialsALevelAndOnlyMidIsla
     for (int i = 0; i < 3; ++i) asked += leave();
     EXPECT_EQ(asked, 2) << "the third leave does not ask";
     EXPECT_EQ(shows() - before, 2);
-    EXPECT_EQ(PowerupUIController::ADDetails.NumADS, 2);
+    EXPECT_EQ(PowerupUIController::ADDetails.Value().NumADS, 2);
 
     // Taking never asks, and past 0.8 leaving asks none.
-    PowerupUIController::ADDetails = {};
+    PowerupUIController::ADDetails = PowerupUIController::AdServeDetails{};
     ASSERT_TRUE(Offer(MakePickup()));
     popup->OnPowerupDisplayCompleted();
-    EXPECT_EQ(PowerupUIController::ADDetails.NumADS, 0);
+    EXPECT_EQ(PowerupUIController::ADDetails.Value().NumADS, 0);
     cutTo(17);  // 0.85
     EXPECT_EQ(leave(), 0);
 }

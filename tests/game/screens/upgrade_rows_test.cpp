@@ -30,7 +30,6 @@ protected:
         content.Write(
             "localization/Rows.json",
             R"({"en": {"Title": "Capacity", "Max": "MAX"}, "fr": {"Title": "Capacite", "Max": "MAXI"}})");
-        engine::LocalizationSettings::Reset();
         engine::Application::SetSystemLanguage("English");
         engine::LocalizationSettings::InitializationOperation();
         Frames(1);
@@ -38,10 +37,7 @@ protected:
                                     [](engine::GameObject& root) { root.AddComponent<engine::ui::Image>(); });
         wallet = engine::GameObject::Create("Wallet")->AddComponent<CurrencyManager>();
     }
-    ~UpgradeRowsTest() override {
-        engine::LocalizationSettings::Reset();
-        engine::Application::SetContentPath({});
-    }
+    ~UpgradeRowsTest() override { engine::Application::SetContentPath({}); }
 
     // A row of `upgrade` with every widget; enabled (and started) at once.
     UpgradeButton& MakeRow(std::shared_ptr<UpgradeInformation> upgrade, bool canEvolve = true) {

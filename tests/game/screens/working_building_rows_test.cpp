@@ -99,7 +99,6 @@ protected:
         game::BuildBuildingScreens(screen->gameObject(), *screen);
         Frames(1);
     }
-    ~WorkingBuildingRowsTest() override { ADManager::ResetForTesting(); }
 
     UpgradeButton& Row(const char* name) {
         for (UpgradeButton* row : farmBody->GetComponentsInChildren<UpgradeButton>(true))

@@ -27,16 +27,8 @@ constexpr float kFrame = 0.05f;
 
 class WorldMapTest : public ProgressionTest {
 protected:
-    WorldMapTest() {
-        GameManager::ForgetCachedCounters();
-        GameMapUIController::DeletePlayerPrefs();
-        GameMapUIController::SetMapActive(false);
-    }
-    ~WorldMapTest() override {
-        GameManager::ForgetCachedCounters();
-        GameMapUIController::DeletePlayerPrefs();
-        GameMapUIController::SetMapActive(false);
-    }
+    WorldMapTest() { GameMapUIController::DeletePlayerPrefs(); }
+    ~WorldMapTest() override { GameMapUIController::DeletePlayerPrefs(); }
 
     // `islands` islands; the frontier G, the island in play C and the stars of C as given.
     void Make(int islands, int g, int c, int starsOfCurrent = 1) {

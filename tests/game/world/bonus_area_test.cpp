@@ -70,10 +70,7 @@ protected:
         game = &MakeGameManager();
         InGameHudHook::Register(*engine::GameObject::Create("Screen"), hud);
     }
-    void TearDown() override {
-        ActivatableRVLevel::Instance.Reset();
-        GrassTest::TearDown();
-    }
+    void TearDown() override { GrassTest::TearDown(); }
 
     void MakeCameras() {
         auto* rig = engine::GameObject::Create("Cameras");

@@ -54,7 +54,6 @@ protected:
     void SetUp() override {
         GrassTest::SetUp();
         engine::Physics::SetGravity({0.f, -100.f, 0.f});
-        DroneTargetZoneController::dronePowerup.reset();
         ADManager::DroneActivationDuration = 120.f;
         hudOwner = engine::GameObject::Create("Screens");
         BuildingsHudHook::Register(*hudOwner, hud);
@@ -63,7 +62,6 @@ protected:
     void TearDown() override {
         BuildingsHudHook::Unregister(*hudOwner);
         InGameHudHook::Unregister(*hudOwner);
-        DroneTargetZoneController::dronePowerup.reset();
         GrassTest::TearDown();
     }
 

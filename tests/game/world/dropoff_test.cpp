@@ -44,11 +44,6 @@ protected:
     void SetUp() override {
         GrassTest::SetUp();
         engine::Physics::SetGravity({0.f, -100.f, 0.f});
-        ActivatableRVLevel::Instance.Reset();
-    }
-    void TearDown() override {
-        GrassTest::TearDown();
-        ActivatableRVLevel::Instance.Reset();
     }
 
     // The mower with its pickup trigger (tagged "Player", as authored) and three trailer slots.

@@ -78,7 +78,7 @@ TEST_F(GrassFieldTest, AFreshIslandPaysTwentyFivePlusEachBlockAndHalfItsCutsAreH
     EXPECT_EQ(progress.size(), 51u);
     // Each cut spot waits for the ground painter.
     EXPECT_EQ(GroundFiller::AllHitPoints.size(), 50u);
-    EXPECT_EQ(GroundFiller::AllHitPoints.front(), engine::Vector3(0.f, 1.f, 100.f));
+    EXPECT_EQ(GroundFiller::AllHitPoints.Value().front(), engine::Vector3(0.f, 1.f, 100.f));
 
     // A cut block is gone at the end of the frame; touching it again before then counts nothing.
     blocks[0]->ChopThis(true);

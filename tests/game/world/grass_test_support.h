@@ -27,20 +27,7 @@ class GrassTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        ResetGrass();
         IslandCatalog::RegisterGrassTemplates();
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        ResetGrass();
-    }
-
-    static void ResetGrass() {
-        GroundFiller::AllHitPoints.clear();
-        GrassRoll::NumGrassOnGround = 0;
-        GrassChopCounter::GrassRollGlobalScaler = 1.f;
-        ShredderDropoff::ForgetCachedDeposit();
-        GameMapUIController::SetMapActive(false);
     }
 
     static std::shared_ptr<const GrassSectionType> Kind(float value, float health,

@@ -42,10 +42,7 @@ protected:
         mowerCollider = pickup->AddComponent<engine::SphereCollider>(5.f);
         otherCollider = engine::GameObject::Create("Roll")->AddComponent<engine::SphereCollider>(1.f);
     }
-    void TearDown() override {
-        ActivatableRVLevel::Instance.Reset();
-        WorldTest::TearDown();
-    }
+    void TearDown() override { WorldTest::TearDown(); }
 
     LeaveIsland& Zone() {
         engine::GameObject* object = engine::GameObject::Create("LeaveIsland");

@@ -215,7 +215,7 @@ TEST_F(FieldCuttingTest, TheBladeCutsABlockAndTheFieldCountsIt) {
     EXPECT_EQ(reported.back(), 0.5f);
     EXPECT_EQ(field.transform().ChildCount(), 1) << "the cut block removed itself";
     ASSERT_FALSE(GroundFiller::AllHitPoints.empty());
-    EXPECT_EQ(GroundFiller::AllHitPoints.back(), (Vector3{0.f, 1.f, 100.f}));
+    EXPECT_EQ(GroundFiller::AllHitPoints.Value().back(), (Vector3{0.f, 1.f, 100.f}));
     ASSERT_EQ(mower.player->ChopCounter()->AllGrass().size(), 1u);
 }
 

@@ -3,7 +3,8 @@
 // unless a test says otherwise), a fresh preference store, the console captured, a screen of
 // 1000 x 2000 pixels, flat ground on layer 3, and a mower built like the authored one: a
 // kinematic body, the movement handler, the controller, the per-kind cut counter, the blade and
-// the slowdown collider ahead of it on the blade layer. Statics go back to a fresh process.
+// the slowdown collider ahead of it on the blade layer. The game's statics are the runtime's, so
+// each test starts from their defaults.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,30 +89,12 @@ protected:
         runtime = std::make_unique<engine::Runtime>();
         engine::AnimatorSystem::Install();
         engine::Screen::Set(kScreenWidth, kScreenHeight);
-        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        ResetStatics();
         WorldLayers::ApplyCollisionMatrix();
     }
     ~MowerTest() override {
         runtime.reset();
-        engine::Templates::Clear();
-        engine::DataAssets::Clear();
-        ResetStatics();
-        engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
         engine::PlayerPrefs::Close();
         engine::Debug::SetEchoToStderr(true);
-    }
-
-    static void ResetStatics() {
-        ADManager::MovementSpeedMultiplier = 1.f;
-        ADManager::SlowdownPerLevelOff = 0.35f;
-        ADManager::SlowdownWhenRed = 0.15f;
-        WorldGameSettingsHandler::IsAudioEnabled = false;
-        GrassChopCounter::GrassRollGlobalScaler = 1.f;
-        GroundFiller::AllHitPoints.clear();
-        GrassRoll::NumGrassOnGround = 0;
-        ShredderDropoff::ForgetCachedDeposit();
-        CurrencyManager::EarningsPowerup.reset();
     }
 
     void Frames(int count, float dt = kStep) {

@@ -24,7 +24,6 @@ class RateMeTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        ReviewManager::ResetForTesting();
         auto settings = ReviewManager::Settings();
         settings.latencySeconds = 0.0;
         ReviewManager::Configure(settings);
@@ -37,10 +36,6 @@ protected:
         game = &MakeGameManager();
         if (!RunUntil([this] { return ads->HasReceivedCallback; }, 5.0))
             throw std::logic_error("the ad manager did not read the remote values");
-    }
-    void TearDown() override {
-        ReviewManager::ResetForTesting();
-        WorldTest::TearDown();
     }
     // The ship starts entering an island with this many levels played.
     void EnterWith(int played) {

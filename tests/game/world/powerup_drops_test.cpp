@@ -60,7 +60,6 @@ protected:
         });
         GameManager::UnadjustedGlobalLevelOn = 1;
         GameManager::SetGlobalLevel(2);
-        GroundPowerupPickup::AllGroundPowerups.clear();
         screens = engine::GameObject::Create("Screens");
         InGameHudHook::Register(*screens, hud);
         mower = MakeMower({0.f, 0.f, 0.f}, [this](Mower& m) {
@@ -75,11 +74,7 @@ protected:
         Frames(1);
         PastTheSpacing();
     }
-    ~PowerupDropsTest() override {
-        InGameHudHook::Unregister(*screens);
-        GameManager::UnadjustedGlobalLevelOn = 0;
-        GroundPowerupPickup::AllGroundPowerups.clear();
-    }
+    ~PowerupDropsTest() override { InGameHudHook::Unregister(*screens); }
 
     // More than 15 s of game time since the last drop.
     void PastTheSpacing() { Frames(77, 0.2f); }
@@ -107,7 +102,7 @@ TEST_F(PowerupDropsTest, EachRuleRefusesADropOnItsOwn) {
         {"its power-up is running", [this] { mower.player->ActivatePowerup(PowerUpType::BigBlade, 30.f); }},
         {"an item within 150 units",
          [this] {
-             GroundPowerupPickup::AllGroundPowerups.push_back({100.f, 0.f, 100.f});
+             GroundPowerupPickup::AllGroundPowerups.push_back(engine::Vector3{100.f, 0.f, 100.f});
          }},
     };
     for (const Case& c : cases) {

@@ -58,7 +58,6 @@ class WorkingBuildingsTest : public GrassTest {
 protected:
     void SetUp() override {
         GrassTest::SetUp();
-        RobotController::robotPowerup.reset();
         owner = engine::GameObject::Create("Screens");
         BuildingsHudHook::Register(*owner, hud);
         InGameHudHook::Register(*owner, screen);
@@ -66,8 +65,6 @@ protected:
     void TearDown() override {
         BuildingsHudHook::Unregister(*owner);
         InGameHudHook::Unregister(*owner);
-        RobotController::robotPowerup.reset();
-        ActivatableRVLevel::Instance.Reset();
         GrassTest::TearDown();
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The world tests' phone: the SDK tests' device (temporary data and content, the framework with a
 // scripted consent service, every simulated plugin at zero latency, frames of exactly 0.125 s)
-// plus a game scene built by hand, islands registered as templates, and the world's statics back
-// to a fresh process between tests.
+// plus a game scene built by hand and islands registered as templates; the world's statics are the
+// runtime's, so each test starts from their defaults.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,29 +29,6 @@ using Tag = WorldEnvironmentManager::WorldEnvironmentTag;
 
 class WorldTest : public sdk_testing::SdkTest {
 protected:
-    void SetUp() override {
-        SdkTest::SetUp();
-        ResetWorld();
-    }
-    void TearDown() override {
-        SdkTest::TearDown();
-        ResetWorld();
-    }
-
-    static void ResetWorld() {
-        GameManager::ForgetCachedCounters();
-        SceneLoadManager::ResetForTesting();
-        GameSaveManager::IsSavingEnabled = false;
-        engine::Templates::Clear();
-        ADManager::hasADShipEnteringNewZone = true;
-        ADManager::hasFirstADTrigger = true;
-        ADManager::hasTwoADTriggers = true;
-        ADManager::resetADTriggerLevel2 = false;
-        ADManager::startingLevelForTwoADTriggers = 1;
-        ADManager::rateMeEnabled = true;
-        ADManager::rateMeFirstShowIntervalValue = 8;
-    }
-
     // An island template whose root stands at `x`; with grass (a renderer) unless told otherwise.
     static void RegisterIsland(const std::string& name, float x = 0.f, bool grass = true) {
         engine::Templates::Register(name, [x, grass](engine::GameObject& root) {

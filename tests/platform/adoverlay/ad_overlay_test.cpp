@@ -30,9 +30,6 @@ protected:
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
         engine::Screen::Set(1080, 1920);
-        java::JavaBridge::ResetForTesting();
-        MediationSdk::ResetForTesting();
-        WebViewPlugin::ResetForTesting();
         MediationSdk::Configure([](admediation::MediationSettings& s) {
             s.waitForPlayer = true;
             s.latencySeconds = 0;
@@ -63,9 +60,6 @@ protected:
     }
     void TearDown() override {
         subscriptions.clear();
-        MediationSdk::ResetForTesting();
-        WebViewPlugin::ResetForTesting();
-        java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
     void Note(const std::string& what) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "platform/java/java_bridge.h"
 
 namespace platform {
@@ -24,9 +25,9 @@ struct Received {
 
 class NativeAdvertisementsPluginTest : public ::testing::Test {
 protected:
+    engine::Runtime runtime;  // what the plugins install is the runtime's
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
-        java::JavaBridge::ResetForTesting();
         NativeAdvertisementsSettings settings;
         settings.advertisingId = "id-1";
         settings.latencySeconds = 0;
@@ -35,7 +36,6 @@ protected:
     void TearDown() override {
         NativeAdvertisementsPlugin::Uninstall();
         plugin.reset();
-        java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
 

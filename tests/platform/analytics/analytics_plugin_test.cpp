@@ -20,7 +20,6 @@ protected:
                             {"AppInstanceIdReceived", "FirebaseInstallationAuthTokenReceived"})) {
         previousRoot = engine::Application::DataRoot();
         engine::Application::SetDataRoot(dir.path());
-        JavaBridge::ResetForTesting();
         AnalyticsSettings settings;
         settings.appInstanceId = "id-1";
         settings.installationAuthToken = "token-1";

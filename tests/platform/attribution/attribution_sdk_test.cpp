@@ -10,9 +10,7 @@ using platform::simulation::AnswerMode;
 class AttributionSdkTest : public platform::testing::PluginTest {
 protected:
     AttributionSdkTest()
-        : receiver(Receiver("Attribution", {"onConversionDataSuccess", "onConversionDataFail"})) {
-        AttributionSdk::ResetForTesting();
-    }
+        : receiver(Receiver("Attribution", {"onConversionDataSuccess", "onConversionDataFail"})) {}
     void Start(std::function<void(AttributionSettings&)> change) {
         AttributionSettings settings;
         change(settings);
@@ -46,7 +44,6 @@ TEST_F(AttributionSdkTest, FailsOrStaysSilentAsScripted) {
     });
     RunFor(0.5);
     EXPECT_EQ(receiver.received, (std::vector<std::string>{"onConversionDataFail(offline)"}));
-    AttributionSdk::ResetForTesting();
     Start([](auto& s) { s.conversion = AnswerMode::Silent; });
     RunFor(30.0);
     EXPECT_EQ(receiver.received.size(), 1u);

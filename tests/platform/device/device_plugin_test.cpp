@@ -1,4 +1,5 @@
 #include "platform/device/device_plugin.h"
+#include "engine/core/runtime.h"
 #include "platform/java/java_bridge.h"
 #include "tests/platform/simulation/plugin_test_support.h"
 
@@ -9,7 +10,7 @@ using platform::device::DeviceSettings;
 using platform::java::JavaBridge;
 
 TEST(DevicePlugin, TheUtilityAnswersFromTheSettings) {
-    JavaBridge::ResetForTesting();
+    engine::Runtime runtime;
     DeviceSettings settings;
     settings.hmsOnly = true;
     settings.country = "FRA";

@@ -16,12 +16,8 @@ protected:
     GameAnalyticsSdkTest() {
         previousRoot = engine::Application::DataRoot();
         engine::Application::SetDataRoot(dir.path());
-        GameAnalyticsSdk::ResetForTesting();
     }
-    ~GameAnalyticsSdkTest() override {
-        GameAnalyticsSdk::ResetForTesting();
-        engine::Application::SetDataRoot(previousRoot);
-    }
+    ~GameAnalyticsSdkTest() override { engine::Application::SetDataRoot(previousRoot); }
 
     std::vector<nlohmann::json> JournalLines() const {
         std::vector<nlohmann::json> lines;

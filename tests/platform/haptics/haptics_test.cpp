@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform::haptics {
@@ -15,9 +16,7 @@ const HapticClip kSoft{"soft", R"({"version": 1, "signals": {}})"};
 
 class HapticsTest : public ::testing::Test {
 protected:
-    HapticsTest() { Haptics::ResetForTesting(); }
-    ~HapticsTest() override { Haptics::ResetForTesting(); }
-
+    engine::Runtime runtime;  // the device's haptics state is the runtime's
     engine::LogCapture log;
 };
 

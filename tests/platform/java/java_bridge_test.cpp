@@ -1,4 +1,5 @@
 #include "platform/java/java_bridge.h"
+#include "engine/core/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,7 @@ namespace {
 
 class JavaBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override { JavaBridge::ResetForTesting(); }
-    void TearDown() override { JavaBridge::ResetForTesting(); }
+    engine::Runtime runtime;  // the registry is the runtime's
 };
 
 TEST_F(JavaBridgeTest, RegisteredClassAnswersStaticCallsAndFields) {
@@ -47,12 +47,15 @@ TEST_F(JavaBridgeTest, UnknownNamesRaiseJavaExceptions) {
     EXPECT_NE(message([] { JavaValue("text").AsInt(); }), "no exception");
 }
 
-TEST_F(JavaBridgeTest, ResetDropsRegisteredClassesButKeepsBuiltIns) {
+TEST_F(JavaBridgeTest, AFreshRuntimeHasTheBuiltInsButNoRegisteredClass) {
     JavaBridge::RegisterClass({"com.example.Plugin", {}, {}, {}});
-    JavaBridge::ResetForTesting();
-    EXPECT_FALSE(JavaBridge::HasClass("com.example.Plugin"));
-    EXPECT_TRUE(JavaBridge::HasClass("java.net.URL"));
-    EXPECT_TRUE(JavaBridge::HasClass("android.os.Bundle"));
+    {
+        engine::Runtime fresh;
+        EXPECT_FALSE(JavaBridge::HasClass("com.example.Plugin"));
+        EXPECT_TRUE(JavaBridge::HasClass("java.net.URL"));
+        EXPECT_TRUE(JavaBridge::HasClass("android.os.Bundle"));
+    }
+    EXPECT_TRUE(JavaBridge::HasClass("com.example.Plugin"));
 }
 
 TEST_F(JavaBridgeTest, ValuesWidenLikeJavaCallsButNeverNarrow) {

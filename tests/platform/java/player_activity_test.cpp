@@ -7,19 +7,17 @@
 
 #include "engine/core/application.h"
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 
 namespace platform::java {
 namespace {
 
 class PlayerActivityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Debug::SetEchoToStderr(false);
-        JavaBridge::ResetForTesting();
-    }
+    engine::Runtime runtime;  // what the plugins install is the runtime's
+    void SetUp() override { engine::Debug::SetEchoToStderr(false); }
     void TearDown() override {
         PlayerActivity::Uninstall();
-        JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
     static JavaObject Activity() {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "platform/java/java_bridge.h"
 
 namespace platform {
@@ -35,13 +36,10 @@ TEST(LocalePluginTest, LocaleNamesSplitIntoLanguageAndCountry) {
 
 class LocalePluginFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Debug::SetEchoToStderr(false);
-        java::JavaBridge::ResetForTesting();
-    }
+    engine::Runtime runtime;  // what the plugins install is the runtime's
+    void SetUp() override { engine::Debug::SetEchoToStderr(false); }
     void TearDown() override {
         LocalePlugin::Uninstall();
-        java::JavaBridge::ResetForTesting();
         engine::Debug::SetEchoToStderr(true);
     }
     static java::JavaValue Default() {

@@ -25,7 +25,6 @@ class PrivacyPopupOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Screen::Set(1080, 1920);
-        java::JavaBridge::ResetForTesting();
         plugin = PrivacyPopupPlugin::Install(
             {false, 0},
             [this](std::string, std::string method, std::string) { closeMessages.push_back(method); });
@@ -39,7 +38,6 @@ protected:
     }
     void TearDown() override {
         PrivacyPopupPlugin::Uninstall();
-        java::JavaBridge::ResetForTesting();
         engine::UrlOpener::SetLauncher({});
     }
     static void Show() {

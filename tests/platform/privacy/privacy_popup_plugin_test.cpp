@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/debug.h"
+#include "engine/core/runtime.h"
 #include "engine/net/url_opener.h"
 #include "platform/java/java_bridge.h"
 
@@ -23,15 +24,14 @@ struct Sent {
 
 class PrivacyPopupPluginTest : public ::testing::Test {
 protected:
+    engine::Runtime runtime;  // what the plugins install is the runtime's
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
-        java::JavaBridge::ResetForTesting();
         Install({false, 0});
     }
     void TearDown() override {
         PrivacyPopupPlugin::Uninstall();
         plugin.reset();
-        java::JavaBridge::ResetForTesting();
         engine::UrlOpener::SetLauncher({});
         engine::Debug::SetEchoToStderr(true);
     }

@@ -15,9 +15,7 @@ const std::vector<std::string> kMessages = {"OnInitializeSucceeded", "OnInitiali
 
 class RemoteConfigPluginTest : public platform::testing::PluginTest {
 protected:
-    RemoteConfigPluginTest() : receiver(Receiver(RemoteConfigPlugin::kReceiverObject, kMessages)) {
-        JavaBridge::ResetForTesting();
-    }
+    RemoteConfigPluginTest() : receiver(Receiver(RemoteConfigPlugin::kReceiverObject, kMessages)) {}
     void Install(RemoteValues values, std::function<void(RemoteConfigSettings&)> change = {}) {
         RemoteConfigSettings settings;
         settings.latencySeconds = 0.5;

@@ -10,7 +10,6 @@ using platform::social::SocialSettings;
 
 class SocialSdkTest : public platform::testing::PluginTest {
 protected:
-    SocialSdkTest() { SocialSdk::ResetForTesting(); }
     void Install(AnswerMode mode) {
         SocialSettings settings;
         settings.initialize = mode;

@@ -43,13 +43,9 @@ class ReviewManagerTest : public ::testing::Test {
 protected:
     ReviewManagerTest() {
         engine::Debug::SetEchoToStderr(false);
-        ReviewManager::ResetForTesting();
         Set([](StoreReviewSettings& s) { s.latencySeconds = 0.0; });
     }
-    ~ReviewManagerTest() override {
-        ReviewManager::ResetForTesting();
-        engine::Debug::SetEchoToStderr(true);
-    }
+    ~ReviewManagerTest() override { engine::Debug::SetEchoToStderr(true); }
     static void Set(void (*change)(StoreReviewSettings&)) {
         StoreReviewSettings s = ReviewManager::Settings();
         change(s);

@@ -42,8 +42,6 @@ class WebViewPluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Debug::SetEchoToStderr(false);
-        JavaBridge::ResetForTesting();
-        WebViewPlugin::ResetForTesting();
         WebViewSettings settings;
         for (auto* kind : {&settings.interstitial, &settings.rewarded, &settings.banner}) {
             kind->latencySeconds = 0.5;
@@ -58,11 +56,7 @@ protected:
             object->SetActive(true);
         }
     }
-    void TearDown() override {
-        WebViewPlugin::ResetForTesting();
-        JavaBridge::ResetForTesting();
-        engine::Debug::SetEchoToStderr(true);
-    }
+    void TearDown() override { engine::Debug::SetEchoToStderr(true); }
 
     // Frames of 0.1 s, the plugin's thread done before each, as the headless loop runs them.
     void Run(double seconds) {
