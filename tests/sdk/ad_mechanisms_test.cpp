@@ -319,32 +319,11 @@ TEST_F(AdMechanismsTest, RewardedIntervalThreeShowsCrossPromotionOnTheThirdVideo
     EXPECT_EQ(std::count(provider->calls.begin(), provider->calls.end(), "ShowVideo:General"), 2);
 }
 
-// The kinds of the first `banners` banners put on screen, 'c' cross-promotion and 'n' network,
-// with the real time between the first two.
-struct Rotation {
-    std::string kinds;
-    double period = 0;
-};
-
 class BannerRotationTest : public AdMechanismsTest {
 protected:
-    Rotation Rotate(int banners, double limit = 200.0) {
-        Rotation r;
-        auto* banner = BannerMechanism::Instance();
-        TQSDK::ShowBanner();
-        int seen = 0;
-        double first = 0;
-        const double end = Now() + limit;
-        while (static_cast<int>(r.kinds.size()) < banners && Now() < end) {
-            if (banner->Count() > seen) {
-                seen = banner->Count();
-                r.kinds += banner->ZeltOnScreen() ? 'c' : 'n';
-                if (seen == 1) first = Now();
-                if (seen == 2) r.period = Now() - first;
-            }
-            Step();
-        }
-        return r;
+    BannerRotation Rotate(int banners, double limit = 200.0) {
+        return RotateBanners(
+            banners, limit, [this] { return Now(); }, [this] { Step(); });
     }
 };
 
@@ -359,7 +338,7 @@ TEST_F(BannerRotationTest, TheIntervalPicksCrossPromotionTurnsFromTheFirstBanner
         SetUp();
         Start({{"ZeltBannerInterval", c.interval}});
         auto held = service->Give(AdUnit::Banner);
-        const Rotation r = Rotate(static_cast<int>(c.kinds.size()));
+        const BannerRotation r = Rotate(static_cast<int>(c.kinds.size()));
         EXPECT_EQ(r.kinds, c.kinds);
         EXPECT_NEAR(r.period, 20.0, 2 * kFrame);
         if (c.kinds.front() == 'c') {
@@ -401,7 +380,7 @@ TEST_F(BannerRotationTest, TheRefreshTimeDefaultsTo20AndAnUnparsableOneKeepsTheP
         if (*c.refresh) values.emplace_back("BannerRefreshTime", c.refresh);
         log.Clear();
         Start(values);
-        const Rotation r = Rotate(2);
+        const BannerRotation r = Rotate(2);
         EXPECT_NEAR(r.period, c.period, 2 * kFrame);
         EXPECT_EQ(log.ContainsSubstring("zelt banner time refresh parse error: "), c.warns);
     }

@@ -300,13 +300,6 @@ TEST_F(CrossPromoMechanismsTest, WithNoNetworkVideoAndIntervalZeroTheRewardedPro
     EXPECT_EQ(fail, 0);
 }
 
-// The kinds of the first banners put on screen, 'c' cross-promotion and 'n' network, with the
-// real time between the first two.
-struct Rotation {
-    std::string kinds;
-    double period = 0;
-};
-
 struct BannerCase {
     const char* interval;
     const char* refresh;  // "" absent
@@ -316,23 +309,9 @@ struct BannerCase {
 
 class CpBannerRotation : public CrossPromoMechanismsTest, public ::testing::WithParamInterface<BannerCase> {
 protected:
-    Rotation Rotate(int banners, double limit = 200.0) {
-        Rotation r;
-        auto* banner = BannerMechanism::Instance();
-        TQSDK::ShowBanner();
-        int seen = 0;
-        double first = 0;
-        const double end = Now() + limit;
-        while (static_cast<int>(r.kinds.size()) < banners && Now() < end) {
-            if (banner->Count() > seen) {
-                seen = banner->Count();
-                r.kinds += banner->ZeltOnScreen() ? 'c' : 'n';
-                if (seen == 1) first = Now();
-                if (seen == 2) r.period = Now() - first;
-            }
-            Settle();
-        }
-        return r;
+    BannerRotation Rotate(int banners, double limit = 200.0) {
+        return RotateBanners(
+            banners, limit, [this] { return Now(); }, [this] { Settle(); });
     }
 };
 
@@ -341,7 +320,7 @@ TEST_P(CpBannerRotation, TheIntervalPicksTurnsAndTheRefreshTimeTheirLength) {
     RemoteValues values = {{"ZeltBannerInterval", c.interval}};
     if (*c.refresh) values.emplace_back("BannerRefreshTime", c.refresh);
     Start(values);
-    const Rotation r = Rotate(static_cast<int>(std::string(c.kinds).size()));
+    const BannerRotation r = Rotate(static_cast<int>(std::string(c.kinds).size()));
     EXPECT_EQ(r.kinds, c.kinds);
     EXPECT_NEAR(r.period, c.period, 2 * kFrame);
     const int promotionTurns = static_cast<int>(std::count(r.kinds.begin(), r.kinds.end(), 'c'));

@@ -344,4 +344,32 @@ protected:
     engine::Subscription adStartWatch;
 };
 
+// The kinds of the first `banners` banners the rotation puts on screen, 'c' cross-promotion and
+// 'n' network, with the real time between the first two; `step` advances the game, `limit`
+// bounds the wait in real seconds.
+struct BannerRotation {
+    std::string kinds;
+    double period = 0;
+};
+
+inline BannerRotation RotateBanners(int banners, double limit, const std::function<double()>& now,
+                                    const std::function<void()>& step) {
+    BannerRotation r;
+    auto* banner = BannerMechanism::Instance();
+    Quorvel::HyperCasual::TQSDK::ShowBanner();
+    int seen = 0;
+    double first = 0;
+    const double end = now() + limit;
+    while (static_cast<int>(r.kinds.size()) < banners && now() < end) {
+        if (banner->Count() > seen) {
+            seen = banner->Count();
+            r.kinds += banner->ZeltOnScreen() ? 'c' : 'n';
+            if (seen == 1) first = now();
+            if (seen == 2) r.period = now() - first;
+        }
+        step();
+    }
+    return r;
+}
+
 }  // namespace sdk_testing
