@@ -77,19 +77,9 @@ ImFont* AddFont(const std::filesystem::path& file, float size) {
     return io.Fonts->AddFontFromFileTTF(file.string().c_str(), size, &config, kGlyphRanges);
 }
 
-// The camera the 3D picture was seen through, for world-space canvases: the main camera's frame
-// camera, else the last base camera drawn to the screen (it is the one on top).
 const FrameCamera* PictureCamera() {
     RenderSystem* system = RenderSystem::Current();
-    if (!system) return nullptr;
-    const Camera* main = Camera::Main();
-    const FrameCamera* chosen = nullptr;
-    for (const FrameCamera& c : system->LastFrame().cameras) {
-        if (c.overlay || c.target) continue;
-        if (main && c.camera == main) return &c;
-        chosen = &c;
-    }
-    return chosen;
+    return system ? system->PictureCamera() : nullptr;
 }
 
 bool InCullingMask(uint32_t mask, int layer) {

@@ -379,6 +379,17 @@ bool RenderSystem::CurrentDrawsNothing() {
     return system && system->drawNothing;
 }
 
+const FrameCamera* RenderSystem::PictureCamera() const {
+    const Camera* main = Camera::Main();
+    const FrameCamera* chosen = nullptr;
+    for (const FrameCamera& c : frame.cameras) {
+        if (c.overlay || c.target) continue;
+        if (main && c.camera == main) return &c;
+        chosen = &c;
+    }
+    return chosen;
+}
+
 void RenderSystem::Render() {
     // Dropping last frame's references first lets resources that went away be destroyed below.
     frame.Clear();

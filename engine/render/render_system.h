@@ -65,6 +65,10 @@ public:
     // The frame last handed to the backend (its pointers are only good until game code runs).
     const RenderFrame& LastFrame() const { return frame; }
     const RenderStats& LastStats() const { return stats; }
+    // The camera the screen's 3D picture was seen through in the last frame: the main camera's,
+    // else the last base camera drawn to the screen (the one on top); null when none was.
+    // World-space canvases are drawn and hit through it.
+    const FrameCamera* PictureCamera() const;
 
     // Brings the backend's copy of one resource up to date now rather than at the next Render:
     // for GPU work that runs outside the frame (a compute dispatch, a counter copy) and reads it.

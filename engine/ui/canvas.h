@@ -9,10 +9,11 @@
 //                       Transform places it (position at the pivot, rotation, scale: a 200 x 60
 //                       rectangle at scale 0.05 is 10 x 3 world units in the Transform's local
 //                       x-y plane, seen from its front when looking along its forward). Layout
-//                       inside works as for overlay canvases. World-space canvases take no screen
-//                       pointer hits (a press never lands on a label in the world); the drawer
-//                       draws them before every overlay, back to front by distance from the
-//                       camera, and their sorting order is not used.
+//                       inside works as for overlay canvases. The drawer draws them before every
+//                       overlay, back to front by distance from the camera, and their sorting
+//                       order is not used; pointers hit them the same way (under every overlay,
+//                       nearer over farther), the ray from the picture's camera met with the
+//                       canvas's plane, so a button standing in the world can be pressed.
 //
 // Inside a canvas, parents draw before their children and earlier siblings before later ones,
 // so the last in that order is the top-most. A canvas under another canvas lays out and draws as

@@ -34,8 +34,10 @@ public:
     void RebuildLayouts();
 
     // The raycast-target graphics under a screen point, top-most first: those of active, enabled
-    // overlay root canvases whose CanvasGroups block raycasts, inside every RectMask2D above
-    // them. World-space canvases are never hit.
+    // root canvases whose CanvasGroups block raycasts, inside every RectMask2D above them. Overlay
+    // canvases come first; then world-space ones, nearest first, seen as drawn: through the last
+    // frame's picture camera (none without one) when their layer is in its culling mask, the
+    // ray met with the canvas's plane and tested in its units.
     std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
 
     void LateUpdate() override { RebuildLayouts(); }

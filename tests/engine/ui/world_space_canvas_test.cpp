@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
 #include "engine/ui/layout_group.h"
 #include "tests/engine/ui/ui_test_support.h"
 
@@ -79,9 +83,10 @@ TEST_F(WorldSpaceCanvasTest, LayoutGroupsWorkInCanvasUnits) {
                   {{{10.f, 3.5f, 20.f}, {10.f, 6.5f, 20.f}, {15.f, 6.5f, 20.f}, {15.f, 3.5f, 20.f}}});
 }
 
-// A label in the world never takes a screen press, even where its canvas units would read as
-// screen pixels under the pointer; an overlay in the same place still does.
-TEST_F(WorldSpaceCanvasTest, TakesNoScreenPointerHits) {
+// Without a camera nothing is drawn in the world, so nothing there takes a press, even where
+// its canvas units would read as screen pixels under the pointer; an overlay in the same place
+// still does.
+TEST_F(WorldSpaceCanvasTest, TakesNoPointerHitsWithoutACamera) {
     EventSystem* events = MakeEventSystem();
     RectTransform& panel = MakeRect("Panel", *canvas, {0.f, 0.f}, {0.f, 0.f});
     panel.Stretch();
@@ -93,6 +98,149 @@ TEST_F(WorldSpaceCanvasTest, TakesNoScreenPointerHits) {
     ASSERT_EQ(events->RaycastAll(ScreenCentre()).size(), 1u);
     EXPECT_EQ(events->RaycastAll(ScreenCentre()).front().graphic.Get(),
               panel.gameObject().GetComponent<Image>());
+}
+
+// A camera at the origin looking along +z, and signs in front of it: world-space canvases facing
+// the camera's way, so their local x and y run along the world's.
+class WorldSpacePointerTest : public testing::UiTest {
+protected:
+    WorldSpacePointerTest() {
+        GameObject* go = GameObject::Create("Camera");
+        camera = go->AddComponent<Camera>();
+        events = MakeEventSystem();
+    }
+
+    // A 400 x 200 sign (4 x 2 world units) with its pivot at `position`.
+    Canvas* MakeSign(const std::string& name, Vector3 position) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().SetPosition(position);
+        go->transform().SetLocalScale(Vector3(0.01f));
+        auto* sign = go->AddComponent<Canvas>();
+        sign->SetRenderMode(RenderMode::WorldSpace);
+        sign->rectTransform().SetSizeDelta({400.f, 200.f});
+        return sign;
+    }
+
+    // An image filling the sign.
+    Image* Fill(Canvas& sign) {
+        RectTransform& rect = MakeRect(sign.gameObject().GetName() + "Fill", sign, {0.f, 0.f}, {0.f, 0.f});
+        rect.Stretch();
+        return rect.gameObject().AddComponent<Image>();
+    }
+
+    // Hit tests see the camera as the last frame drew it.
+    void Draw() { RenderSystem::Current()->Render(); }
+
+    Vector2 ScreenOf(Vector3 world) const {
+        Vector3 p = camera->WorldToScreenPoint(world);
+        return {p.x, p.y};
+    }
+
+    Graphic* TopAt(Vector2 screenPoint) {
+        auto hits = events->RaycastAll(screenPoint);
+        return hits.empty() ? nullptr : hits.front().graphic.Get();
+    }
+
+    Camera* camera = nullptr;
+    EventSystem* events = nullptr;
+};
+
+TEST_F(WorldSpacePointerTest, ButtonTakesATapAtItsProjectedCentreAndNoneBeside) {
+    // Turned and tilted, so the hit must be mapped into the plane, not read off the screen.
+    Canvas* sign = MakeSign("Sign", {1.f, 0.5f, 10.f});
+    sign->transform().SetEulerAngles({10.f, 30.f, 0.f});
+    auto* button = MakeWidget<Button>("Button", *sign, {100.f, 50.f}, {80.f, 40.f});
+    int clicks = 0;
+    auto subscription = button->onClick.Subscribe([&] { ++clicks; });
+    UiTestDriver::RunFrames(1);
+
+    const Transform& plane = sign->transform();
+    const Vector2 centre = ScreenOf(plane.TransformPoint({100.f, 50.f, 0.f}));
+    EXPECT_EQ(TopAt(centre), button->GetComponent<Image>());
+    UiTestDriver::ClickAt(centre);
+    EXPECT_EQ(clicks, 1);
+
+    // Just outside each edge of the button, still on the sign.
+    for (Vector3 beside : {Vector3(55.f, 50.f, 0.f), Vector3(145.f, 50.f, 0.f), Vector3(100.f, 25.f, 0.f),
+                           Vector3(100.f, 75.f, 0.f)}) {
+        SCOPED_TRACE(std::to_string(beside.x) + ", " + std::to_string(beside.y));
+        EXPECT_EQ(TopAt(ScreenOf(plane.TransformPoint(beside))), nullptr);
+    }
+    // Where the canvas units would read as screen pixels.
+    EXPECT_EQ(TopAt({100.f, 50.f}), nullptr);
+    UiTestDriver::ClickAt(ScreenOf(plane.TransformPoint({0.f, 0.f, 0.f})));
+    EXPECT_EQ(clicks, 1);
+}
+
+struct UnseenCase {
+    std::string name;
+    Vector3 position;
+    Vector3 euler;
+    friend void PrintTo(const UnseenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnseenSignTest : public WorldSpacePointerTest, public ::testing::WithParamInterface<UnseenCase> {};
+
+// A sign whose plane the line through the tap meets, but where nothing is drawn.
+TEST_P(UnseenSignTest, TakesNoHit) {
+    Canvas* sign = MakeSign("Sign", GetParam().position);
+    sign->transform().SetEulerAngles(GetParam().euler);
+    Fill(*sign);
+    Draw();
+    for (Vector2 point : {ScreenCentre(), ScreenCentre() + Vector2(30.f, -20.f)})
+        EXPECT_EQ(TopAt(point), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorldSpacePointer, UnseenSignTest,
+    ::testing::Values(UnseenCase{"BehindTheCamera", {0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}},
+                      UnseenCase{"BehindFacingTheCamera", {0.f, 0.f, -10.f}, {0.f, 180.f, 0.f}},
+                      UnseenCase{"EdgeOn", {0.f, 0.f, 10.f}, {0.f, 90.f, 0.f}},
+                      UnseenCase{"EdgeOnFromAbove", {0.f, 0.f, 10.f}, {90.f, 0.f, 0.f}},
+                      // Partly behind the camera: the drawer skips the whole graphic.
+                      UnseenCase{"CrossingTheNearPlane", {0.f, 0.f, 1.f}, {0.f, 60.f, 0.f}},
+                      UnseenCase{"BeyondTheFarPlane", {0.f, 0.f, 2000.f}, {0.f, 0.f, 0.f}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WorldSpacePointerTest, OverlayIsOverEveryWorldSpaceCanvas) {
+    Canvas* sign = MakeSign("Sign", {0.f, 0.f, 10.f});
+    Image* world = Fill(*sign);
+    // Made before the overlay, and after it: neither wins over the overlay.
+    Canvas* overlay = MakeCanvas("Overlay", -10);
+    auto* button = MakeWidget<Button>("Button", *overlay, {0.f, 0.f}, {100.f, 100.f});
+    Image* later = Fill(*MakeSign("Later", {0.f, 0.f, 5.f}));
+    Draw();
+    auto hits = events->RaycastAll(ScreenCentre());
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].graphic.Get(), button->GetComponent<Image>());
+    EXPECT_EQ(hits[1].graphic.Get(), later);
+    EXPECT_EQ(hits[2].graphic.Get(), world);
+}
+
+TEST_F(WorldSpacePointerTest, NearerWorldSpaceCanvasIsOnTop) {
+    // The near one first, so the canvases' own order would put the far one on top.
+    Canvas* nearSign = MakeSign("Near", {0.f, 0.f, 10.f});
+    Image* nearFill = Fill(*nearSign);
+    Image* farFill = Fill(*MakeSign("Far", {0.f, 0.f, 20.f}));
+    Draw();
+    EXPECT_EQ(TopAt(ScreenCentre()), nearFill);
+    // Moved behind the other, the first sign is under it.
+    nearSign->transform().SetPosition({0.f, 0.f, 30.f});
+    Draw();
+    EXPECT_EQ(TopAt(ScreenCentre()), farFill);
+    EXPECT_EQ(events->RaycastAll(ScreenCentre()).size(), 2u);
+}
+
+TEST_F(WorldSpacePointerTest, CanvasOutsideTheCullingMaskTakesNoHit) {
+    Canvas* sign = MakeSign("Sign", {0.f, 0.f, 10.f});
+    sign->gameObject().SetLayer(5);
+    Image* fill = Fill(*sign);
+    camera->cullingMask = ~(1u << 5);
+    Draw();
+    EXPECT_EQ(TopAt(ScreenCentre()), nullptr);
+    camera->cullingMask = 1u << 5;
+    Draw();
+    EXPECT_EQ(TopAt(ScreenCentre()), fill);
 }
 
 }  // namespace
