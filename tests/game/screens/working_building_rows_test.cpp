@@ -11,9 +11,13 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/core/data_assets.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_test_driver.h"
 #include "game/progression/ad_manager.h"
 #include "game/progression/currency_manager.h"
 #include "game/progression/upgrade_assets.h"
@@ -228,6 +232,56 @@ TEST_F(WorkingBuildingRowsTest, TheDroneZonesButtonSellsTheBladeAndTheRemoteSwit
         << "the sign's power follows the blade: " << zone->cuttingPowerText->GetText();
     wallet->SetCashValue(0.f, false);
     EXPECT_TRUE(Video(*row)) << "cannot pay: the video";
+}
+
+// The sign stands in the world: a player's tap where the game's camera shows its buy button
+// reaches the button, and one beside the sign reaches nothing.
+TEST_F(WorkingBuildingRowsTest, ATapOnTheDroneZonesSignWhereTheCameraShowsItBuysTheBlade) {
+    BuildingsHudLink link;
+    BuildingsHudHook::Register(*engine::GameObject::Create("Screens"), link);
+    engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    Mower mower = MakeMower({}, [](Mower& m) { m.player->bladeUpgrade = Upgrade(Type::Blade, 0); });
+    UpgradeInformation& blade = *mower.player->bladeUpgrade;
+    engine::GameObject* island = engine::GameObject::Create("Island");
+    const IslandDroneZone def;
+    DroneZoneBuilder::Build(*island, def);
+    auto* zone = island->GetComponentInChildren<DroneTargetZoneController>();
+    ASSERT_NE(zone, nullptr);
+    engine::GameObject* button = zone->upgradeButton.Get();
+    auto* row = button->GetComponent<UpgradeButton>();
+
+    // The game's main camera as its in-game view has it: 300 units from the zone, 50 degrees
+    // down, a 70 degree field of view.
+    engine::GameObject* cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->farClipPlane = 5000.f;
+    camera->fieldOfView = 70.f;
+    cameraObject->transform().SetPosition(def.position + engine::Vector3{0.f, 230.f, -193.f});
+    cameraObject->transform().SetRotation(
+        engine::Quat::LookRotation(def.position - cameraObject->transform().Position()));
+    zone->upgradeAnim->SetBool("Active", true);
+    Frames(30);  // the sign turns to the camera
+    ASSERT_TRUE(button->ActiveInHierarchy());
+    ASSERT_TRUE(Buy(*row));
+
+    auto centreOnScreen = [&](engine::GameObject& object) {
+        auto corners = engine::ui::RectTransform::Of(object).GetWorldCorners();
+        engine::Vector3 p = camera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f);
+        return engine::Vector2(p.x, p.y);
+    };
+    const engine::Vector2 tap = centreOnScreen(*row->useCashButtonParent);
+    ASSERT_GT(tap.x, 0.f);
+    ASSERT_LT(tap.x, static_cast<float>(kScreenWidth));
+    engine::ui::UiTestDriver::ClickAt(tap);
+    EXPECT_EQ(blade.CurrentLevel(), 1);
+
+    // Beside the sign, on the ground: nothing takes the tap.
+    const engine::Vector2 beside = centreOnScreen(zone->gameObject().transform().Find("Sign")->gameObject()) -
+                                   engine::Vector2(200.f, 0.f);
+    engine::ui::UiTestDriver::ClickAt(beside);
+    EXPECT_EQ(blade.CurrentLevel(), 1);
+    EXPECT_TRUE(engine::ui::EventSystem::Current()->RaycastAll(beside).empty());
 }
 
 }  // namespace
