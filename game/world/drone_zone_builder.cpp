@@ -66,6 +66,7 @@ engine::ui::Text* Label(GameObject& canvas, const char* name, float bottom, floa
     text->SetFontSize(size);
     text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
     text->SetHorizontalOverflow(engine::ui::Text::HorizontalWrapMode::Overflow);
+    text->SetRaycastTarget(false);  // only the sign's button takes taps; elsewhere a drag steers
     return text;
 }
 
@@ -145,6 +146,7 @@ void Build(GameObject& islandRoot, const IslandDroneZone& def) {
     fill->SetType(engine::ui::Image::Type::Filled);
     fill->SetFillMethod(engine::ui::Image::FillMethod::Horizontal);
     fill->SetFillAmount(0.f);
+    fill->SetRaycastTarget(false);
     zone->fillImage = fill;
     GameObject* button = engine::Templates::Has(kUpgradeButtonTemplate)
                              ? engine::Templates::Instantiate(kUpgradeButtonTemplate, &sign->transform())
@@ -153,7 +155,9 @@ void Build(GameObject& islandRoot, const IslandDroneZone& def) {
     engine::ui::RectTransform& buttonRect = engine::ui::RectTransform::Of(*button);
     buttonRect.SetAnchors({0.2f, 0.f}, {0.8f, 0.28f});
     buttonRect.SetSizeDelta({0.f, 0.f});
-    button->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(60, 150, 230));
+    auto* face = button->AddComponent<engine::ui::Image>();
+    face->SetColor(engine::ColorFromBytes(60, 150, 230));
+    face->SetRaycastTarget(false);  // the button's own buy and video buttons take the taps
     button->SetActive(false);
     zone->upgradeButton = button;
     auto* upgradeAnim = sign->AddComponent<engine::Animator>(SignController());

@@ -219,13 +219,16 @@ AnimalGrassDropoff* BuildAnimals(engine::GameObject& root, const IslandAnimals& 
         return *child;
     };
     engine::GameObject& sign = band("WantedSign", 0.5f, 1.f);
-    sign.AddComponent<engine::ui::Image>()->SetColor(engine::Colors::white);
+    auto* signImage = sign.AddComponent<engine::ui::Image>();
+    signImage->SetColor(engine::Colors::white);
+    signImage->SetRaycastTarget(false);  // a drag that starts on the sign still steers
     animals->deactivateOnWin = &sign;
     auto* text = band("Counter", 0.f, 0.5f).AddComponent<engine::ui::Text>();
     text->SetFontSize(64);
     text->SetFontStyle(engine::ui::Text::FontStyle::Bold);
     text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
     text->SetHorizontalOverflow(engine::ui::Text::HorizontalWrapMode::Overflow);
+    text->SetRaycastTarget(false);
     animals->totalNumberText = text;
 
     engine::GameObject* confetti = Child(*object, "Confetti", {0.f, size.y + 2.f, 0.f});

@@ -72,6 +72,7 @@ engine::ui::Text* AddLabelText(GameObject& label, const std::string& text, int s
     label_text->SetFontSize(size);
     label_text->SetFontStyle(engine::ui::Text::FontStyle::Bold);
     label_text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    label_text->SetRaycastTarget(false);  // a drag that starts on a label still steers
     label_text->SetHorizontalOverflow(engine::ui::Text::HorizontalWrapMode::Overflow);
     return label_text;
 }
@@ -184,7 +185,9 @@ void BuildBuilding(GameObject& ship, const ShipBuildingDefinition& def,
     auto& boardRect = engine::ui::RectTransform::Of(*board);
     boardRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
     boardRect.SetSizeDelta({0.f, 0.f});
-    board->AddComponent<engine::ui::Image>()->SetColor(engine::ColorFromBytes(200, 40, 40, 230));
+    auto* boardImage = board->AddComponent<engine::ui::Image>();
+    boardImage->SetColor(engine::ColorFromBytes(200, 40, 40, 230));
+    boardImage->SetRaycastTarget(false);
     AddLabelText(*board, "Locked", 48);
     board->SetActive(false);
     auto* display = sign->AddComponent<AnimatorBoolDisplay>();

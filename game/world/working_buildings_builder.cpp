@@ -163,12 +163,16 @@ void BuildFarm(FarmController& farm) {
     auto& trackRect = engine::ui::RectTransform::Of(*track);
     trackRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
     trackRect.SetSizeDelta({0.f, 0.f});
-    track->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(30, 30, 30, 200));
+    auto* trackImage = track->AddComponent<engine::ui::Image>();
+    trackImage->SetColor(ColorFromBytes(30, 30, 30, 200));
+    trackImage->SetRaycastTarget(false);  // a drag that starts on the bar still steers
     GameObject* fill = Child(*track, "Fill");
     auto& fillRect = engine::ui::RectTransform::Of(*fill);
     fillRect.SetAnchors({0.f, 0.f}, {1.f, 1.f});
     fillRect.SetSizeDelta({0.f, 0.f});
-    fill->AddComponent<engine::ui::Image>()->SetColor(ColorFromBytes(250, 210, 60));
+    auto* fillImage = fill->AddComponent<engine::ui::Image>();
+    fillImage->SetColor(ColorFromBytes(250, 210, 60));
+    fillImage->SetRaycastTarget(false);
     auto* slider = track->AddComponent<engine::ui::Slider>();
     slider->SetFillRect(&fillRect);
     farm.fillBarForeground = slider;
@@ -179,6 +183,7 @@ void BuildFarm(FarmController& farm) {
     auto* text = value->AddComponent<engine::ui::Text>();
     text->SetFontSize(48);
     text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    text->SetRaycastTarget(false);
     farm.fillBarValue = text;
     farm.barTransformParent = bar;
 }

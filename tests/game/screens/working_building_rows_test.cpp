@@ -282,6 +282,14 @@ TEST_F(WorkingBuildingRowsTest, ATapOnTheDroneZonesSignWhereTheCameraShowsItBuys
     engine::ui::UiTestDriver::ClickAt(beside);
     EXPECT_EQ(blade.CurrentLevel(), 1);
     EXPECT_TRUE(engine::ui::EventSystem::Current()->RaycastAll(beside).empty());
+
+    // The sign's texts take no taps, so a steering drag that starts on them still steers.
+    engine::GameObject& sign = zone->gameObject().transform().Find("Sign")->gameObject();
+    for (const char* label : {"DropOff", "Power"})
+        EXPECT_TRUE(engine::ui::EventSystem::Current()
+                        ->RaycastAll(centreOnScreen(sign.transform().Find(label)->gameObject()))
+                        .empty())
+            << label;
 }
 
 }  // namespace
