@@ -31,49 +31,58 @@ ShipBuildingDefinition Default(BuildingType type) {
     };
     engine::Color body = engine::ColorFromBytes(200, 200, 200);
     engine::Color roof = engine::ColorFromBytes(120, 120, 120);
-    switch (type) {
-        case BuildingType::Upgrade:
-            d.name = "Upgrades";
-            d.levelToEnable = -1;
-            d.position = {-20.f, 1.f, 20.f};
-            d.trigger = Box({0.f, 5.f, 0.f}, {18.f, 10.f, 26.f}, engine::Colors::white);
-            body = engine::ColorFromBytes(70, 130, 220);
-            roof = engine::ColorFromBytes(250, 210, 60);
-            break;
-        case BuildingType::Store:
-            d.name = "Store";
-            d.levelToEnable = 1;
-            d.position = {20.f, 1.f, 20.f};
-            d.trigger = Box({0.f, 5.f, 0.f}, {18.f, 10.f, 26.f}, engine::Colors::white);
-            body = engine::ColorFromBytes(230, 110, 170);
-            roof = engine::ColorFromBytes(250, 250, 250);
-            break;
-        case BuildingType::Farm:
-            d.name = "Farm";
-            d.levelToEnable = 2;
-            d.position = {-22.f, 1.f, -25.f};
-            d.trigger = Box({0.f, 5.f, 0.f}, {14.f, 10.f, 20.f}, engine::Colors::white);
-            body = engine::ColorFromBytes(240, 200, 80);
-            roof = engine::ColorFromBytes(200, 70, 50);
-            break;
-        case BuildingType::Barn:
-            d.name = "Barn";
-            d.levelToEnable = 3;
-            d.position = {22.f, 1.f, -25.f};
-            d.trigger = Box({0.f, 5.f, 0.f}, {14.f, 10.f, 20.f}, engine::Colors::white);
-            body = engine::ColorFromBytes(190, 50, 40);
-            roof = engine::ColorFromBytes(240, 240, 240);
-            break;
-        case BuildingType::Robot:
-            d.name = "Robot";
-            d.levelToEnable = 4;
-            d.position = {0.f, 1.f, -43.f};
-            d.trigger = Box({0.f, 5.f, 0.f}, {18.f, 10.f, 14.f}, engine::Colors::white);
-            body = engine::ColorFromBytes(150, 160, 175);
-            roof = engine::ColorFromBytes(60, 200, 230);
-            break;
-        default:
-            break;
+    struct Designed {
+        BuildingType type;
+        const char* name;
+        int levelToEnable;
+        engine::Vector3 position, triggerSize;
+        engine::Color body, roof;
+    };
+    static const Designed kDesigned[] = {
+        {BuildingType::Upgrade,
+         "Upgrades",
+         -1,
+         {-20.f, 1.f, 20.f},
+         {18.f, 10.f, 26.f},
+         engine::ColorFromBytes(70, 130, 220),
+         engine::ColorFromBytes(250, 210, 60)},
+        {BuildingType::Store,
+         "Store",
+         1,
+         {20.f, 1.f, 20.f},
+         {18.f, 10.f, 26.f},
+         engine::ColorFromBytes(230, 110, 170),
+         engine::ColorFromBytes(250, 250, 250)},
+        {BuildingType::Farm,
+         "Farm",
+         2,
+         {-22.f, 1.f, -25.f},
+         {14.f, 10.f, 20.f},
+         engine::ColorFromBytes(240, 200, 80),
+         engine::ColorFromBytes(200, 70, 50)},
+        {BuildingType::Barn,
+         "Barn",
+         3,
+         {22.f, 1.f, -25.f},
+         {14.f, 10.f, 20.f},
+         engine::ColorFromBytes(190, 50, 40),
+         engine::ColorFromBytes(240, 240, 240)},
+        {BuildingType::Robot,
+         "Robot",
+         4,
+         {0.f, 1.f, -43.f},
+         {18.f, 10.f, 14.f},
+         engine::ColorFromBytes(150, 160, 175),
+         engine::ColorFromBytes(60, 200, 230)},
+    };
+    for (const Designed& designed : kDesigned) {
+        if (designed.type != type) continue;
+        d.name = designed.name;
+        d.levelToEnable = designed.levelToEnable;
+        d.position = designed.position;
+        d.trigger = Box({0.f, 5.f, 0.f}, designed.triggerSize, engine::Colors::white);
+        body = designed.body;
+        roof = designed.roof;
     }
     // A hall along the side away from the drive-in lane, open toward it.
     const float outward = type == BuildingType::Robot ? 0.f : (d.position.x < 0.f ? -1.f : 1.f);
