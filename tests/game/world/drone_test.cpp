@@ -103,16 +103,8 @@ protected:
 
     PlayerController& Mower() {
         PlayerController& mower = MakeMower();
-        engine::GameObject* pickup = engine::GameObject::Create("Pickup");
-        pickup->SetTag("Player");
-        pickup->transform().SetParent(&mower.transform(), false);
-        pickupCollider = pickup->AddComponent<engine::SphereCollider>(10.f);
-        pickupCollider->SetIsTrigger(true);
-        for (int i = 0; i < 3; ++i) {
-            engine::GameObject* slot = engine::GameObject::Create("Slot");
-            slot->transform().SetParent(&mower.transform(), false);
-            mower.grassRollCollectedPosition.emplace_back(slot);
-        }
+        pickupCollider = AddPickup(mower);
+        AddTrailerSlots(mower);
         return mower;
     }
 

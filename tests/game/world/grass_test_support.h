@@ -10,6 +10,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/templates.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/screens/game_map_ui_controller.h"
 #include "game/world/chop_indicator.h"
@@ -73,6 +74,25 @@ protected:
         root->AddComponent<CharacterMovementHandler>();
         root->AddComponent<GrassChopCounter>();
         return *root->AddComponent<PlayerController>();
+    }
+
+    // Three trailer slots on `mower`, at its origin.
+    static void AddTrailerSlots(PlayerController& mower) {
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject* slot = engine::GameObject::Create("Slot");
+            slot->transform().SetParent(&mower.transform(), false);
+            mower.grassRollCollectedPosition.emplace_back(slot);
+        }
+    }
+
+    // The mower's pickup trigger, tagged "Player" as authored.
+    static engine::SphereCollider* AddPickup(PlayerController& mower, float radius = 10.f) {
+        engine::GameObject* pickup = engine::GameObject::Create("Pickup");
+        pickup->SetTag("Player");
+        pickup->transform().SetParent(&mower.transform(), false);
+        auto* collider = pickup->AddComponent<engine::SphereCollider>(radius);
+        collider->SetIsTrigger(true);
+        return collider;
     }
 };
 

@@ -60,11 +60,7 @@ protected:
     // Carried rolls of these values on a bare mower.
     void Carry(const std::vector<float>& values) {
         PlayerController& mower = MakeMower();
-        for (int i = 0; i < 3; ++i) {
-            engine::GameObject* slot = engine::GameObject::Create("Slot");
-            slot->transform().SetParent(&mower.transform(), false);
-            mower.grassRollCollectedPosition.emplace_back(slot);
-        }
+        AddTrailerSlots(mower);
         for (float value : values) {
             GrassRoll* roll =
                 mower.ChopCounter()->DropGrass({engine::Colors::green, 0, 0, 1.f}, engine::Vec3::up);

@@ -99,11 +99,7 @@ protected:
 
     PlayerController& Mower() {
         PlayerController& mower = MakeMower();
-        for (int i = 0; i < 3; ++i) {
-            engine::GameObject* slot = engine::GameObject::Create("Slot");
-            slot->transform().SetParent(&mower.transform(), false);
-            mower.grassRollCollectedPosition.emplace_back(slot);
-        }
+        AddTrailerSlots(mower);
         return mower;
     }
 
